@@ -1,0 +1,41 @@
+# The two commands of the README: `make run` and `make test`.
+JOBS ?= $(shell nproc)
+BUILD_DIR_RELEASE := build/release
+
+.PHONY: all deps build run test test-debug test-asan bench clean format
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+# Starts the editor in examples/ on the bundled script. The settings file goes
+# to the user's configuration directory, never beside the executable.
+run: build
+	cd examples && ../$(BUILD_DIR_RELEASE)/app/scrivlet example.vgs
+
+test-debug: deps
+	cmake --preset debug >/dev/null
+	cmake --build --preset debug -j $(JOBS)
+	ctest --preset debug -j $(JOBS)
+
+test-asan: deps
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+
+# The whole check: build, every test, then every test again under ASan and UBSan.
+test: test-debug test-asan
+
+bench: build
+	bash bench/run-all.sh $(BUILD_DIR_RELEASE)
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf build

@@ -1,0 +1,65 @@
+#include "core/findunit.h"
+
+#include "core/textutil.h"
+#include "platform/filedialogs.h"
+#include "platform/filesystem.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+Tfindloc::Tfindloc(QWidget* parent) : SystemDialog(parent, Qt::Tool) {
+    setObjectName(QStringLiteral("findloc"));
+    setModal(true);
+    resize(470, 63);
+
+    okaybutton = new QPushButton(QStringLiteral("&ok"), this);
+    okaybutton->setObjectName(QStringLiteral("okaybutton"));
+    loc = new QLineEdit(this);
+    loc->setObjectName(QStringLiteral("loc"));
+    browse = new QPushButton(style()->standardIcon(QStyle::SP_DirOpenIcon), QStringLiteral("&browse"), this);
+    browse->setObjectName(QStringLiteral("browse"));
+    adoptButton(okaybutton);
+    adoptButton(browse);
+
+    auto* row = new QHBoxLayout(this);
+    row->addWidget(okaybutton);
+    row->addWidget(loc, 1);
+    row->addWidget(browse);
+
+    dirbrowser = new EditorFileDialog(this, EditorFileDialog::Open);
+    dirbrowser->setObjectName(QStringLiteral("dirbrowser"));
+    dirbrowser->setEditorFilter("all files|*.*");
+
+    connect(okaybutton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(browse, &QPushButton::clicked, this, &Tfindloc::browseClick);
+}
+
+void Tfindloc::findthing(const std::string& start, const std::string& filter, const std::string& title,
+                         std::string& result) {
+    setWindowTitle(QString::fromLocal8Bit(title.c_str()));
+    loc->setText(fsys::toQt(start));
+    dirbrowser->setEditorFilter(filter);
+    dirbrowser->setFilterIndex(1);
+    dirbrowser->setWindowTitle(QString::fromLocal8Bit(title.c_str()));
+    const bool ok = exec() == QDialog::Accepted;
+    result = ok ? fsys::fromQt(loc->text()) : start;
+}
+
+void Tfindloc::browseClick() {
+    dirbrowser->setFileName({});
+    if (!dirbrowser->run())
+        return;
+    const std::string path = dirbrowser->fileName();
+    const std::string name = textutil::rightafter(path, fsys::separator());
+    loc->setText(fsys::toQt(textutil::leftpart(path, int32_t(path.size() - name.size()))));
+}
+
+void Tfindloc::showEvent(QShowEvent* event) {
+    SystemDialog::showEvent(event);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+}

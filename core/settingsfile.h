@@ -1,0 +1,10 @@
+// The settings file as text: one list line a line, CR LF after each. When read,
+// a line ends at CR LF, a lone CR or a lone LF, and a NUL ends the whole text.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+std::vector<std::string> parseSettingsText(std::string_view bytes);
+std::string settingsText(const std::vector<std::string>& lines);

@@ -1,0 +1,139 @@
+// The editing control: QScintilla behind the editor model the rest of the
+// program relies on. Positions are 0-based byte offsets into a text in which
+// every line break is CR LF. Nothing outside this class sends Scintilla messages.
+#pragma once
+
+#include <Qsci/qsciscintilla.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct EditorFont {
+    std::string name = "Fixedsys";
+    int size = 9;      // points, as chosen; drawn clamped to what the display can show
+    int color = 0;     // red + 256 * green + 65536 * blue
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeout = false;
+};
+
+class EditorControl : public QsciScintilla {
+    Q_OBJECT
+public:
+    explicit EditorControl(QWidget* parent = nullptr);
+
+    // Whole text. Loading converts lone CR and lone LF to CR LF, shows valid
+    // UTF-8 as UTF-8 and anything else as 8-bit text, and clears the undo history.
+    void loadText(std::string_view bytes);
+    // The same in pieces, for files read a chunk at a time.
+    void beginLoad();
+    void appendLoad(std::string_view chunk);
+    void endLoad();
+    void clearText();
+    std::string wholeText() const;
+    // A view of the text that stays valid until the next change.
+    std::string_view textView() const;
+    int64_t textLength() const;
+    std::string rangeText(int64_t from, int64_t to) const;
+
+    // Lines: the count leaves out an empty last line; a line that does not exist reads empty.
+    int lineCount() const;
+    std::string lineText(int line) const;
+    int64_t lineStart(int line) const;
+    int lineAt(int64_t position) const;
+
+    // Selection: start is the lower end, length the distance to the upper end.
+    int64_t selStart() const;
+    int64_t selLength() const;
+    void setSelStart(int64_t position);   // collapses the selection there
+    void setSelLength(int64_t length);    // keeps the start, scrolls the caret into view
+    void selectRange(int64_t start, int64_t length);
+    std::string selectedText() const;
+    // Line breaks are converted to CR LF; the caret ends after the inserted text.
+    void replaceSelection(std::string_view bytes);
+
+    // The caret: the line holding the upper end of the selection, and that end's
+    // byte distance from the start of its line.
+    int caretLine() const;
+    int caretColumn() const;
+
+    // First match in [from, to), or -1.
+    int64_t findText(std::string_view what, int64_t from, int64_t to, bool matchCase,
+                     bool wholeWord) const;
+
+    bool canUndoNow() const;
+    void undoLast();
+    // Groups the edits between begin and end into one undo step.
+    void beginUndoStep();
+    void endUndoStep();
+
+    void setEditorFont(const EditorFont& font);
+    const EditorFont& editorFont() const { return m_font; }
+    void setBackgroundColour(int colour);
+    int backgroundColour() const { return m_background; }
+    void setWrapping(bool on);
+    bool wrapping() const { return m_wrapping; }
+
+    // A free integer the owner keeps with the control (the main window keeps
+    // the document's modified flag here).
+    int tag() const { return m_tag; }
+    void setTag(int value) { m_tag = value; }
+
+    // Installs an accessibility factory that keeps QScintilla's own accessible
+    // text interface away: it counts characters from the start of the document
+    // on every edit and caret move. Called once before the first control exists.
+    static void installPlainAccessibility();
+
+    // Frees keys that the component binds itself, so that the window's menu
+    // shortcuts reach their commands.
+    void releaseShortcuts(const QList<QKeySequence>& shortcuts);
+
+signals:
+    // Raised synchronously with every change of the text.
+    void changed();
+    // Raised whenever the caret moves or the selection changes, typing included.
+    void caretMoved();
+    void keyReleased(int key, Qt::KeyboardModifiers modifiers);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void onModified(int position, int modificationType, const char* text, int length,
+                    int linesAdded, int line, int foldNow, int foldPrev, int token,
+                    int annotationLinesAdded);
+    void onUpdateUi(int updated);
+    void flushChange();
+    void checkCaret();
+    void appendRaw(std::string_view bytes);
+    int64_t normalisePosition(int64_t position) const;
+    void applyStyle();
+
+    EditorFont m_font;
+    int m_background = 16777215;
+    bool m_wrapping = false;
+    int m_tag = 0;
+    int64_t m_lastCaret = -1;
+    int64_t m_lastAnchor = -1;
+    bool m_changePending = false;
+    bool m_contentChanged = false;
+    bool m_heldCr = false;
+};
+
+// Scoped undo step: every edit while it lives undoes as one.
+class EditorUndoStep {
+public:
+    explicit EditorUndoStep(EditorControl& editor) : m_editor(editor) { m_editor.beginUndoStep(); }
+    ~EditorUndoStep() { m_editor.endUndoStep(); }
+    EditorUndoStep(const EditorUndoStep&) = delete;
+    EditorUndoStep& operator=(const EditorUndoStep&) = delete;
+
+private:
+    EditorControl& m_editor;
+};

@@ -1,0 +1,117 @@
+#include "platform/filesystem.h"
+
+#include "core/textutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace fsys {
+
+QString toQt(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+std::string fromQt(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+bool fileExists(const std::string& path) {
+    if (path.empty())
+        return false;
+    const QFileInfo info(toQt(path));
+    return info.exists() && info.isFile();
+}
+
+bool isDirectory(const std::string& path) { return !path.empty() && QFileInfo(toQt(path)).isDir(); }
+
+bool deleteFile(const std::string& path) { return QFile::remove(toQt(path)); }
+
+bool readWholeFile(const std::string& path, std::string& out, QString* reason) {
+    QFile file(toQt(path));
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) {
+        if (reason)
+            *reason = QFileInfo(file).isDir() ? QStringLiteral("Is a directory") : file.errorString();
+        return false;
+    }
+    const qint64 size = file.size();
+    out.clear();
+    if (size > 0)
+        out.reserve(size_t(size));
+    char buffer[1 << 16];
+    while (true) {
+        const qint64 got = file.read(buffer, sizeof buffer);
+        if (got < 0) {
+            if (reason)
+                *reason = file.errorString();
+            return false;
+        }
+        if (got == 0)
+            break;
+        out.append(buffer, size_t(got));
+    }
+    return true;
+}
+
+bool writeWholeFile(const std::string& path, std::string_view bytes, QString* reason) {
+    const QString qpath = toQt(path);
+    if (QFileInfo(qpath).isDir()) {
+        if (reason)
+            *reason = QStringLiteral("Is a directory");
+        return false;
+    }
+    QSaveFile file(qpath);
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (reason)
+            *reason = file.errorString();
+        return false;
+    }
+    const char* p = bytes.data();
+    qint64 left = qint64(bytes.size());
+    while (left > 0) {
+        const qint64 wrote = file.write(p, left);
+        if (wrote <= 0) {
+            if (reason)
+                *reason = file.errorString();
+            file.cancelWriting();
+            return false;
+        }
+        p += wrote;
+        left -= wrote;
+    }
+    if (!file.commit()) {
+        if (reason)
+            *reason = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+std::string shortPathOf(const std::string& path) { return path; }
+
+bool samePath(const std::string& a, const std::string& b) {
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return textutil::equalsIgnoringAsciiCase(a, b);
+#else
+    return a == b;
+#endif
+}
+
+char separator() { return QDir::separator().toLatin1(); }
+
+std::string findFixedName(const std::string& directory, const std::string& name) {
+    if (fileExists(directory + name))
+        return directory + name;
+    const QDir dir(directory.empty() ? QStringLiteral(".") : toQt(directory));
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries) {
+        const std::string candidate = fromQt(entry);
+        if (textutil::equalsIgnoringAsciiCase(candidate, name) && fileExists(directory + candidate))
+            return directory + candidate;
+    }
+    return {};
+}
+
+std::string absolutePath(const std::string& path) {
+    return fromQt(QFileInfo(toQt(path)).absoluteFilePath());
+}
+
+} // namespace fsys

@@ -1,0 +1,38 @@
+// File system helpers behind which the platform's rules live. Paths are the
+// editor's byte strings in the local 8-bit encoding.
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace fsys {
+
+QString toQt(const std::string& path);
+std::string fromQt(const QString& path);
+
+// A regular file: a directory never passes.
+bool fileExists(const std::string& path);
+bool isDirectory(const std::string& path);
+bool deleteFile(const std::string& path);
+// Whole-file read as bytes; false with the system's reason on failure.
+bool readWholeFile(const std::string& path, std::string& out, QString* reason = nullptr);
+// Writes through a temporary file and a rename, so a failure leaves the old
+// file whole; keeps permissions and follows symlinks.
+bool writeWholeFile(const std::string& path, std::string_view bytes, QString* reason = nullptr);
+// The short (8.3) form of a path on systems that have one; unchanged elsewhere.
+std::string shortPathOf(const std::string& path);
+// Compares two paths the way the platform's file system does.
+bool samePath(const std::string& a, const std::string& b);
+// The directory separator of the platform, in the editor's path texts.
+char separator();
+// A fixed file name written in one letter case: the exact name in the
+// directory when it is there, else the one entry whose name matches ignoring
+// ASCII case; empty when neither exists. The directory ends with a separator
+// or is empty (the current directory).
+std::string findFixedName(const std::string& directory, const std::string& name);
+// The absolute form of a path against the current directory.
+std::string absolutePath(const std::string& path);
+
+} // namespace fsys
