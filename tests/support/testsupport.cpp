@@ -1,0 +1,67 @@
+#include "support/testsupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace testsupport {
+
+void whenModalAppears(std::function<void(QWidget*)> act, int timeoutMs) {
+    QPointer<QWidget> before = QApplication::activeModalWidget();
+    auto* timer = new QTimer;
+    auto elapsed = std::make_shared<int>(0);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, before, act, elapsed, timeoutMs] {
+        *elapsed += 10;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != before.data() && modal->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(modal);
+            return;
+        }
+        if (*elapsed > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            qWarning("whenModalAppears: no modal widget appeared");
+        }
+    });
+    timer->start();
+}
+
+bool clickButton(QWidget* dialog, const QString& nameOrCaption) {
+    for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+        QString caption = b->text();
+        caption.remove(QLatin1Char('&'));
+        if (b->objectName() == nameOrCaption || caption == nameOrCaption) {
+            b->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+void closeWindow(QWidget* window) { window->close(); }
+
+std::string writeFile(const QTemporaryDir& dir, const QString& name, const std::string& bytes) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write fixture");
+    f.write(bytes.data(), qint64(bytes.size()));
+    f.close();
+    return QFile::encodeName(path).toStdString();
+}
+
+std::string readFile(const std::string& path) {
+    QFile f(QFile::decodeName(QByteArray::fromStdString(path)));
+    if (!f.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return f.readAll().toStdString();
+}
+
+} // namespace testsupport

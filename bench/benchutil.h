@@ -1,0 +1,55 @@
+// Timing helpers shared by the benchmark programs. Each program prints one
+// line per figure:
+//   ROW<TAB>operation<TAB>size<TAB>median ms<TAB>baseline ms<TAB>ratio goal<TAB>absolute goal ms
+// (a goal that does not apply is "-"); bench/run-all.sh gathers them into one table.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+inline double nowMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+inline double median(std::vector<double> samples) {
+    if (samples.empty())
+        return 0;
+    std::sort(samples.begin(), samples.end());
+    const size_t n = samples.size();
+    return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+}
+
+// Runs `work` `runs` times and returns the median time in ms.
+inline double timeMedian(int runs, const std::function<void()>& work) {
+    std::vector<double> samples;
+    for (int i = 0; i < runs; ++i) {
+        const double t0 = nowMs();
+        work();
+        samples.push_back(nowMs() - t0);
+    }
+    return median(samples);
+}
+
+// ratioGoal <= 0 or absGoalMs <= 0 means that goal does not apply.
+inline void row(const std::string& operation, const std::string& size, double medianMs,
+                double baselineMs, double ratioGoal, double absGoalMs) {
+    std::printf("ROW\t%s\t%s\t%.4f\t%.4f\t", operation.c_str(), size.c_str(), medianMs, baselineMs);
+    if (ratioGoal > 0)
+        std::printf("%.2f\t", ratioGoal);
+    else
+        std::printf("-\t");
+    if (absGoalMs > 0)
+        std::printf("%.4f\n", absGoalMs);
+    else
+        std::printf("-\n");
+    std::fflush(stdout);
+}
+
+} // namespace bench
