@@ -1,0 +1,296 @@
+#include "app/mainunit.h"
+
+#include "app/menutable.h"
+#include "core/alertunit.h"
+#include "core/textutil.h"
+#include "platform/editorcontrol.h"
+#include "platform/filedialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const char* const kCaptionPrefix = "Verdigan Script Editor";
+// The control's limit message of the old editor: large files load whole.
+constexpr int64_t kTextLimit = 0x7FFFFFF0;
+
+QFrame* loweredPanel(QWidget* parent, QLabel*& label, const char* name) {
+    auto* frame = new QFrame(parent);
+    frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    frame->setFixedHeight(21);
+    label = new QLabel(frame);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    auto* layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->addWidget(label);
+    return frame;
+}
+
+// TEMPORARY until the token reader lands.
+std::string caretToken(const std::string&, int) { return {}; }
+} // namespace
+
+Tmain::Tmain(QStringList arguments, QWidget* parent)
+    : QMainWindow(parent), m_arguments(std::move(arguments)) {
+    setObjectName(QStringLiteral("main"));
+    setWindowTitle(QString::fromLatin1(kCaptionPrefix));
+    buildControls();
+    buildMenus();
+    readThousandsSeparator();
+    Q_UNUSED(kTextLimit);
+}
+
+Tmain::~Tmain() = default;
+
+void Tmain::buildControls() {
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    text = new EditorControl(central);
+    text->setObjectName(QStringLiteral("text"));
+    column->addWidget(text, 1);
+
+    auto* status = new QWidget(central);
+    auto* row = new QHBoxLayout(status);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    Bevel1 = loweredPanel(status, xylabel, "xylabel");
+    Bevel1->setFixedWidth(97);
+    Bevel2 = loweredPanel(status, infolabel, "infolabel");
+    row->addWidget(Bevel1);
+    row->addWidget(Bevel2, 1);
+    column->addWidget(status);
+    setCentralWidget(central);
+
+    incholder = new EditorControl(this);
+    incholder->setObjectName(QStringLiteral("incholder"));
+    incholder->hide();
+
+    browseo = new EditorFileDialog(this, EditorFileDialog::Open);
+    browseo->setObjectName(QStringLiteral("browseo"));
+    browseo->setWindowTitle(QStringLiteral("open a local file"));
+    browses = new EditorFileDialog(this, EditorFileDialog::Save);
+    browses->setObjectName(QStringLiteral("browses"));
+    const std::string filter = "Verdigan Source Code|*.vgs;*.vgi;stdcmds.vgd|Verdigan and "
+                               "Text|*.vgs;*.vgi;*.txt;stdcmds.vgd|Text Files|*.txt|all files (*.*)|*.*";
+    browseo->setEditorFilter(filter);
+    browses->setEditorFilter(filter);
+
+    connect(text, &EditorControl::changed, this, &Tmain::textChange);
+    connect(text, &EditorControl::caretMoved, this, &Tmain::textSelectionChange);
+    connect(text, &EditorControl::keyReleased, this, [this](int key, Qt::KeyboardModifiers) { textKeyUp(key); });
+
+    // The client area of a first start.
+    resize(411, 252 + menuBar()->sizeHint().height());
+}
+
+void Tmain::buildMenus() {
+    QMenu* current = nullptr;
+    QList<QKeySequence> shortcuts;
+    for (int i = 0; i < kMenuTableSize; ++i) {
+        const MenuRow& row = kMenuTable[i];
+        if (row.menuName[0]) {
+            current = menuBar()->addMenu(QString::fromLatin1(row.caption));
+            current->setObjectName(QString::fromLatin1(row.menuName));
+            continue;
+        }
+        if (std::string(row.caption) == "-") {
+            current->addSeparator()->setObjectName(QString::fromLatin1(row.name));
+            continue;
+        }
+        if (std::string(row.name) == "recentmenu") {
+            recentmenu = current->addMenu(QString::fromLatin1(row.caption));
+            recentmenu->setObjectName(QStringLiteral("recentmenu"));
+            for (int slot = 0; slot < 10; ++slot) {
+                QAction* item = recentmenu->addAction(QString());
+                item->setObjectName(QStringLiteral("recent%1").arg(slot));
+                item->setVisible(false);
+                connect(item, &QAction::triggered, this, [this, item] { recentClick(item); });
+                recentItems[slot] = item;
+            }
+            continue;
+        }
+        QAction* item = current->addAction(QString::fromLatin1(row.caption));
+        item->setObjectName(QString::fromLatin1(row.name));
+        if (row.shortcut[0]) {
+            item->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut)));
+            shortcuts << item->shortcut();
+        }
+        // Items without a handler yet stay disabled rather than pretend to work.
+        item->setEnabled(false);
+        m_actions[row.name] = item;
+    }
+    text->releaseShortcuts(shortcuts);
+
+    connectAction("new", [this] { newClick(); });
+    connectAction("localopen", [this] { localopenClick(); });
+    connectAction("localsave", [this] { localsaveClick(); });
+    connectAction("localsaveas", [this] { localsaveasClick(); });
+    connectAction("menuexit", [this] { menuexitClick(); });
+    connectAction("undo", [this] { undoClick(); });
+    action("undo")->setEnabled(false);
+
+    // Cut, copy and paste act on whichever edit control has the focus.
+    auto onFocused = [](auto editorOp, auto lineOp, auto plainOp) {
+        return [=] {
+            QWidget* w = QApplication::focusWidget();
+            if (auto* e = qobject_cast<QsciScintilla*>(w))
+                (e->*editorOp)();
+            else if (auto* l = qobject_cast<QLineEdit*>(w))
+                (l->*lineOp)();
+            else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+                (p->*plainOp)();
+        };
+    };
+    connectAction("Cut1", onFocused(&QsciScintilla::cut, &QLineEdit::cut, &QPlainTextEdit::cut));
+    connectAction("Copy1", onFocused(&QsciScintilla::copy, &QLineEdit::copy, &QPlainTextEdit::copy));
+    connectAction("Paste1", onFocused(&QsciScintilla::paste, &QLineEdit::paste, &QPlainTextEdit::paste));
+}
+
+QAction* Tmain::action(const std::string& name) const {
+    const auto it = m_actions.find(name);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+void Tmain::connectAction(const std::string& name, std::function<void()> handler) {
+    QAction* item = action(name);
+    if (!item)
+        return;
+    connect(item, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    item->setEnabled(true);
+}
+
+int Tmain::modified() const { return text->tag(); }
+void Tmain::setModified(int value) { text->setTag(value); }
+
+// Questions -------------------------------------------------------------------
+
+bool Tmain::ask(const std::string& question) { return msg->showQuestion(question) != Tmsg::Yes; }
+
+bool Tmain::asksave(const std::string& question) {
+    msg->save->show();
+    msg->cancel->show();
+    msg->yes->hide();
+    const Tmsg::Answer answer = msg->showQuestion(question);
+    bool stop = false;
+    if (answer == Tmsg::Cancel) {
+        stop = true;
+    } else if (answer == Tmsg::Ok) {
+        localsaveClick();
+        // A save that did not happen (save as cancelled, the write failed)
+        // must not let the caller throw the changes away.
+        stop = modified() != 0;
+    }
+    msg->save->hide();
+    msg->cancel->hide();
+    msg->yes->show();
+    return stop;
+}
+
+void Tmain::alert(const std::string& message) {
+    msg->yes->hide();
+    msg->no->hide();
+    msg->whatever->show();
+    msg->showQuestion(message);
+    msg->yes->show();
+    msg->no->show();
+    msg->whatever->hide();
+}
+
+// Helpers ---------------------------------------------------------------------
+
+std::string Tmain::rightafter(const std::string& text, char separator) const {
+    return textutil::rightafter(text, separator);
+}
+
+std::string Tmain::setting(const NameValueList& list, const std::string& name,
+                           const std::string& fallback) const {
+    return list.valueOr(name, fallback);
+}
+
+std::string Tmain::docpath() const { return cur.value("localdir") + cur.value("filename"); }
+
+void Tmain::readThousandsSeparator() {
+    const QString group = QLocale::system().groupSeparator();
+    char sep = ',';
+    if (!group.isEmpty()) {
+        const QByteArray local = group.left(1).toLatin1();
+        // A separator outside the 8-bit range (U+202F, say) cannot occur in the texts.
+        if (group.at(0).unicode() < 0x100 && !local.isEmpty())
+            sep = local.at(0);
+    }
+    textutil::setThousandsSeparator(sep);
+}
+
+// Events ----------------------------------------------------------------------
+
+void Tmain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void Tmain::FormShow() {
+    // The control has no length limit of its own, so large files load whole.
+    evalini();
+    setfilename("untitled.vgs");
+    openCommandLineFiles();
+}
+
+void Tmain::closeEvent(QCloseEvent* event) {
+    if (modified() == 1 &&
+        asksave("Do you want to save the changes you have made to this file before you quit?")) {
+        event->ignore();
+        return;
+    }
+    cur.setValue("filename", "");
+    updateini();
+    event->accept();
+}
+
+void Tmain::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange)
+        readThousandsSeparator();
+    QMainWindow::changeEvent(event);
+}
+
+void Tmain::textChange() {
+    setModified(1);
+    if (QAction* undo = action("undo"))
+        undo->setEnabled(text->canUndoNow());
+}
+
+void Tmain::textKeyUp(int key) {
+    if (key != Qt::Key_Escape)
+        return;
+    if (hooks.escapeReleased)
+        hooks.escapeReleased();
+}
+
+void Tmain::textSelectionChange() {
+    const int y = text->caretLine();
+    const int x = text->caretColumn();
+    xylabel->setText(QStringLiteral("%1:%2").arg(y + 1).arg(x));
+    const std::string token = caretToken(text->lineText(y), x);
+    infolabel->setText(QString::fromLocal8Bit(token.data(), qsizetype(token.size())));
+}
+
+void Tmain::menuexitClick() { close(); }
+
+void Tmain::undoClick() { text->undoLast(); }

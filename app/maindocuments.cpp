@@ -1,0 +1,113 @@
+// The one document: naming it, new, open, save and save as.
+#include "app/mainunit.h"
+
+#include "core/textutil.h"
+#include "platform/editorcontrol.h"
+#include "platform/errorreport.h"
+#include "platform/filedialogs.h"
+#include "platform/filesystem.h"
+
+namespace {
+const char* const kUntitled = "untitled.vgs";
+}
+
+void Tmain::setfilename(const std::string& name) {
+    cur.setValue("filename", name);
+    setWindowTitle(QStringLiteral("Verdigan Script Editor - ") + fsys::toQt(name));
+}
+
+void Tmain::newClick() {
+    if (modified() == 1 &&
+        ask("Are you absolutely certain that you want to clobber your existing file and start a "
+            "brand new empty one?"))
+        return;
+    setfilename(kUntitled);
+    text->clearText();
+    setModified(0);
+}
+
+void Tmain::localopenClick() {
+    if (modified() == 1 &&
+        asksave("Do you want to save the changes you have made to the current file before you open "
+                "a different one?"))
+        return;
+    browseo->setStartDirectory(setting(cur, "localdir", ""));
+    browseo->setFileName({});
+    if (!browseo->run())
+        return;
+    openlocal();
+}
+
+bool Tmain::openPath(const std::string& path) {
+    const std::string previousName = cur.value("filename");
+    const std::string previousDir = cur.value("localdir");
+    const std::string name = rightafter(path, fsys::separator());
+    setfilename(name);
+    cur.setValue("localdir", textutil::leftpart(path, int32_t(path.size() - name.size())));
+    if (isSettingsFile(path))
+        updateini();
+
+    std::string bytes;
+    if (!fsys::fileExists(path) && !fsys::isDirectory(path)) {
+        // A file that is not there yet keeps the name, so a later save creates it.
+        showErrorReport(this, "Cannot open file " + path);
+        return false;
+    }
+    if (!fsys::readWholeFile(path, bytes)) {
+        // Keeping the new name would let a save write this text over that file.
+        setfilename(previousName);
+        cur.setValue("localdir", previousDir);
+        showErrorReport(this, "Cannot open file " + path);
+        return false;
+    }
+    text->loadText(bytes);
+    std::string().swap(bytes);
+    setModified(0);
+    addrecent(path);
+    return true;
+}
+
+void Tmain::openlocal() { openPath(browseo->fileName()); }
+
+void Tmain::openCommandLineFiles() {
+    for (const QString& argument : m_arguments) {
+        // A bare name from a shell is relative to the current directory.
+        const std::string path = fsys::absolutePath(fsys::fromQt(argument));
+        browseo->setFileName(path);
+        if (!openPath(path))
+            break;
+    }
+}
+
+void Tmain::localsaveClick() {
+    const std::string name = cur.value("filename");
+    if (name.empty() || name == kUntitled || cur.value("localdir").empty()) {
+        localsaveasClick();
+        return;
+    }
+    browses->setFileName(cur.value("localdir") + name);
+    savelocal();
+}
+
+void Tmain::localsaveasClick() {
+    browses->setStartDirectory(setting(cur, "localdir", ""));
+    browses->setFileName(cur.value("filename"));
+    if (!browses->run())
+        return;
+    savelocal();
+}
+
+void Tmain::savelocal() {
+    const std::string path = browses->fileName();
+    const std::string name = rightafter(path, fsys::separator());
+    setfilename(name);
+    cur.setValue("localdir", textutil::leftpart(path, int32_t(path.size() - name.size())));
+    if (!fsys::writeWholeFile(path, text->textView())) {
+        showErrorReport(this, "Cannot create file " + path);
+        return;
+    }
+    setModified(0);
+    if (isSettingsFile(path))
+        evalini();
+    addrecent(path);
+}

@@ -1,0 +1,48 @@
+// The recent-files menu, kept in the settings slots "recent0" to "recent9".
+#include "app/mainunit.h"
+
+#include "core/recentlist.h"
+#include "platform/filedialogs.h"
+#include "platform/filesystem.h"
+
+#include <QAction>
+#include <QMessageBox>
+
+void Tmain::buildrecent() {
+    for (int i = 0; i < kRecentSlots; ++i)
+        eachrecent(recentItems[i], recentSlotName(i));
+}
+
+void Tmain::eachrecent(QAction* item, const std::string& name) {
+    item->setVisible(false);
+    const std::string path = cur.value(name);
+    if (path.empty())
+        return;
+    QString caption = fsys::toQt(path);
+    caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    item->setText(caption);
+    item->setData(fsys::toQt(path));
+    item->setVisible(true);
+}
+
+void Tmain::addrecent(const std::string& path) {
+    recent.clear();
+    addRecentPath(cur, path);
+    buildrecent();
+}
+
+void Tmain::recentClick(QAction* item) {
+    const std::string path = fsys::fromQt(item->data().toString());
+    if (modified() == 1 && ask("Are you sure you want to open " + path +
+                               ", and lose the changes you have made to the current file?"))
+        return;
+    if (fsys::fileExists(path)) {
+        browseo->setFileName(path);
+        openlocal();
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("file not found"),
+                    fsys::toQt(path) + QStringLiteral(" no longer exists"), QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("filenotfound"));
+    box.exec();
+}

@@ -1,0 +1,133 @@
+// Reading and writing the settings file, and applying it to the windows.
+#include "app/mainunit.h"
+
+#include "core/settingsfile.h"
+#include "core/textutil.h"
+#include "platform/editorcontrol.h"
+#include "platform/errorreport.h"
+#include "platform/filedialogs.h"
+#include "platform/filesystem.h"
+#include "platform/settingspath.h"
+#include "platform/windowplacement.h"
+
+#include <QAction>
+
+using textutil::numberof;
+
+namespace {
+const char* const kPlacedPrefixes[] = {"help", "info", "error"};
+}
+
+void Tmain::evalini() {
+    if (fsys::fileExists(inipath)) {
+        std::string bytes;
+        if (!fsys::readWholeFile(inipath, bytes)) {
+            showErrorReport(this, "Cannot open file " + inipath);
+            return;
+        }
+        cur.setLines(parseSettingsText(bytes));
+    }
+
+    loadwindowinfo(this, "window");
+    for (const char* prefix : kPlacedPrefixes) {
+        const auto it = placedWindows.find(prefix);
+        if (it != placedWindows.end())
+            loadwindowinfo(it->second, prefix);
+    }
+
+    const bool wrap = cur.value("wordwrap") == "true";
+    text->setWrapping(wrap);
+    if (QAction* item = action("wraptext"))
+        item->setChecked(wrap);
+
+    EditorFont font = text->editorFont();
+    font.name = setting(cur, "fontname", "Fixedsys");
+    font.size = numberof(setting(cur, "fontsize", "9"));
+    font.color = numberof(setting(cur, "fontcolor", "0"));
+    text->setEditorFont(font);
+    text->setBackgroundColour(numberof(setting(cur, "bgcolor", "16777215")));
+
+    browseo->setFilterIndex(numberof(setting(cur, "openfilterindex", "1")));
+    browses->setFilterIndex(numberof(setting(cur, "savefilterindex", "1")));
+
+    helpdir = cur.value("helpfiles");
+    incdir = cur.value("includefiles");
+    exedir = cur.value("exefiles");
+    compileoptions = cur.value("compileoptions");
+    compilerversion = numberof(setting(cur, "compilerversion", "2"));
+
+    if (hooks.afterSettingsRead)
+        hooks.afterSettingsRead();
+    buildrecent();
+}
+
+void Tmain::updateini() {
+    savewindowinfo(this, "window");
+    for (const char* prefix : kPlacedPrefixes) {
+        const auto it = placedWindows.find(prefix);
+        if (it != placedWindows.end())
+            savewindowinfo(it->second, prefix);
+    }
+
+    cur.setValue("wordwrap", text->wrapping() ? "true" : "false");
+    const EditorFont& font = text->editorFont();
+    cur.setValue("fontname", font.name);
+    cur.setValue("fontsize", std::to_string(font.size));
+    cur.setValue("fontcolor", std::to_string(font.color));
+    cur.setValue("bgcolor", std::to_string(text->backgroundColour()));
+    cur.setValue("openfilterindex", std::to_string(browseo->filterIndex()));
+    cur.setValue("savefilterindex", std::to_string(browses->filterIndex()));
+    cur.setValue("helpfiles", helpdir);
+    cur.setValue("includefiles", incdir);
+    cur.setValue("exefiles", exedir);
+    cur.setValue("compileoptions", compileoptions);
+    cur.setValue("compilerversion", std::to_string(compilerversion));
+    if (hooks.beforeSettingsWritten)
+        hooks.beforeSettingsWritten();
+
+    QString reason;
+    if (!ensureSettingsDirectory(inipath) ||
+        !fsys::writeWholeFile(inipath, settingsText(cur.lines()), &reason))
+        showErrorReport(this, "Cannot create file " + inipath);
+}
+
+void Tmain::savewindowinfo(QWidget* window, const std::string& prefix) {
+    if (window->isMaximized()) {
+        cur.setValue(prefix + "state", "maximized");
+        return;
+    }
+    if (window->isMinimized()) {
+        cur.setValue(prefix + "state", "minimized");
+        return;
+    }
+    const QRect outer = outerGeometry(window);
+    cur.setValue(prefix + "state", "normal");
+    cur.setValue(prefix + "X", std::to_string(outer.x()));
+    cur.setValue(prefix + "Y", std::to_string(outer.y()));
+    cur.setValue(prefix + "width", std::to_string(outer.width()));
+    cur.setValue(prefix + "height", std::to_string(outer.height()));
+}
+
+void Tmain::loadwindowinfo(QWidget* window, const std::string& prefix) {
+    OuterPlacement p;
+    auto read = [&](const char* key, bool& has, int& value) {
+        const std::string v = cur.value(prefix + key);
+        has = !v.empty();
+        if (has)
+            value = numberof(v);
+    };
+    read("X", p.hasX, p.x);
+    read("Y", p.hasY, p.y);
+    read("height", p.hasHeight, p.height);
+    read("width", p.hasWidth, p.width);
+    applyOuterPlacement(window, p);
+
+    const std::string state = cur.value(prefix + "state");
+    Qt::WindowStates states = window->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized);
+    if (state == "maximized")
+        window->setWindowState(states | Qt::WindowMaximized);
+    else if (state == "minimized")
+        window->setWindowState(states | Qt::WindowMinimized);
+}
+
+bool Tmain::isSettingsFile(const std::string& path) const { return fsys::samePath(path, inipath); }

@@ -1,0 +1,138 @@
+// The main window: the one document, its editor and status line, the menus,
+// the settings list and the operations the other windows call.
+#pragma once
+
+#include "core/namevaluelist.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class EditorControl;
+class EditorFileDialog;
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class Tmsg;
+class Tfindloc;
+
+// The hooks through which the subsystems' windows take part in start-up,
+// settings and the main window's events.
+struct MainHooks {
+    std::function<void()> afterSettingsRead;   // options caption, info page
+    std::function<void()> beforeSettingsWritten;
+    std::function<void()> escapeReleased;      // hides the info window and help viewer
+};
+
+class Tmain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Tmain(QStringList arguments, QWidget* parent = nullptr);
+    ~Tmain() override;
+
+    // Controls.
+    EditorControl* text = nullptr;
+    EditorControl* incholder = nullptr;
+    QFrame* Bevel1 = nullptr;
+    QFrame* Bevel2 = nullptr;
+    QLabel* xylabel = nullptr;
+    QLabel* infolabel = nullptr;
+    EditorFileDialog* browseo = nullptr;
+    EditorFileDialog* browses = nullptr;
+    QMenu* recentmenu = nullptr;
+    QAction* recentItems[10] = {};
+
+    // The settings list and the fields that mirror settings.
+    NameValueList cur;
+    NameValueList recent;
+    std::string inipath;
+    std::string helpdir, incdir, exedir, compileoptions;
+    int compilerversion = 2;
+
+    // The shared dialogs, created after the main window.
+    Tmsg* msg = nullptr;
+    Tfindloc* findloc = nullptr;
+
+    // Windows whose placement the settings keep, by prefix ("help", "info", "error").
+    std::map<std::string, QWidget*> placedWindows;
+    MainHooks hooks;
+
+    // A menu item by its name in the menu table ("localsave", "parsemenu", ...).
+    QAction* action(const std::string& name) const;
+    // Gives a menu item its handler and enables it.
+    void connectAction(const std::string& name, std::function<void()> handler);
+
+    int modified() const;
+    void setModified(int value);
+
+    // Questions and notices.
+    bool ask(const std::string& question);
+    bool asksave(const std::string& question);
+    void alert(const std::string& message);
+
+    // Text helpers that belong to the main window.
+    std::string rightafter(const std::string& text, char separator) const;
+    std::string setting(const NameValueList& list, const std::string& name,
+                        const std::string& fallback) const;
+    // "localdir" followed by "filename".
+    std::string docpath() const;
+
+    // Settings.
+    void evalini();
+    void updateini();
+    void savewindowinfo(QWidget* window, const std::string& prefix);
+    void loadwindowinfo(QWidget* window, const std::string& prefix);
+
+    // Documents.
+    void setfilename(const std::string& name);
+    void newClick();
+    void localopenClick();
+    void openlocal();
+    // The open step on one path; false when the file could not be loaded.
+    bool openPath(const std::string& path);
+    void localsaveClick();
+    void localsaveasClick();
+    void savelocal();
+    void openCommandLineFiles();
+
+    // Recent files.
+    void buildrecent();
+    void eachrecent(QAction* item, const std::string& name);
+    void addrecent(const std::string& path);
+    void recentClick(QAction* item);
+
+    // Events.
+    void textChange();
+    void textKeyUp(int key);
+    void textSelectionChange();
+    void menuexitClick();
+    void undoClick();
+
+    // Runs the start-up steps once; called on the first show.
+    void FormShow();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void readThousandsSeparator();
+    bool isSettingsFile(const std::string& path) const;
+
+    QStringList m_arguments;
+    std::map<std::string, QAction*> m_actions;
+    bool m_shown = false;
+    // The placement last seen in the normal state, kept across maximize.
+};
+
+// Creates the main window and every other window, in the order the editor
+// creates them at start-up. Used by main() and by tests.
+Tmain* createWindows(const QStringList& arguments);

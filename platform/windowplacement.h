@@ -1,0 +1,16 @@
+// Window placements as the settings keep them: the outer frame's left, top,
+// width and height. A window that has not been shown yet has no frame, so
+// the outer size is applied again once the frame is known.
+#pragma once
+
+#include <QRect>
+
+class QWidget;
+
+struct OuterPlacement {
+    bool hasX = false, hasY = false, hasWidth = false, hasHeight = false;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+QRect outerGeometry(const QWidget* window);
+void applyOuterPlacement(QWidget* window, const OuterPlacement& placement);

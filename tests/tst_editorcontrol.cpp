@@ -1,0 +1,197 @@
+#include "platform/editorcontrol.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+std::string bytesOf(const QByteArray& a) { return std::string(a.constData(), size_t(a.size())); }
+} // namespace
+
+class EditorControlTest : public QObject {
+    Q_OBJECT
+private slots:
+    void loadKeepsBytes_data();
+    void loadKeepsBytes();
+    void linesAndCaret();
+    void positionsBetweenCrAndLf();
+    void replaceSelectionConvertsBreaksAndKeepsNul();
+    void findFlags_data();
+    void findFlags();
+    void undoAfterLoadDoesNothing();
+    void changeEventsAreSynchronous();
+    void tabTypesATabOverAMultiLineSelection();
+    void undoStepGroupsEdits();
+    void fontKeepsChosenValues();
+};
+
+void EditorControlTest::loadKeepsBytes_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("held");
+    QTest::newRow("crlf unchanged") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n");
+    QTest::newRow("no final break") << QByteArray("a\r\nb") << QByteArray("a\r\nb");
+    QTest::newRow("nul bytes") << QByteArray("a\0b\r\n\0", 6) << QByteArray("a\0b\r\n\0", 6);
+    QTest::newRow("invalid utf8") << QByteArray("\xff\xfe\x80\r\n\xe9t\xe9") << QByteArray("\xff\xfe\x80\r\n\xe9t\xe9");
+    QTest::newRow("every high byte") << [] {
+        QByteArray a;
+        for (int i = 1; i < 256; ++i)
+            if (i != '\r' && i != '\n')
+                a.append(char(i));
+        return a;
+    }() << [] {
+        QByteArray a;
+        for (int i = 1; i < 256; ++i)
+            if (i != '\r' && i != '\n')
+                a.append(char(i));
+        return a;
+    }();
+    QTest::newRow("lf to crlf") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n");
+    QTest::newRow("cr to crlf") << QByteArray("a\rb") << QByteArray("a\r\nb");
+    QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd") << QByteArray("a\r\nb\r\nc\r\nd");
+}
+
+void EditorControlTest::loadKeepsBytes() {
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, held);
+    EditorControl editor;
+    editor.loadText(bytesOf(input));
+    QCOMPARE(QByteArray::fromStdString(editor.wholeText()), held);
+
+    // Loading in pieces gives the same, also when a CR LF is cut between two pieces.
+    EditorControl pieces;
+    pieces.beginLoad();
+    for (int i = 0; i < input.size(); ++i)
+        pieces.appendLoad(std::string_view(input.constData() + i, 1));
+    pieces.endLoad();
+    QCOMPARE(QByteArray::fromStdString(pieces.wholeText()), held);
+}
+
+void EditorControlTest::linesAndCaret() {
+    EditorControl editor;
+    QCOMPARE(editor.lineCount(), 0);
+    editor.loadText("first\r\nsecond line\r\n");
+    QCOMPARE(editor.lineCount(), 2);
+    QCOMPARE(editor.lineText(1), std::string("second line"));
+    QCOMPARE(editor.lineText(2), std::string());
+    QCOMPARE(editor.lineText(-1), std::string());
+    editor.loadText("first\r\nsecond");
+    QCOMPARE(editor.lineCount(), 2);
+    editor.selectRange(3, 6); // "st\r\nse"
+    QCOMPARE(editor.selStart(), int64_t(3));
+    QCOMPARE(editor.selLength(), int64_t(6));
+    QCOMPARE(editor.selectedText(), std::string("st\r\nse"));
+    QCOMPARE(editor.caretLine(), 1);
+    QCOMPARE(editor.caretColumn(), 2);
+    // Lines are document lines, also with wrap on.
+    editor.setWrapping(true);
+    editor.resize(60, 200);
+    editor.loadText(std::string(5000, 'x') + "\r\nend");
+    QCOMPARE(editor.lineCount(), 2);
+    QCOMPARE(editor.lineText(0).size(), size_t(5000));
+}
+
+void EditorControlTest::positionsBetweenCrAndLf() {
+    EditorControl editor;
+    editor.loadText("ab\r\ncd");
+    editor.setSelStart(3);
+    QCOMPARE(editor.selStart(), int64_t(4));
+    editor.setSelStart(1);
+    editor.setSelLength(2);
+    QCOMPARE(editor.selLength(), int64_t(3));
+    editor.setSelStart(100);
+    QCOMPARE(editor.selStart(), int64_t(6));
+}
+
+void EditorControlTest::replaceSelectionConvertsBreaksAndKeepsNul() {
+    EditorControl editor;
+    editor.loadText("abcdef");
+    editor.selectRange(1, 2);
+    editor.replaceSelection(std::string("x\ny\0z", 5));
+    QCOMPARE(QByteArray::fromStdString(editor.wholeText()), QByteArray("ax\r\ny\0zdef", 10));
+    QCOMPARE(editor.selLength(), int64_t(0));
+    QCOMPARE(editor.selStart(), int64_t(7));
+}
+
+void EditorControlTest::findFlags_data() {
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<qint64>("expected");
+    // Text: "Foobar foo FOO"
+    QTest::newRow("plain") << false << false << qint64(0);
+    QTest::newRow("case") << true << false << qint64(7);
+    QTest::newRow("word") << false << true << qint64(7);
+    QTest::newRow("case and word") << true << true << qint64(7);
+}
+
+void EditorControlTest::findFlags() {
+    QFETCH(bool, matchCase);
+    QFETCH(bool, wholeWord);
+    QFETCH(qint64, expected);
+    EditorControl editor;
+    editor.loadText("Foobar foo FOO");
+    QCOMPARE(qint64(editor.findText("foo", 0, editor.textLength(), matchCase, wholeWord)), expected);
+    QCOMPARE(editor.findText("zzz", 0, editor.textLength(), false, false), int64_t(-1));
+    QCOMPARE(editor.findText("", 0, editor.textLength(), false, false), int64_t(-1));
+}
+
+void EditorControlTest::undoAfterLoadDoesNothing() {
+    EditorControl editor;
+    editor.loadText("loaded");
+    QVERIFY(!editor.canUndoNow());
+    editor.undoLast();
+    QCOMPARE(editor.wholeText(), std::string("loaded"));
+}
+
+void EditorControlTest::changeEventsAreSynchronous() {
+    EditorControl editor;
+    QSignalSpy changes(&editor, &EditorControl::changed);
+    editor.loadText("abc");
+    QCOMPARE(changes.count(), 1);
+    editor.setTag(0);
+    editor.show();
+    editor.setFocus();
+    QTest::keyClick(&editor, Qt::Key_X);
+    QCOMPARE(changes.count(), 2);
+    QVERIFY(editor.canUndoNow());
+    QCoreApplication::processEvents();
+    QCOMPARE(changes.count(), 2);
+}
+
+void EditorControlTest::tabTypesATabOverAMultiLineSelection() {
+    EditorControl editor;
+    editor.loadText("one\r\ntwo\r\n");
+    editor.show();
+    editor.selectRange(0, 7);
+    QTest::keyClick(&editor, Qt::Key_Tab);
+    QCOMPARE(editor.wholeText(), std::string("\to\r\n"));
+}
+
+void EditorControlTest::undoStepGroupsEdits() {
+    EditorControl editor;
+    editor.loadText("abc");
+    {
+        EditorUndoStep step(editor);
+        editor.selectRange(0, 1);
+        editor.replaceSelection("X");
+        editor.selectRange(2, 1);
+        editor.replaceSelection("Y");
+    }
+    QCOMPARE(editor.wholeText(), std::string("XbY"));
+    editor.undoLast();
+    QCOMPARE(editor.wholeText(), std::string("abc"));
+}
+
+void EditorControlTest::fontKeepsChosenValues() {
+    EditorControl editor;
+    EditorFont font;
+    font.name = "No Such Face";
+    font.size = 5000;
+    font.color = 255;
+    editor.setEditorFont(font);
+    QCOMPARE(editor.editorFont().name, std::string("No Such Face"));
+    QCOMPARE(editor.editorFont().size, 5000);
+    editor.setBackgroundColour(65280);
+    QCOMPARE(editor.backgroundColour(), 65280);
+}
+
+QTEST_MAIN(EditorControlTest)
+#include "tst_editorcontrol.moc"
