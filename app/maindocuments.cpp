@@ -67,7 +67,9 @@ bool Tmain::openPath(const std::string& path) {
     return true;
 }
 
-void Tmain::openlocal() { openPath(browseo->fileName()); }
+void Tmain::openlocal() {
+    openPath(browseo->fileName());
+}
 
 void Tmain::openCommandLineFiles() {
     for (const QString& argument : m_arguments) {

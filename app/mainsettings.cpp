@@ -130,4 +130,6 @@ void Tmain::loadwindowinfo(QWidget* window, const std::string& prefix) {
         window->setWindowState(states | Qt::WindowMinimized);
 }
 
-bool Tmain::isSettingsFile(const std::string& path) const { return fsys::samePath(path, inipath); }
+bool Tmain::isSettingsFile(const std::string& path) const {
+    return fsys::samePath(path, inipath);
+}

@@ -1,5 +1,6 @@
 #include "app/mainunit.h"
 
+#include "analysis/tokenreader.h"
 #include "app/menutable.h"
 #include "core/alertunit.h"
 #include "core/textutil.h"
@@ -37,9 +38,6 @@ QFrame* loweredPanel(QWidget* parent, QLabel*& label, const char* name) {
     layout->addWidget(label);
     return frame;
 }
-
-// TEMPORARY until the token reader lands.
-std::string caretToken(const std::string&, int) { return {}; }
 } // namespace
 
 Tmain::Tmain(QStringList arguments, QWidget* parent)
@@ -85,14 +83,16 @@ void Tmain::buildControls() {
     browseo->setWindowTitle(QStringLiteral("open a local file"));
     browses = new EditorFileDialog(this, EditorFileDialog::Save);
     browses->setObjectName(QStringLiteral("browses"));
-    const std::string filter = "Verdigan Source Code|*.vgs;*.vgi;stdcmds.vgd|Verdigan and "
-                               "Text|*.vgs;*.vgi;*.txt;stdcmds.vgd|Text Files|*.txt|all files (*.*)|*.*";
+    const std::string filter =
+        "Verdigan Source Code|*.vgs;*.vgi;stdcmds.vgd|Verdigan and "
+        "Text|*.vgs;*.vgi;*.txt;stdcmds.vgd|Text Files|*.txt|all files (*.*)|*.*";
     browseo->setEditorFilter(filter);
     browses->setEditorFilter(filter);
 
     connect(text, &EditorControl::changed, this, &Tmain::textChange);
     connect(text, &EditorControl::caretMoved, this, &Tmain::textSelectionChange);
-    connect(text, &EditorControl::keyReleased, this, [this](int key, Qt::KeyboardModifiers) { textKeyUp(key); });
+    connect(text, &EditorControl::keyReleased, this,
+            [this](int key, Qt::KeyboardModifiers) { textKeyUp(key); });
 
     // The client area of a first start.
     resize(411, 252 + menuBar()->sizeHint().height());
@@ -157,8 +157,10 @@ void Tmain::buildMenus() {
         };
     };
     connectAction("Cut1", onFocused(&QsciScintilla::cut, &QLineEdit::cut, &QPlainTextEdit::cut));
-    connectAction("Copy1", onFocused(&QsciScintilla::copy, &QLineEdit::copy, &QPlainTextEdit::copy));
-    connectAction("Paste1", onFocused(&QsciScintilla::paste, &QLineEdit::paste, &QPlainTextEdit::paste));
+    connectAction("Copy1",
+                  onFocused(&QsciScintilla::copy, &QLineEdit::copy, &QPlainTextEdit::copy));
+    connectAction("Paste1",
+                  onFocused(&QsciScintilla::paste, &QLineEdit::paste, &QPlainTextEdit::paste));
 }
 
 QAction* Tmain::action(const std::string& name) const {
@@ -174,12 +176,18 @@ void Tmain::connectAction(const std::string& name, std::function<void()> handler
     item->setEnabled(true);
 }
 
-int Tmain::modified() const { return text->tag(); }
-void Tmain::setModified(int value) { text->setTag(value); }
+int Tmain::modified() const {
+    return text->tag();
+}
+void Tmain::setModified(int value) {
+    text->setTag(value);
+}
 
 // Questions -------------------------------------------------------------------
 
-bool Tmain::ask(const std::string& question) { return msg->showQuestion(question) != Tmsg::Yes; }
+bool Tmain::ask(const std::string& question) {
+    return msg->showQuestion(question) != Tmsg::Yes;
+}
 
 bool Tmain::asksave(const std::string& question) {
     msg->save->show();
@@ -222,7 +230,9 @@ std::string Tmain::setting(const NameValueList& list, const std::string& name,
     return list.valueOr(name, fallback);
 }
 
-std::string Tmain::docpath() const { return cur.value("localdir") + cur.value("filename"); }
+std::string Tmain::docpath() const {
+    return cur.value("localdir") + cur.value("filename");
+}
 
 void Tmain::readThousandsSeparator() {
     const QString group = QLocale::system().groupSeparator();
@@ -287,10 +297,14 @@ void Tmain::textSelectionChange() {
     const int y = text->caretLine();
     const int x = text->caretColumn();
     xylabel->setText(QStringLiteral("%1:%2").arg(y + 1).arg(x));
-    const std::string token = caretToken(text->lineText(y), x);
+    const std::string token = normalisedToken(gettoken(text->lineText(y), x).token);
     infolabel->setText(QString::fromLocal8Bit(token.data(), qsizetype(token.size())));
 }
 
-void Tmain::menuexitClick() { close(); }
+void Tmain::menuexitClick() {
+    close();
+}
 
-void Tmain::undoClick() { text->undoLast(); }
+void Tmain::undoClick() {
+    text->undoLast();
+}

@@ -24,9 +24,9 @@ class Tfindloc;
 // The hooks through which the subsystems' windows take part in start-up,
 // settings and the main window's events.
 struct MainHooks {
-    std::function<void()> afterSettingsRead;   // options caption, info page
+    std::function<void()> afterSettingsRead; // options caption, info page
     std::function<void()> beforeSettingsWritten;
-    std::function<void()> escapeReleased;      // hides the info window and help viewer
+    std::function<void()> escapeReleased; // hides the info window and help viewer
 };
 
 class Tmain : public QMainWindow {

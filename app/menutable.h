@@ -2,10 +2,10 @@
 #pragma once
 
 struct MenuRow {
-    const char* menuName;   // the top-level menu's name, empty for an item
-    const char* name;       // the item's name; "-" for a separator
+    const char* menuName; // the top-level menu's name, empty for an item
+    const char* name;     // the item's name; "-" for a separator
     const char* caption;
-    const char* shortcut;   // in QKeySequence's portable text form
+    const char* shortcut; // in QKeySequence's portable text form
 };
 
 extern const MenuRow kMenuTable[];

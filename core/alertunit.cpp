@@ -44,7 +44,8 @@ Tmsg::Tmsg(QWidget* parent)
     no = makeButton("no", "&nope", QStyle::SP_DialogNoButton, No, kButtonWidth);
     save = makeButton("save", "&save", QStyle::SP_DialogSaveButton, Ok, kButtonWidth);
     cancel = makeButton("cancel", "&cancel", QStyle::SP_DialogCancelButton, Cancel, kButtonWidth);
-    whatever = makeButton("whatever", "&whatever", QStyle::SP_DialogApplyButton, Ignore, kWhateverWidth);
+    whatever =
+        makeButton("whatever", "&whatever", QStyle::SP_DialogApplyButton, Ignore, kWhateverWidth);
     save->hide();
     cancel->hide();
     whatever->hide();

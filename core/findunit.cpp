@@ -20,7 +20,8 @@ Tfindloc::Tfindloc(QWidget* parent) : SystemDialog(parent, Qt::Tool) {
     okaybutton->setObjectName(QStringLiteral("okaybutton"));
     loc = new QLineEdit(this);
     loc->setObjectName(QStringLiteral("loc"));
-    browse = new QPushButton(style()->standardIcon(QStyle::SP_DirOpenIcon), QStringLiteral("&browse"), this);
+    browse = new QPushButton(style()->standardIcon(QStyle::SP_DirOpenIcon),
+                             QStringLiteral("&browse"), this);
     browse->setObjectName(QStringLiteral("browse"));
     adoptButton(okaybutton);
     adoptButton(browse);
@@ -38,8 +39,8 @@ Tfindloc::Tfindloc(QWidget* parent) : SystemDialog(parent, Qt::Tool) {
     connect(browse, &QPushButton::clicked, this, &Tfindloc::browseClick);
 }
 
-void Tfindloc::findthing(const std::string& start, const std::string& filter, const std::string& title,
-                         std::string& result) {
+void Tfindloc::findthing(const std::string& start, const std::string& filter,
+                         const std::string& title, std::string& result) {
     setWindowTitle(QString::fromLocal8Bit(title.c_str()));
     loc->setText(fsys::toQt(start));
     dirbrowser->setEditorFilter(filter);

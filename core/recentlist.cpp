@@ -4,7 +4,9 @@
 
 #include <vector>
 
-std::string recentSlotName(int slot) { return "recent" + std::to_string(slot); }
+std::string recentSlotName(int slot) {
+    return "recent" + std::to_string(slot);
+}
 
 void addRecentPath(NameValueList& cur, const std::string& path) {
     std::vector<std::string> entries;

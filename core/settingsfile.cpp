@@ -9,4 +9,6 @@ std::vector<std::string> parseSettingsText(std::string_view bytes) {
     return splitLines(bytes);
 }
 
-std::string settingsText(const std::vector<std::string>& lines) { return joinLines(lines); }
+std::string settingsText(const std::vector<std::string>& lines) {
+    return joinLines(lines);
+}

@@ -20,8 +20,8 @@ int hexDigit(char c) {
 // Reads digits of the given base into a magnitude; false on a stray character,
 // no digit at all, or a magnitude beyond what a signed 64-bit value can hold.
 bool readMagnitude(const std::string& s, size_t i, int base, bool negative, uint64_t& out) {
-    const uint64_t limit =
-        negative ? uint64_t(std::numeric_limits<int64_t>::max()) + 1 : uint64_t(std::numeric_limits<int64_t>::max());
+    const uint64_t limit = negative ? uint64_t(std::numeric_limits<int64_t>::max()) + 1
+                                    : uint64_t(std::numeric_limits<int64_t>::max());
     if (i >= s.size())
         return false;
     uint64_t value = 0;
@@ -38,8 +38,12 @@ bool readMagnitude(const std::string& s, size_t i, int base, bool negative, uint
 }
 } // namespace
 
-void setThousandsSeparator(char separator) { g_thousands = separator; }
-char thousandsSeparator() { return g_thousands; }
+void setThousandsSeparator(char separator) {
+    g_thousands = separator;
+}
+char thousandsSeparator() {
+    return g_thousands;
+}
 
 int32_t numberof(const std::string& text) {
     const std::string s = stripchar(text, g_thousands);
@@ -63,7 +67,8 @@ int32_t numberof(const std::string& text) {
     if (!readMagnitude(s, i, base, negative, magnitude))
         return 0;
     if (negative)
-        return magnitude > 2147483648ULL ? std::numeric_limits<int32_t>::min() : int32_t(-int64_t(magnitude));
+        return magnitude > 2147483648ULL ? std::numeric_limits<int32_t>::min()
+                                         : int32_t(-int64_t(magnitude));
     return magnitude > 2147483647ULL ? std::numeric_limits<int32_t>::max() : int32_t(magnitude);
 }
 

@@ -56,8 +56,8 @@ EditorControl::EditorControl(QWidget* parent) : QsciScintilla(parent) {
     applyStyle();
 }
 
-void EditorControl::onModified(int, int modificationType, const char*, int, int, int, int, int,
-                               int, int) {
+void EditorControl::onModified(int, int modificationType, const char*, int, int, int, int, int, int,
+                               int) {
     if (!(modificationType & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
         return;
     if (!m_changePending) {
@@ -88,7 +88,9 @@ void EditorControl::checkCaret() {
     }
 }
 
-void EditorControl::onUpdateUi(int) { flushChange(); }
+void EditorControl::onUpdateUi(int) {
+    flushChange();
+}
 
 void EditorControl::keyPressEvent(QKeyEvent* event) {
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
@@ -190,11 +192,15 @@ void EditorControl::loadText(std::string_view bytes) {
     endLoad();
 }
 
-void EditorControl::clearText() { loadText({}); }
+void EditorControl::clearText() {
+    loadText({});
+}
 
 // Reading ---------------------------------------------------------------------
 
-int64_t EditorControl::textLength() const { return SendScintilla(SCI_GETLENGTH); }
+int64_t EditorControl::textLength() const {
+    return SendScintilla(SCI_GETLENGTH);
+}
 
 std::string_view EditorControl::textView() const {
     const int64_t n = textLength();
@@ -205,21 +211,24 @@ std::string_view EditorControl::textView() const {
     return std::string_view(p, size_t(n));
 }
 
-std::string EditorControl::wholeText() const { return std::string(textView()); }
+std::string EditorControl::wholeText() const {
+    return std::string(textView());
+}
 
 std::string EditorControl::rangeText(int64_t from, int64_t to) const {
     from = std::clamp<int64_t>(from, 0, textLength());
     to = std::clamp<int64_t>(to, from, textLength());
     if (to == from)
         return {};
-    const char* p = reinterpret_cast<const char*>(
-        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), static_cast<long>(to - from)));
+    const char* p = reinterpret_cast<const char*>(SendScintilla(
+        SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), static_cast<long>(to - from)));
     return std::string(p, size_t(to - from));
 }
 
 int EditorControl::lineCount() const {
     const int n = int(SendScintilla(SCI_GETLINECOUNT));
-    if (n > 0 && SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(n - 1)) == textLength())
+    if (n > 0 &&
+        SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(n - 1)) == textLength())
         return n - 1;
     return n;
 }
@@ -241,7 +250,8 @@ int64_t EditorControl::lineStart(int line) const {
 }
 
 int EditorControl::lineAt(int64_t position) const {
-    return int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(normalisePosition(position))));
+    return int(SendScintilla(SCI_LINEFROMPOSITION,
+                             static_cast<unsigned long>(normalisePosition(position))));
 }
 
 // Selection -------------------------------------------------------------------
@@ -249,13 +259,16 @@ int EditorControl::lineAt(int64_t position) const {
 int64_t EditorControl::normalisePosition(int64_t position) const {
     const int64_t n = textLength();
     position = std::clamp<int64_t>(position, 0, n);
-    if (position > 0 && position < n && SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(position - 1)) == '\r' &&
+    if (position > 0 && position < n &&
+        SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(position - 1)) == '\r' &&
         SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(position)) == '\n')
         ++position;
     return position;
 }
 
-int64_t EditorControl::selStart() const { return SendScintilla(SCI_GETSELECTIONSTART); }
+int64_t EditorControl::selStart() const {
+    return SendScintilla(SCI_GETSELECTIONSTART);
+}
 
 int64_t EditorControl::selLength() const {
     return SendScintilla(SCI_GETSELECTIONEND) - SendScintilla(SCI_GETSELECTIONSTART);
@@ -285,14 +298,16 @@ std::string EditorControl::selectedText() const {
 void EditorControl::replaceSelection(std::string_view bytes) {
     const std::string converted = isCrLfOnly(bytes) ? std::string(bytes) : toCrLf(bytes);
     SendScintilla(SCI_TARGETFROMSELECTION);
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(converted.size()), converted.data());
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(converted.size()),
+                  converted.data());
     const int64_t end = SendScintilla(SCI_GETTARGETEND);
     SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(end));
     flushChange();
 }
 
 int EditorControl::caretLine() const {
-    return int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(SendScintilla(SCI_GETSELECTIONEND))));
+    return int(SendScintilla(SCI_LINEFROMPOSITION,
+                             static_cast<unsigned long>(SendScintilla(SCI_GETSELECTIONEND))));
 }
 
 int EditorControl::caretColumn() const {
@@ -320,14 +335,18 @@ int64_t EditorControl::findText(std::string_view what, int64_t from, int64_t to,
 
 // Undo ------------------------------------------------------------------------
 
-bool EditorControl::canUndoNow() const { return SendScintilla(SCI_CANUNDO) != 0; }
+bool EditorControl::canUndoNow() const {
+    return SendScintilla(SCI_CANUNDO) != 0;
+}
 
 void EditorControl::undoLast() {
     SendScintilla(SCI_UNDO);
     flushChange();
 }
 
-void EditorControl::beginUndoStep() { SendScintilla(SCI_BEGINUNDOACTION); }
+void EditorControl::beginUndoStep() {
+    SendScintilla(SCI_BEGINUNDOACTION);
+}
 
 void EditorControl::endUndoStep() {
     SendScintilla(SCI_ENDUNDOACTION);

@@ -11,8 +11,8 @@
 
 struct EditorFont {
     std::string name = "Fixedsys";
-    int size = 9;      // points, as chosen; drawn clamped to what the display can show
-    int color = 0;     // red + 256 * green + 65536 * blue
+    int size = 9;  // points, as chosen; drawn clamped to what the display can show
+    int color = 0; // red + 256 * green + 65536 * blue
     bool bold = false;
     bool italic = false;
     bool underline = false;
@@ -47,8 +47,8 @@ public:
     // Selection: start is the lower end, length the distance to the upper end.
     int64_t selStart() const;
     int64_t selLength() const;
-    void setSelStart(int64_t position);   // collapses the selection there
-    void setSelLength(int64_t length);    // keeps the start, scrolls the caret into view
+    void setSelStart(int64_t position); // collapses the selection there
+    void setSelLength(int64_t length);  // keeps the start, scrolls the caret into view
     void selectRange(int64_t start, int64_t length);
     std::string selectedText() const;
     // Line breaks are converted to CR LF; the caret ends after the inserted text.

@@ -50,7 +50,9 @@ void EditorFileDialog::setFilterIndex(int index) {
         selectNameFilter(m_filters.first());
 }
 
-int EditorFileDialog::filterIndex() const { return m_index; }
+int EditorFileDialog::filterIndex() const {
+    return m_index;
+}
 
 void EditorFileDialog::setStartDirectory(const std::string& directory) {
     setDirectory(directory.empty() ? QDir::currentPath() : fsys::toQt(directory));

@@ -9,9 +9,13 @@
 
 namespace fsys {
 
-QString toQt(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+QString toQt(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
 
-std::string fromQt(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string fromQt(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 bool fileExists(const std::string& path) {
     if (path.empty())
@@ -20,15 +24,20 @@ bool fileExists(const std::string& path) {
     return info.exists() && info.isFile();
 }
 
-bool isDirectory(const std::string& path) { return !path.empty() && QFileInfo(toQt(path)).isDir(); }
+bool isDirectory(const std::string& path) {
+    return !path.empty() && QFileInfo(toQt(path)).isDir();
+}
 
-bool deleteFile(const std::string& path) { return QFile::remove(toQt(path)); }
+bool deleteFile(const std::string& path) {
+    return QFile::remove(toQt(path));
+}
 
 bool readWholeFile(const std::string& path, std::string& out, QString* reason) {
     QFile file(toQt(path));
     if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) {
         if (reason)
-            *reason = QFileInfo(file).isDir() ? QStringLiteral("Is a directory") : file.errorString();
+            *reason =
+                QFileInfo(file).isDir() ? QStringLiteral("Is a directory") : file.errorString();
         return false;
     }
     const qint64 size = file.size();
@@ -85,7 +94,9 @@ bool writeWholeFile(const std::string& path, std::string_view bytes, QString* re
     return true;
 }
 
-std::string shortPathOf(const std::string& path) { return path; }
+std::string shortPathOf(const std::string& path) {
+    return path;
+}
 
 bool samePath(const std::string& a, const std::string& b) {
 #if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
@@ -95,7 +106,9 @@ bool samePath(const std::string& a, const std::string& b) {
 #endif
 }
 
-char separator() { return QDir::separator().toLatin1(); }
+char separator() {
+    return QDir::separator().toLatin1();
+}
 
 std::string findFixedName(const std::string& directory, const std::string& name) {
     if (fileExists(directory + name))

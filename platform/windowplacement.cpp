@@ -43,11 +43,13 @@ private:
 
 } // namespace
 
-QRect outerGeometry(const QWidget* window) { return window->frameGeometry(); }
+QRect outerGeometry(const QWidget* window) {
+    return window->frameGeometry();
+}
 
 void applyOuterPlacement(QWidget* window, const OuterPlacement& placement) {
-    for (QObject* pending :
-         window->findChildren<QObject*>(QStringLiteral("pendingPlacement"), Qt::FindDirectChildrenOnly))
+    for (QObject* pending : window->findChildren<QObject*>(QStringLiteral("pendingPlacement"),
+                                                           Qt::FindDirectChildrenOnly))
         delete pending;
     applyNow(window, placement);
     if (!window->isVisible() && (placement.hasWidth || placement.hasHeight))

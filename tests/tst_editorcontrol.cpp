@@ -4,7 +4,9 @@
 #include <QtTest>
 
 namespace {
-std::string bytesOf(const QByteArray& a) { return std::string(a.constData(), size_t(a.size())); }
+std::string bytesOf(const QByteArray& a) {
+    return std::string(a.constData(), size_t(a.size()));
+}
 } // namespace
 
 class EditorControlTest : public QObject {
@@ -30,20 +32,23 @@ void EditorControlTest::loadKeepsBytes_data() {
     QTest::newRow("crlf unchanged") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n");
     QTest::newRow("no final break") << QByteArray("a\r\nb") << QByteArray("a\r\nb");
     QTest::newRow("nul bytes") << QByteArray("a\0b\r\n\0", 6) << QByteArray("a\0b\r\n\0", 6);
-    QTest::newRow("invalid utf8") << QByteArray("\xff\xfe\x80\r\n\xe9t\xe9") << QByteArray("\xff\xfe\x80\r\n\xe9t\xe9");
-    QTest::newRow("every high byte") << [] {
-        QByteArray a;
-        for (int i = 1; i < 256; ++i)
-            if (i != '\r' && i != '\n')
-                a.append(char(i));
-        return a;
-    }() << [] {
-        QByteArray a;
-        for (int i = 1; i < 256; ++i)
-            if (i != '\r' && i != '\n')
-                a.append(char(i));
-        return a;
-    }();
+    QTest::newRow("invalid utf8") << QByteArray("\xff\xfe\x80\r\n\xe9t\xe9")
+                                  << QByteArray("\xff\xfe\x80\r\n\xe9t\xe9");
+    QTest::newRow("every high byte") <<
+        [] {
+            QByteArray a;
+            for (int i = 1; i < 256; ++i)
+                if (i != '\r' && i != '\n')
+                    a.append(char(i));
+            return a;
+        }()
+                                     << [] {
+                                            QByteArray a;
+                                            for (int i = 1; i < 256; ++i)
+                                                if (i != '\r' && i != '\n')
+                                                    a.append(char(i));
+                                            return a;
+                                        }();
     QTest::newRow("lf to crlf") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n");
     QTest::newRow("cr to crlf") << QByteArray("a\rb") << QByteArray("a\r\nb");
     QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd") << QByteArray("a\r\nb\r\nc\r\nd");
@@ -128,7 +133,8 @@ void EditorControlTest::findFlags() {
     QFETCH(qint64, expected);
     EditorControl editor;
     editor.loadText("Foobar foo FOO");
-    QCOMPARE(qint64(editor.findText("foo", 0, editor.textLength(), matchCase, wholeWord)), expected);
+    QCOMPARE(qint64(editor.findText("foo", 0, editor.textLength(), matchCase, wholeWord)),
+             expected);
     QCOMPARE(editor.findText("zzz", 0, editor.textLength(), false, false), int64_t(-1));
     QCOMPARE(editor.findText("", 0, editor.textLength(), false, false), int64_t(-1));
 }

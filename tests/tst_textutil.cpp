@@ -145,13 +145,15 @@ void TextUtilTest::lineSplitting_data() {
     QTest::newRow("no final break") << QByteArray("a\r\nb") << QStringList{"a", "b"};
     QTest::newRow("mixed") << QByteArray("a\rb\nc\r\n\r\nd") << QStringList{"a", "b", "c", "", "d"};
     QTest::newRow("lf cr is two breaks") << QByteArray("a\n\rb") << QStringList{"a", "", "b"};
-    QTest::newRow("nul is a byte") << QByteArray("a\0b", 3) << QStringList{QString::fromLatin1("a\0b", 3)};
+    QTest::newRow("nul is a byte")
+        << QByteArray("a\0b", 3) << QStringList{QString::fromLatin1("a\0b", 3)};
 }
 
 void TextUtilTest::lineSplitting() {
     QFETCH(QByteArray, text);
     QFETCH(QStringList, lines);
-    const std::vector<std::string> got = splitLines(std::string_view(text.constData(), size_t(text.size())));
+    const std::vector<std::string> got =
+        splitLines(std::string_view(text.constData(), size_t(text.size())));
     QStringList gotList;
     for (const auto& l : got)
         gotList << QString::fromLatin1(l.data(), qsizetype(l.size()));

@@ -3,7 +3,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -45,10 +50,31 @@ bool clickButton(QWidget* dialog, const QString& nameOrCaption) {
     return false;
 }
 
-void closeWindow(QWidget* window) { window->close(); }
+void acceptFileDialog(QWidget* dialog, const QString& path) {
+    auto* fd = qobject_cast<QFileDialog*>(dialog);
+    if (!fd)
+        qFatal("not a file dialog");
+    if (auto* edit = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        edit->setText(path);
+    else
+        fd->selectFile(path);
+    QMetaObject::invokeMethod(fd, "accept", Qt::DirectConnection);
+}
+
+void rejectDialog(QWidget* dialog) {
+    if (auto* d = qobject_cast<QDialog*>(dialog))
+        d->reject();
+    else
+        dialog->close();
+}
+
+void closeWindow(QWidget* window) {
+    window->close();
+}
 
 std::string writeFile(const QTemporaryDir& dir, const QString& name, const std::string& bytes) {
     const QString path = dir.filePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         qFatal("cannot write fixture");

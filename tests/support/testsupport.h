@@ -17,6 +17,10 @@ void whenModalAppears(std::function<void(QWidget*)> act, int timeoutMs = 5000);
 // Clicks the child button whose object name or caption (without "&") is given;
 // false when there is none.
 bool clickButton(QWidget* dialog, const QString& nameOrCaption);
+// Chooses the path in a file dialog and accepts it.
+void acceptFileDialog(QWidget* dialog, const QString& path);
+// Cancels a dialog as its close box would.
+void rejectDialog(QWidget* dialog);
 // Closes a window the way its close box does.
 void closeWindow(QWidget* window);
 // Writes bytes to dir/name and returns the path.

@@ -1,0 +1,449 @@
+// The main window as a user meets it: start-up, settings, documents and the
+// questions before changes are lost, driven through the real dialogs.
+#include "app/mainunit.h"
+#include "core/alertunit.h"
+#include "core/settingsfile.h"
+#include "platform/editorcontrol.h"
+#include "platform/filedialogs.h"
+#include "support/testsupport.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+using namespace testsupport;
+
+namespace {
+
+std::string str(const QString& s) {
+    return QFile::encodeName(s).toStdString();
+}
+
+// Answers the next message dialog with the button of that name.
+void answer(const QString& button) {
+    whenModalAppears([button](QWidget* w) { QVERIFY(clickButton(w, button)); });
+}
+
+// Acknowledges the next standard error report and records its text.
+void acknowledgeReport(QString* text) {
+    whenModalAppears([text](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        QVERIFY(box);
+        if (text)
+            *text = box->text();
+        box->accept();
+    });
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void startsUntitledAndUnmodified();
+    void firstStartDefaults();
+    void typingMarksModifiedAndEnablesUndo();
+    void statusLineFollowsTheCaret();
+    void newAsksBeforeClobbering();
+    void openAndSaveKeepBytes_data();
+    void openAndSaveKeepBytes();
+    void failedSaveKeepsFileAndModified();
+    void saveAsOntoADirectoryFails();
+    void saveAnswerThatDoesNotSaveStopsTheCaller();
+    void saveOnUntitledAsksForAPath();
+    void exitCancelKeepsWindowAndSettings();
+    void exitWritesSettingsWithoutFilename();
+    void unknownAndDuplicateLinesSurvive();
+    void settingsFileOpenedShowsCurrentAndSavedApplies();
+    void commandLineOpensEachInTurn();
+    void commandLineMissingFileKeepsItsName();
+    void unreadableFileKeepsThePreviousName();
+    void ctrlARunsSaveAs();
+    void escapeRunsTheHook();
+
+private:
+    Tmain* start(const QStringList& args = {});
+    std::string iniPath() const { return str(m_dir->filePath("settings/scrivlet.ini")); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    Tmain* m_main = nullptr;
+};
+
+void MainWindowTest::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+}
+
+void MainWindowTest::cleanup() {
+    if (m_main) {
+        m_main->setModified(0);
+        delete m_main;
+        m_main = nullptr;
+    }
+    m_dir.reset();
+}
+
+Tmain* MainWindowTest::start(const QStringList& args) {
+    delete m_main;
+    m_main = createWindows(args);
+    m_main->inipath = iniPath();
+    m_main->show();
+    return m_main;
+}
+
+void MainWindowTest::startsUntitledAndUnmodified() {
+    Tmain* w = start();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Verdigan Script Editor - untitled.vgs"));
+    QCOMPARE(w->cur.value("filename"), std::string("untitled.vgs"));
+    QCOMPARE(w->modified(), 0);
+    QVERIFY(!w->action("undo")->isEnabled());
+    QCOMPARE(w->text->textLength(), int64_t(0));
+}
+
+void MainWindowTest::firstStartDefaults() {
+    Tmain* w = start();
+    const EditorFont& font = w->text->editorFont();
+    QCOMPARE(font.name, std::string("Fixedsys"));
+    QCOMPARE(font.size, 9);
+    QCOMPARE(font.color, 0);
+    QCOMPARE(w->text->backgroundColour(), 16777215);
+    QVERIFY(!w->text->wrapping());
+    QCOMPARE(w->browseo->filterIndex(), 1);
+    QCOMPARE(w->browses->filterIndex(), 1);
+    QCOMPARE(w->compilerversion, 2);
+    QVERIFY(w->helpdir.empty() && w->exedir.empty() && w->incdir.empty());
+    for (QAction* item : w->recentItems)
+        QVERIFY(!item->isVisible());
+
+    // Values that look like numbers but are not read as 0; only exact "true" wraps.
+    writeFile(*m_dir, "settings/scrivlet.ini", "WordWrap=True\r\nfontname=\r\nfontsize=12 \r\n");
+    w = start();
+    QVERIFY(!w->text->wrapping());
+    QCOMPARE(w->text->editorFont().name, std::string("Fixedsys"));
+    QCOMPARE(w->text->editorFont().size, 0);
+    writeFile(*m_dir, "settings/scrivlet.ini", "WordWrap=true\r\n");
+    w = start();
+    QVERIFY(w->text->wrapping());
+}
+
+void MainWindowTest::typingMarksModifiedAndEnablesUndo() {
+    Tmain* w = start();
+    w->text->setFocus();
+    QTest::keyClicks(w->text, "a");
+    QCOMPARE(w->modified(), 1);
+    QVERIFY(w->action("undo")->isEnabled());
+    w->action("undo")->trigger();
+    QCOMPARE(w->text->textLength(), int64_t(0));
+    QVERIFY(!w->action("undo")->isEnabled());
+}
+
+void MainWindowTest::statusLineFollowsTheCaret() {
+    Tmain* w = start();
+    w->text->setFocus();
+    QTest::keyClicks(w->text, "Foo+BAR");
+    QCOMPARE(w->xylabel->text(), QStringLiteral("1:7"));
+    QCOMPARE(w->infolabel->text(), QStringLiteral("bar"));
+    w->text->loadText("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nset variable (x, 1)\r\n");
+    w->text->setSelStart(w->text->lineStart(9));
+    QCOMPARE(w->xylabel->text(), QStringLiteral("10:0"));
+    QCOMPARE(w->infolabel->text(), QStringLiteral("setvariable"));
+    // Document lines, also with wrap on.
+    w->text->setWrapping(true);
+    w->text->loadText(std::string(3000, 'x') + "\r\nlast");
+    w->text->setSelStart(w->text->lineStart(1) + 2);
+    QCOMPARE(w->xylabel->text(), QStringLiteral("2:2"));
+}
+
+void MainWindowTest::newAsksBeforeClobbering() {
+    Tmain* w = start();
+    w->cur.setValue("localdir", "/some/dir/");
+    w->text->setFocus();
+    QTest::keyClicks(w->text, "keep me");
+    answer("nope");
+    w->newClick();
+    QCOMPARE(w->text->wholeText(), std::string("keep me"));
+    QCOMPARE(w->modified(), 1);
+
+    answer("yesh");
+    w->newClick();
+    QCOMPARE(w->text->textLength(), int64_t(0));
+    QCOMPARE(w->modified(), 0);
+    QCOMPARE(w->cur.value("filename"), std::string("untitled.vgs"));
+    QCOMPARE(w->cur.value("localdir"), std::string("/some/dir/"));
+    // The dialog is back in its first state: yes and no, nothing else.
+    QVERIFY(!w->msg->yes->isHidden() && !w->msg->no->isHidden());
+    QVERIFY(w->msg->save->isHidden() && w->msg->cancel->isHidden() && w->msg->whatever->isHidden());
+}
+
+void MainWindowTest::openAndSaveKeepBytes_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("saved");
+    const QByteArray binary("\x00\x01\xff\xfe\r\n\x80\x81 text\r\n\xe9", 17);
+    QTest::newRow("crlf with nul and high bytes") << binary << binary;
+    QTest::newRow("no final break") << QByteArray("a\r\nb") << QByteArray("a\r\nb");
+    QTest::newRow("utf8") << QByteArray("caf\xc3\xa9\r\n") << QByteArray("caf\xc3\xa9\r\n");
+    QTest::newRow("lf becomes crlf") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n");
+    QTest::newRow("cr becomes crlf") << QByteArray("a\rb") << QByteArray("a\r\nb");
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+}
+
+void MainWindowTest::openAndSaveKeepBytes() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, saved);
+    const std::string path = writeFile(*m_dir, "doc.vgs", bytes.toStdString());
+    Tmain* w = start();
+    w->browseo->setFileName(path);
+    w->openlocal();
+    QCOMPARE(w->cur.value("filename"), std::string("doc.vgs"));
+    QCOMPARE(w->cur.value("localdir"), str(m_dir->path()) + "/");
+    QCOMPARE(w->windowTitle(), QStringLiteral("Verdigan Script Editor - doc.vgs"));
+    QCOMPARE(w->modified(), 0);
+    QCOMPARE(w->cur.value("recent0"), path);
+    w->undoClick();
+    QCOMPARE(w->text->wholeText(), saved.toStdString());
+
+    w->localsaveClick();
+    QCOMPARE(QByteArray::fromStdString(readFile(path)), saved);
+    QCOMPARE(w->modified(), 0);
+}
+
+void MainWindowTest::failedSaveKeepsFileAndModified() {
+    // A directory where a file should be: the write fails whoever runs it.
+    const std::string blocker = writeFile(*m_dir, "notadir", "x");
+    Tmain* w = start();
+    w->text->setFocus();
+    QTest::keyClicks(w->text, "unsaved");
+    w->browses->setFileName(blocker + "/doc.vgs");
+    QString report;
+    acknowledgeReport(&report);
+    w->savelocal();
+    QCOMPARE(report, QString::fromStdString("Cannot create file " + blocker + "/doc.vgs."));
+    QCOMPARE(w->modified(), 1);
+    QVERIFY(w->cur.value("recent0").empty());
+
+    if (geteuid() != 0) {
+        const std::string path = writeFile(*m_dir, "locked.vgs", "original\r\n");
+        QFile::setPermissions(QString::fromStdString(path), QFileDevice::ReadOwner);
+        QDir(m_dir->path()).mkdir("ro");
+        w->browses->setFileName(path);
+        acknowledgeReport(&report);
+        w->savelocal();
+        QCOMPARE(readFile(path), std::string("original\r\n"));
+        QCOMPARE(w->modified(), 1);
+    }
+}
+
+void MainWindowTest::saveAsOntoADirectoryFails() {
+    QDir(m_dir->path()).mkdir("sub");
+    Tmain* w = start();
+    w->text->setFocus();
+    QTest::keyClicks(w->text, "x");
+    w->browses->setFileName(str(m_dir->filePath("sub")));
+    QString report;
+    acknowledgeReport(&report);
+    w->savelocal();
+    QVERIFY(report.startsWith("Cannot create file "));
+    QVERIFY(QFileInfo(m_dir->filePath("sub")).isDir());
+    QCOMPARE(w->modified(), 1);
+}
+
+void MainWindowTest::saveAnswerThatDoesNotSaveStopsTheCaller() {
+    const std::string other = writeFile(*m_dir, "other.vgs", "other\r\n");
+    Tmain* w = start();
+    w->text->setFocus();
+    QTest::keyClicks(w->text, "precious");
+    // "&save" on an untitled document shows the save dialog; cancelling it
+    // keeps the changes and the open does not go on.
+    whenModalAppears([](QWidget* m) {
+        whenModalAppears([](QWidget* dialog) { rejectDialog(dialog); });
+        QVERIFY(clickButton(m, "save"));
+    });
+    w->browseo->setFileName(other);
+    QVERIFY(w->asksave("Do you want to save the changes you have made to the current file before "
+                       "you open a different one?"));
+    QCOMPARE(w->text->wholeText(), std::string("precious"));
+    QVERIFY(!w->msg->yes->isHidden() && w->msg->save->isHidden() && w->msg->cancel->isHidden());
+
+    // "&nope" lets the caller go on.
+    answer("nope");
+    QVERIFY(!w->asksave("question"));
+}
+
+void MainWindowTest::saveOnUntitledAsksForAPath() {
+    Tmain* w = start();
+    w->cur.setValue("localdir", str(m_dir->path()) + "/");
+    w->text->setFocus();
+    QTest::keyClicks(w->text, "new text");
+    const QString target = m_dir->filePath("chosen");
+    QString proposed;
+    whenModalAppears([&](QWidget* dialog) {
+        auto* fd = qobject_cast<QFileDialog*>(dialog);
+        proposed = fd->findChild<QLineEdit*>("fileNameEdit")->text();
+        acceptFileDialog(dialog, target);
+    });
+    w->localsaveClick();
+    QCOMPARE(proposed, QStringLiteral("untitled.vgs"));
+    QCOMPARE(readFile(str(target)), std::string("new text"));
+    QCOMPARE(w->cur.value("filename"), std::string("chosen"));
+    QCOMPARE(w->modified(), 0);
+
+    // Another letter case of the untitled name is a proper name: saved directly.
+    w->setfilename("Untitled.vgs");
+    w->localsaveClick();
+    QVERIFY(QFileInfo::exists(m_dir->filePath("Untitled.vgs")));
+}
+
+void MainWindowTest::exitCancelKeepsWindowAndSettings() {
+    Tmain* w = start();
+    w->text->setFocus();
+    QTest::keyClicks(w->text, "x");
+    answer("cancel");
+    QVERIFY(!w->close());
+    QVERIFY(w->isVisible());
+    QVERIFY(!QFileInfo::exists(QString::fromStdString(iniPath())));
+}
+
+void MainWindowTest::exitWritesSettingsWithoutFilename() {
+    const std::string doc = writeFile(*m_dir, "doc.vgs", "x\r\n");
+    Tmain* w = start({QString::fromStdString(doc)});
+    w->compileoptions = "cwy";
+    w->showMaximized();
+    w->cur.setValue("windowX", "33");
+    QVERIFY(w->close());
+    const auto lines = parseSettingsText(readFile(iniPath()));
+    const NameValueList saved(lines);
+    QCOMPARE(saved.indexOf("filename"), -1);
+    QCOMPARE(saved.value("localdir"), str(m_dir->path()) + "/");
+    QCOMPARE(saved.value("recent0"), doc);
+    QCOMPARE(saved.value("compileoptions"), std::string("cwy"));
+    QCOMPARE(saved.value("compilerversion"), std::string("2"));
+    QCOMPARE(saved.value("fontname"), std::string("Fixedsys"));
+    QCOMPARE(saved.value("bgcolor"), std::string("16777215"));
+    QCOMPARE(saved.value("wordwrap"), std::string("false"));
+    // Maximized: only the state; the normal placement stays as it was.
+    QCOMPARE(saved.value("windowstate"), std::string("maximized"));
+    QCOMPARE(saved.value("windowX"), std::string("33"));
+}
+
+void MainWindowTest::unknownAndDuplicateLinesSurvive() {
+    QDir().mkpath(m_dir->filePath("settings"));
+    writeFile(*m_dir, "settings/scrivlet.ini",
+              "mystery=1\r\n\r\nno equals sign\r\nfontsize=14\r\nfontsize=20\r\n");
+    Tmain* w = start();
+    QCOMPARE(w->text->editorFont().size, 14);
+    QVERIFY(w->close());
+    const auto lines = parseSettingsText(readFile(iniPath()));
+    QCOMPARE(lines[0], std::string("mystery=1"));
+    QCOMPARE(lines[1], std::string());
+    QCOMPARE(lines[2], std::string("no equals sign"));
+    QCOMPARE(lines[3], std::string("fontsize=14"));
+    QCOMPARE(lines[4], std::string("fontsize=20"));
+}
+
+void MainWindowTest::settingsFileOpenedShowsCurrentAndSavedApplies() {
+    Tmain* w = start();
+    w->browseo->setFileName(iniPath());
+    w->openlocal();
+    const std::string shown = w->text->wholeText();
+    QVERIFY(shown.find("filename=scrivlet.ini\r\n") != std::string::npos);
+    QVERIFY(shown.find("fontsize=9\r\n") != std::string::npos);
+
+    // Saving it applies it at once.
+    const int64_t at = w->text->findText("fontsize=9", 0, w->text->textLength(), true, false);
+    w->text->selectRange(at, 10);
+    w->text->replaceSelection("fontsize=14");
+    w->localsaveClick();
+    QCOMPARE(w->text->editorFont().size, 14);
+    QCOMPARE(w->cur.value("recent0"), iniPath());
+
+    // Saving another file does not read the settings again.
+    w->cur.setValue("fontsize", "30");
+    w->browses->setFileName(str(m_dir->filePath("plain.vgs")));
+    w->savelocal();
+    QCOMPARE(w->text->editorFont().size, 14);
+}
+
+void MainWindowTest::commandLineOpensEachInTurn() {
+    const std::string a = writeFile(*m_dir, "a.vgs", "first\r\n");
+    const std::string b = writeFile(*m_dir, "b.vgs", "second\r\n");
+    // A bare name is found relative to the current directory.
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(m_dir->path());
+    Tmain* w = start({QStringLiteral("a.vgs"), QString::fromStdString(b)});
+    QDir::setCurrent(old);
+    QCOMPARE(w->text->wholeText(), std::string("second\r\n"));
+    QCOMPARE(w->cur.value("filename"), std::string("b.vgs"));
+    QCOMPARE(w->cur.value("recent0"), b);
+    QCOMPARE(w->cur.value("recent1"), a);
+    QCOMPARE(w->cur.value("localdir"), str(m_dir->path()) + "/");
+}
+
+void MainWindowTest::commandLineMissingFileKeepsItsName() {
+    const std::string missing = str(m_dir->filePath("later.vgs"));
+    const std::string never = writeFile(*m_dir, "never.vgs", "never\r\n");
+    QString report;
+    acknowledgeReport(&report);
+    Tmain* w = start({QString::fromStdString(missing), QString::fromStdString(never)});
+    QTRY_VERIFY(!report.isEmpty());
+    QCOMPARE(report, QString::fromStdString("Cannot open file " + missing + "."));
+    // The later argument is not opened; the document is named after the missing file.
+    QCOMPARE(w->cur.value("filename"), std::string("later.vgs"));
+    QCOMPARE(w->text->textLength(), int64_t(0));
+    w->text->setFocus();
+    QTest::keyClicks(w->text, "made");
+    w->localsaveClick();
+    QCOMPARE(readFile(missing), std::string("made"));
+}
+
+void MainWindowTest::unreadableFileKeepsThePreviousName() {
+    const std::string doc = writeFile(*m_dir, "doc.vgs", "mine\r\n");
+    QDir(m_dir->path()).mkdir("adir");
+    Tmain* w = start({QString::fromStdString(doc)});
+    w->browseo->setFileName(str(m_dir->filePath("adir")));
+    QString report;
+    acknowledgeReport(&report);
+    w->openlocal();
+    QVERIFY(report.startsWith("Cannot open file "));
+    QCOMPARE(w->cur.value("filename"), std::string("doc.vgs"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Verdigan Script Editor - doc.vgs"));
+    QCOMPARE(w->text->wholeText(), std::string("mine\r\n"));
+    QCOMPARE(w->cur.value("recent0"), doc);
+}
+
+void MainWindowTest::ctrlARunsSaveAs() {
+    Tmain* w = start();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->text->setFocus();
+    QTest::keyClicks(w->text, "abc");
+    bool sawSaveDialog = false;
+    whenModalAppears([&](QWidget* dialog) {
+        sawSaveDialog = qobject_cast<QFileDialog*>(dialog) != nullptr;
+        rejectDialog(dialog);
+    });
+    QTest::keyClick(w->text, Qt::Key_A, Qt::ControlModifier);
+    QTRY_VERIFY(sawSaveDialog);
+    QCOMPARE(w->text->wholeText(), std::string("abc"));
+}
+
+void MainWindowTest::escapeRunsTheHook() {
+    Tmain* w = start();
+    int hidden = 0;
+    w->hooks.escapeReleased = [&] { ++hidden; };
+    w->text->setFocus();
+    QTest::keyClick(w->text, Qt::Key_Escape);
+    QTest::keyClick(w->text, Qt::Key_Escape, Qt::ShiftModifier);
+    QCOMPARE(hidden, 2);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"
