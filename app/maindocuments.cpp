@@ -47,21 +47,18 @@ bool Tmain::openPath(const std::string& path) {
     if (isSettingsFile(path))
         updateini();
 
-    std::string bytes;
     if (!fsys::fileExists(path) && !fsys::isDirectory(path)) {
         // A file that is not there yet keeps the name, so a later save creates it.
         showErrorReport(this, "Cannot open file " + path);
         return false;
     }
-    if (!fsys::readWholeFile(path, bytes)) {
+    if (!text->loadFile(fsys::toQt(path))) {
         // Keeping the new name would let a save write this text over that file.
         setfilename(previousName);
         cur.setValue("localdir", previousDir);
         showErrorReport(this, "Cannot open file " + path);
         return false;
     }
-    text->loadText(bytes);
-    std::string().swap(bytes);
     setModified(0);
     addrecent(path);
     return true;

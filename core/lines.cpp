@@ -1,5 +1,7 @@
 #include "core/lines.h"
 
+#include <cstring>
+
 std::vector<std::string> splitLines(std::string_view text) {
     std::vector<std::string> lines;
     size_t start = 0;
@@ -34,14 +36,29 @@ std::string joinLines(const std::vector<std::string>& lines) {
 }
 
 bool isCrLfOnly(std::string_view text) {
-    const size_t n = text.size();
-    for (size_t i = text.find_first_of("\r\n"); i != std::string_view::npos;
-         i = text.find_first_of("\r\n", i)) {
-        if (text[i] == '\n' || i + 1 >= n || text[i + 1] != '\n')
+    // Every LF must follow a CR, and there must be as many CRs as LFs.
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    size_t lfs = 0;
+    for (const char* p = begin; p < end;) {
+        const void* hit = std::memchr(p, '\n', size_t(end - p));
+        if (!hit)
+            break;
+        const char* lf = static_cast<const char*>(hit);
+        if (lf == begin || lf[-1] != '\r')
             return false;
-        i += 2;
+        ++lfs;
+        p = lf + 1;
     }
-    return true;
+    size_t crs = 0;
+    for (const char* p = begin; p < end;) {
+        const void* hit = std::memchr(p, '\r', size_t(end - p));
+        if (!hit)
+            break;
+        ++crs;
+        p = static_cast<const char*>(hit) + 1;
+    }
+    return crs == lfs;
 }
 
 std::string toCrLf(std::string_view text) {

@@ -50,3 +50,51 @@ bool isValidUtf8(std::string_view bytes) {
     }
     return true;
 }
+
+namespace {
+// The length a sequence starting with this byte must have; 0 when it cannot start one.
+size_t sequenceLength(unsigned char c) {
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        return 2;
+    if (c >= 0xE0 && c <= 0xEF)
+        return 3;
+    if (c >= 0xF0 && c <= 0xF4)
+        return 4;
+    return 0;
+}
+} // namespace
+
+void Utf8Checker::feed(std::string_view piece) {
+    if (!m_valid || piece.empty())
+        return;
+    if (!m_carry.empty()) {
+        const size_t need = sequenceLength(static_cast<unsigned char>(m_carry[0])) - m_carry.size();
+        const size_t take = need < piece.size() ? need : piece.size();
+        m_carry.append(piece.substr(0, take));
+        piece.remove_prefix(take);
+        if (take < need)
+            return;
+        if (!isValidUtf8(m_carry)) {
+            m_valid = false;
+            return;
+        }
+        m_carry.clear();
+    }
+    // Hold back a sequence cut off at the end of the piece.
+    size_t keep = 0;
+    for (size_t back = 1; back <= 3 && back <= piece.size(); ++back) {
+        const auto c = static_cast<unsigned char>(piece[piece.size() - back]);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        const size_t len = sequenceLength(c);
+        if (len > back)
+            keep = back;
+        break;
+    }
+    m_carry.assign(piece.substr(piece.size() - keep));
+    piece.remove_suffix(keep);
+    if (!isValidUtf8(piece))
+        m_valid = false;
+}

@@ -1,6 +1,19 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // True when the bytes are well-formed UTF-8 (no overlongs, no surrogates).
 bool isValidUtf8(std::string_view bytes);
+
+// Checks UTF-8 that arrives in pieces, a sequence possibly cut between two.
+class Utf8Checker {
+public:
+    void feed(std::string_view piece);
+    // True when everything fed so far, taken as a whole, is well-formed UTF-8.
+    bool finish() const { return m_valid && m_carry.empty(); }
+
+private:
+    bool m_valid = true;
+    std::string m_carry;
+};

@@ -8,13 +8,20 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
+
+// Texts larger than this keep no style bytes.
+constexpr size_t kStylelessBytes = size_t(32) << 20;
+constexpr size_t kLoadChunk = size_t(4) << 20;
 
 // Sizes the display can draw; the chosen size is kept as chosen.
 constexpr int kMinDrawnPoints = 1;
@@ -39,14 +46,8 @@ void EditorControl::installPlainAccessibility() {
 
 EditorControl::EditorControl(QWidget* parent) : QsciScintilla(parent) {
     installPlainAccessibility();
-    // Only the "before" notifications: the insert and delete notifications make
-    // QScintilla count characters from the start of the document on every edit.
-    SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
-    setEolMode(EolWindows);
-    setUtf8(false);
+    applyDocumentSettings(false);
     setMarginWidth(1, 0);
-    setTabWidth(8);
-    setIndentationsUseTabs(true);
     SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
     SendScintilla(SCI_SETHSCROLLBAR, 1);
     SendScintilla(SCI_SETSCROLLWIDTH, 1);
@@ -140,10 +141,33 @@ void EditorControl::releaseShortcuts(const QList<QKeySequence>& shortcuts) {
 
 // Loading -------------------------------------------------------------------
 
-void EditorControl::beginLoad() {
+void EditorControl::applyDocumentSettings(bool utf8) {
+    // Only the "before" notifications: the insert and delete notifications make
+    // QScintilla count characters from the start of the document on every edit.
+    SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
+    SendScintilla(SCI_SETCODEPAGE, static_cast<unsigned long>(utf8 ? SC_CP_UTF8 : 0));
+    SendScintilla(SCI_SETEOLMODE, static_cast<unsigned long>(SC_EOL_CRLF));
+    SendScintilla(SCI_SETTABWIDTH, static_cast<unsigned long>(8));
+    SendScintilla(SCI_SETUSETABS, static_cast<unsigned long>(1));
+}
+
+void EditorControl::beginLoad(size_t sizeHint, bool utf8) {
     m_heldCr = false;
+    // The text goes into a new document, which replaces the shown one only
+    // when the whole load succeeded. The code page is set while it is empty,
+    // since changing it afterwards makes the component scan the whole text.
+    m_previousDocument = reinterpret_cast<void*>(SendScintilla(SCI_GETDOCPOINTER));
+    SendScintilla(SCI_ADDREFDOCUMENT, 0ul,
+                  static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
+    // Huge texts keep no style bytes: that halves their memory.
+    const long options =
+        sizeHint > kStylelessBytes ? SC_DOCUMENTOPTION_STYLES_NONE : SC_DOCUMENTOPTION_DEFAULT;
+    const long fresh =
+        SendScintilla(SCI_CREATEDOCUMENT, static_cast<unsigned long>(sizeHint + 64), options);
+    SendScintilla(SCI_SETDOCPOINTER, 0ul, fresh);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0ul, fresh);
+    applyDocumentSettings(utf8);
     SendScintilla(SCI_SETUNDOCOLLECTION, static_cast<unsigned long>(0));
-    SendScintilla(SCI_CLEARALL);
 }
 
 void EditorControl::appendRaw(std::string_view bytes) {
@@ -177,19 +201,72 @@ void EditorControl::endLoad() {
     if (m_heldCr)
         appendRaw("\r\n");
     m_heldCr = false;
-    const std::string_view all = textView();
-    setUtf8(isValidUtf8(all));
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
     SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(0));
+    SendScintilla(SCI_RELEASEDOCUMENT, 0ul,
+                  static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
+    m_previousDocument = nullptr;
+    m_changePending = true;
     flushChange();
 }
 
+void EditorControl::abortLoad() {
+    m_heldCr = false;
+    SendScintilla(SCI_SETDOCPOINTER, 0ul,
+                  static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
+    SendScintilla(SCI_RELEASEDOCUMENT, 0ul,
+                  static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
+    m_previousDocument = nullptr;
+    applyDocumentSettings(SendScintilla(SCI_GETCODEPAGE) == SC_CP_UTF8);
+    // The shown text is the one from before: nothing changed.
+    m_changePending = false;
+}
+
 void EditorControl::loadText(std::string_view bytes) {
-    beginLoad();
+    beginLoad(bytes.size(), isValidUtf8(bytes));
     appendLoad(bytes);
     endLoad();
+}
+
+bool EditorControl::loadFile(const QString& path, QString* reason) {
+    QFile file(path);
+    auto fail = [&](const QString& why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    if (QFileInfo(path).isDir())
+        return fail(QStringLiteral("Is a directory"));
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    std::vector<char> buffer(kLoadChunk);
+    // First pass: is it UTF-8? Second pass: the text itself.
+    Utf8Checker checker;
+    while (true) {
+        const qint64 got = file.read(buffer.data(), qint64(buffer.size()));
+        if (got < 0)
+            return fail(file.errorString());
+        if (got == 0)
+            break;
+        checker.feed(std::string_view(buffer.data(), size_t(got)));
+    }
+    if (!file.seek(0))
+        return fail(file.errorString());
+    beginLoad(size_t(file.size()), checker.finish());
+    while (true) {
+        const qint64 got = file.read(buffer.data(), qint64(buffer.size()));
+        if (got < 0) {
+            abortLoad();
+            return fail(file.errorString());
+        }
+        if (got == 0)
+            break;
+        appendLoad(std::string_view(buffer.data(), size_t(got)));
+    }
+    endLoad();
+    return true;
 }
 
 void EditorControl::clearText() {

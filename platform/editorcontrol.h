@@ -27,10 +27,15 @@ public:
     // Whole text. Loading converts lone CR and lone LF to CR LF, shows valid
     // UTF-8 as UTF-8 and anything else as 8-bit text, and clears the undo history.
     void loadText(std::string_view bytes);
-    // The same in pieces, for files read a chunk at a time.
-    void beginLoad();
+    // Loads a file a chunk at a time; false, with the shown text untouched,
+    // when it cannot be opened or read.
+    bool loadFile(const QString& path, QString* reason = nullptr);
+    // Loading in pieces: the pieces go into a new text that replaces the shown
+    // one at endLoad, or is dropped at abortLoad.
+    void beginLoad(size_t sizeHint, bool utf8);
     void appendLoad(std::string_view chunk);
     void endLoad();
+    void abortLoad();
     void clearText();
     std::string wholeText() const;
     // A view of the text that stays valid until the next change.
@@ -112,6 +117,7 @@ private:
     void flushChange();
     void checkCaret();
     void appendRaw(std::string_view bytes);
+    void applyDocumentSettings(bool utf8);
     int64_t normalisePosition(int64_t position) const;
     void applyStyle();
 
@@ -124,6 +130,7 @@ private:
     bool m_changePending = false;
     bool m_contentChanged = false;
     bool m_heldCr = false;
+    void* m_previousDocument = nullptr;
 };
 
 // Scoped undo step: every edit while it lives undoes as one.

@@ -63,7 +63,7 @@ void EditorControlTest::loadKeepsBytes() {
 
     // Loading in pieces gives the same, also when a CR LF is cut between two pieces.
     EditorControl pieces;
-    pieces.beginLoad();
+    pieces.beginLoad(size_t(input.size()), false);
     for (int i = 0; i < input.size(); ++i)
         pieces.appendLoad(std::string_view(input.constData() + i, 1));
     pieces.endLoad();

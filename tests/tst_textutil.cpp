@@ -210,6 +210,14 @@ void TextUtilTest::utf8Validation() {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, valid);
     QCOMPARE(isValidUtf8(std::string_view(bytes.constData(), size_t(bytes.size()))), valid);
+    // Fed in pieces of every size, cut anywhere, the verdict is the same.
+    for (int piece = 1; piece <= 5; ++piece) {
+        Utf8Checker checker;
+        for (int i = 0; i < bytes.size(); i += piece)
+            checker.feed(std::string_view(bytes.constData() + i,
+                                          size_t(qMin(piece, int(bytes.size()) - i))));
+        QCOMPARE(checker.finish(), valid);
+    }
 }
 
 QTEST_GUILESS_MAIN(TextUtilTest)

@@ -1,0 +1,136 @@
+// The editor on a huge script: opening it through the main window, typing and
+// moving the caret at its end and at its start, and the memory it takes. Each
+// figure is measured beside a baseline taken in the same run.
+#include "app/mainunit.h"
+#include "benchutil.h"
+#include "platform/editorcontrol.h"
+#include "platform/filedialogs.h"
+#include "platform/filesystem.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// Writes a script of about `megabytes` MB with CR LF breaks, a chunk at a time.
+std::string generateScript(const QTemporaryDir& dir, int megabytes) {
+    const std::string path = QFile::encodeName(dir.filePath("huge.vgs")).toStdString();
+    std::ofstream out(path, std::ios::binary);
+    const std::string lines[] = {"definescript 123, fight (who, how)\r\n",
+                                 "variable strength, luck\r\n",
+                                 "begin\r\n",
+                                 "  setvariable(strength, luck + 5)   # keep going\r\n",
+                                 "end\r\n",
+                                 "globalvariable 17, score\r\n",
+                                 "defineconstant maxlife = 100\r\n",
+                                 "  if strength > 10 then say(\"strong\")\r\n"};
+    const size_t target = size_t(megabytes) * 1000 * 1000;
+    size_t written = 0;
+    std::string chunk;
+    for (size_t i = 0; written < target; ++i) {
+        chunk += lines[i % 8];
+        if (chunk.size() > (1 << 20)) {
+            out << chunk;
+            written += chunk.size();
+            chunk.clear();
+        }
+    }
+    out << chunk;
+    return path;
+}
+
+long statusKb(const char* field) {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, std::strlen(field)) == 0)
+            kb = std::atol(line + std::strlen(field));
+    std::fclose(f);
+    return kb;
+}
+
+void paintNow(QWidget* w) {
+    w->repaint();
+    QCoreApplication::processEvents();
+}
+
+// Median time of `count` key presses in the editor, the status line updated each time.
+double keyMedian(QWidget* target, int count, Qt::Key key) {
+    std::vector<double> samples;
+    for (int i = 0; i < count; ++i) {
+        const double t0 = bench::nowMs();
+        QTest::keyClick(target, key);
+        samples.push_back(bench::nowMs() - t0);
+    }
+    return bench::median(samples);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Scrivlet"));
+    EditorControl::installPlainAccessibility();
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
+    const int megabytes = argc > 1 ? std::atoi(argv[1]) : 100;
+    const std::string path = generateScript(dir, megabytes);
+    const double fileMb = double(QFileInfo(QString::fromStdString(path)).size()) / 1e6;
+    const std::string size = std::to_string(megabytes) + " MB";
+
+    // The editor: open through the main window, first paint.
+    const long rssBefore = statusKb("VmRSS:");
+    Tmain* main = createWindows({});
+    main->show();
+    QCoreApplication::processEvents();
+    double t0 = bench::nowMs();
+    main->browseo->setFileName(path);
+    main->openlocal();
+    paintNow(main->text);
+    const double openMs = bench::nowMs() - t0;
+    const double peakMb = double(statusKb("VmHWM:") - rssBefore) / 1024.0 * 1.048576;
+    const double rssMb = double(statusKb("VmRSS:") - rssBefore) / 1024.0 * 1.048576;
+
+    main->text->setFocus();
+    main->text->setSelStart(main->text->textLength());
+    const double keyEnd = keyMedian(main->text, 21, Qt::Key_X);
+    const double moveEnd = keyMedian(main->text, 21, Qt::Key_Left);
+    main->text->setSelStart(0);
+    const double keyStart = keyMedian(main->text, 21, Qt::Key_X);
+    const double moveStart = keyMedian(main->text, 21, Qt::Key_Right);
+    main->setModified(0);
+    delete main;
+
+    // Baseline: read the file and load its bytes into a bare component.
+    t0 = bench::nowMs();
+    {
+        std::string bytes;
+        fsys::readWholeFile(path, bytes);
+        QsciScintilla bare;
+        bare.resize(600, 400);
+        bare.show();
+        bare.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT,
+                           static_cast<unsigned long>(bytes.size()), bytes.data());
+        paintNow(&bare);
+        const double bareMs = bench::nowMs() - t0;
+        bench::row("open (openlocal, first paint)", size, openMs, bareMs, 1.1, 0);
+    }
+    bench::row("peak memory with it open (MB)", size, peakMb, fileMb, 2.5, 0);
+    bench::row("resident memory with it open (MB)", size, rssMb, fileMb, 2.5, 0);
+    bench::row("keystroke at the end, status updated", size, keyEnd, keyStart, 1.5, 1.0);
+    bench::row("caret move at the end, status updated", size, moveEnd, moveStart, 1.5, 1.0);
+    return 0;
+}
