@@ -1,0 +1,164 @@
+// The message dialog's keys and button sets, and the file locating dialog.
+#include "app/mainunit.h"
+#include "core/alertunit.h"
+#include "core/findunit.h"
+#include "platform/filedialogs.h"
+#include "support/testsupport.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace testsupport;
+
+class DialogsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void enterAnswersTheFocusedButton_data();
+    void enterAnswersTheFocusedButton();
+    void escapeDoesNothingAndCloseIsCancel();
+    void noticeShowsOnlyWhatever();
+    void findthingReturnsTheEditOnOk();
+    void findthingReturnsStartWhenClosed();
+    void browseKeepsTheChosenFilesDirectory();
+    void cancelledBrowseLeavesTheEdit();
+    void filtersConvert();
+};
+
+void DialogsTest::enterAnswersTheFocusedButton_data() {
+    QTest::addColumn<bool>("saveQuestion");
+    QTest::addColumn<bool>("stops");
+    QTest::newRow("yes/no question: nope") << false << true;
+    QTest::newRow("save question: save") << true << false;
+}
+
+void DialogsTest::enterAnswersTheFocusedButton() {
+    QFETCH(bool, saveQuestion);
+    QFETCH(bool, stops);
+    std::unique_ptr<Tmain> main(createWindows({}));
+    QTemporaryDir dir;
+    main->inipath = QFile::encodeName(dir.filePath("s.ini")).toStdString();
+    main->cur.setValue("localdir", QFile::encodeName(dir.path()).toStdString() + "/");
+    main->setfilename("named.vgs");
+    QStringList shown;
+    whenModalAppears([&](QWidget* w) {
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            if (!b->isHidden())
+                shown << b->text();
+        QTest::keyClick(w, Qt::Key_Return);
+    });
+    const bool result = saveQuestion ? main->asksave("save?") : main->ask("sure?");
+    QCOMPARE(result, stops);
+    if (saveQuestion) {
+        QCOMPARE(shown.size(), 3);
+        QVERIFY(shown.contains("&save") && shown.contains("&cancel") && shown.contains("&nope"));
+        // Enter ran the save command.
+        QVERIFY(QFileInfo::exists(dir.filePath("named.vgs")));
+    } else {
+        QCOMPARE(shown.size(), 2);
+        QVERIFY(shown.contains("&yesh") && shown.contains("&nope"));
+    }
+}
+
+void DialogsTest::escapeDoesNothingAndCloseIsCancel() {
+    std::unique_ptr<Tmain> main(createWindows({}));
+    bool stillOpenAfterEscape = false;
+    whenModalAppears([&](QWidget* w) {
+        QTest::keyClick(w, Qt::Key_Escape);
+        stillOpenAfterEscape = w->isVisible();
+        w->close();
+    });
+    QVERIFY(main->asksave("save?"));
+    QVERIFY(stillOpenAfterEscape);
+    whenModalAppears([](QWidget* w) { w->close(); });
+    QVERIFY(main->ask("sure?"));
+}
+
+void DialogsTest::noticeShowsOnlyWhatever() {
+    std::unique_ptr<Tmain> main(createWindows({}));
+    QStringList shown;
+    QWidget* focused = nullptr;
+    whenModalAppears([&](QWidget* w) {
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            if (!b->isHidden())
+                shown << b->text();
+        focused = QApplication::focusWidget();
+        QTest::keyClick(w, Qt::Key_Return);
+    });
+    main->alert("unable to work with blocks bigger than 32k");
+    QCOMPARE(shown, QStringList{"&whatever"});
+    QCOMPARE(focused, main->msg->whatever);
+    QVERIFY(!main->msg->yes->isHidden() && !main->msg->no->isHidden() &&
+            main->msg->whatever->isHidden());
+}
+
+void DialogsTest::findthingReturnsTheEditOnOk() {
+    Tfindloc findloc;
+    std::string result;
+    QString caption;
+    whenModalAppears([&](QWidget* w) {
+        caption = w->windowTitle();
+        findloc.loc->setText("/typed/without/separator");
+        QVERIFY(clickButton(w, "okaybutton"));
+    });
+    findloc.findthing("/start/", "Verdigan Compiler|vgcomp.exe", "Where is the Compiler?", result);
+    QCOMPARE(caption, QStringLiteral("Where is the Compiler?"));
+    QCOMPARE(result, std::string("/typed/without/separator"));
+
+    whenModalAppears([&](QWidget* w) {
+        findloc.loc->clear();
+        QVERIFY(clickButton(w, "okaybutton"));
+    });
+    findloc.findthing("/start/", "x|x", "t", result);
+    QCOMPARE(result, std::string());
+}
+
+void DialogsTest::findthingReturnsStartWhenClosed() {
+    Tfindloc findloc;
+    std::string result = "unchanged";
+    whenModalAppears([&](QWidget* w) {
+        findloc.loc->setText("/elsewhere/");
+        w->close();
+    });
+    findloc.findthing("/start/", "x|x", "t", result);
+    QCOMPARE(result, std::string("/start/"));
+}
+
+void DialogsTest::browseKeepsTheChosenFilesDirectory() {
+    QTemporaryDir dir;
+    const std::string exe = writeFile(dir, "tools/vgc/vgcomp.exe", "#!/bin/sh\n");
+    Tfindloc findloc;
+    std::string result;
+    whenModalAppears([&](QWidget* w) {
+        whenModalAppears(
+            [&](QWidget* browser) { acceptFileDialog(browser, QString::fromStdString(exe)); });
+        QVERIFY(clickButton(w, "browse"));
+        QVERIFY(clickButton(w, "okaybutton"));
+    });
+    findloc.findthing("", "Verdigan Compiler|vgcomp.exe", "Where is the Compiler?", result);
+    QCOMPARE(result, QFile::encodeName(dir.filePath("tools/vgc/")).toStdString());
+}
+
+void DialogsTest::cancelledBrowseLeavesTheEdit() {
+    Tfindloc findloc;
+    std::string result;
+    whenModalAppears([&](QWidget* w) {
+        whenModalAppears([](QWidget* browser) { rejectDialog(browser); });
+        QVERIFY(clickButton(w, "browse"));
+        QVERIFY(clickButton(w, "okaybutton"));
+    });
+    findloc.findthing("/kept/", "x|x", "t", result);
+    QCOMPARE(result, std::string("/kept/"));
+}
+
+void DialogsTest::filtersConvert() {
+    QCOMPARE(
+        qtFilters("Verdigan Source Code|*.vgs;*.vgi;stdcmds.vgd|all files (*.*)|*.*"),
+        (QStringList{"Verdigan Source Code (*.vgs *.vgi stdcmds.vgd)", "all files (*.*) (*)"}));
+    QCOMPARE(qtFilters("Verdigan Compiler|vgcomp.exe"),
+             QStringList{"Verdigan Compiler (vgcomp.exe)"});
+}
+
+QTEST_MAIN(DialogsTest)
+#include "tst_dialogs.moc"
