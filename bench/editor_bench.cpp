@@ -111,6 +111,14 @@ int main(int argc, char** argv) {
     main->text->setSelStart(0);
     const double keyStart = keyMedian(main->text, 21, Qt::Key_X);
     const double moveStart = keyMedian(main->text, 21, Qt::Key_Right);
+
+    // One line of 5 MB, against a short line, in the same window.
+    main->text->loadText(std::string(5u << 20, 'x') + "\r\nshort\r\n");
+    paintNow(main->text);
+    main->text->setSelStart(main->text->lineStart(1) - 2);
+    const double longLine = keyMedian(main->text, 5, Qt::Key_X);
+    main->text->setSelStart(main->text->textLength() - 2);
+    const double shortLine = keyMedian(main->text, 5, Qt::Key_X);
     main->setModified(0);
     delete main;
 
@@ -132,5 +140,6 @@ int main(int argc, char** argv) {
     bench::row("resident memory with it open (MB)", size, rssMb, fileMb, 2.5, 0);
     bench::row("keystroke at the end, status updated", size, keyEnd, keyStart, 1.5, 1.0);
     bench::row("caret move at the end, status updated", size, moveEnd, moveStart, 1.5, 1.0);
+    bench::row("keystroke at the end of a 5 MB line", "5 MB", longLine, shortLine, 0, 50.0);
     return 0;
 }
