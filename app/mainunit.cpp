@@ -297,8 +297,8 @@ void Tmain::textSelectionChange() {
     const int y = text->caretLine();
     const int x = text->caretColumn();
     xylabel->setText(QStringLiteral("%1:%2").arg(y + 1).arg(x));
-    const std::string token = normalisedToken(gettoken(text->lineText(y), x).token);
-    infolabel->setText(QString::fromLocal8Bit(token.data(), qsizetype(token.size())));
+    m_caretToken = normalisedToken(gettoken(text->lineText(y), x).token);
+    infolabel->setText(QString::fromLocal8Bit(m_caretToken.data(), qsizetype(m_caretToken.size())));
 }
 
 void Tmain::menuexitClick() {

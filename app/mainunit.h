@@ -20,6 +20,10 @@ class QLabel;
 class QMenu;
 class Tmsg;
 class Tfindloc;
+class ContextHelp;
+class ScriptAnalysis;
+class CompilerIntegration;
+class EditingTools;
 
 // The hooks through which the subsystems' windows take part in start-up,
 // settings and the main window's events.
@@ -57,6 +61,16 @@ public:
     // The shared dialogs, created after the main window.
     Tmsg* msg = nullptr;
     Tfindloc* findloc = nullptr;
+
+    // The subsystems, created with the windows; the main window forwards its
+    // menu commands to them.
+    ContextHelp* contexthelp = nullptr;
+    ScriptAnalysis* analysis = nullptr;
+    CompilerIntegration* compiler = nullptr;
+    EditingTools* tools = nullptr;
+
+    // The normalised token under the caret, as `infolabel` shows it.
+    const std::string& caretToken() const { return m_caretToken; }
 
     // Windows whose placement the settings keep, by prefix ("help", "info", "error").
     std::map<std::string, QWidget*> placedWindows;
@@ -130,6 +144,7 @@ private:
     QStringList m_arguments;
     std::map<std::string, QAction*> m_actions;
     bool m_shown = false;
+    std::string m_caretToken;
     // The placement last seen in the normal state, kept across maximize.
 };
 

@@ -1,0 +1,60 @@
+#include "help/contexthelp.h"
+
+#include "core/findunit.h"
+#include "core/lines.h"
+#include "help/helpviewunit.h"
+#include "platform/errorreport.h"
+#include "platform/filesystem.h"
+
+#include <QWidget>
+
+namespace {
+const char* const kReferenceName = "cmdreference.html";
+}
+
+ContextHelp::ContextHelp(QWidget* mainWindow, std::string& helpdir, Tfindloc& findloc,
+                         std::function<std::string()> currentToken,
+                         std::function<void()> focusEditor)
+    : QObject(mainWindow), m_mainWindow(mainWindow), m_helpdir(helpdir), m_findloc(findloc),
+      m_currentToken(std::move(currentToken)), m_focusEditor(std::move(focusEditor)),
+      m_view(new Thelpview(mainWindow, m_currentToken)) {}
+
+void ContextHelp::contexthelp1Click() {
+    const std::string token = m_currentToken ? m_currentToken() : std::string();
+    if (m_view->isVisible()) {
+        m_view->clearIndexSelection();
+        m_view->seekitem(token);
+        if (m_view->isMinimized())
+            m_view->showNormal();
+        return;
+    }
+
+    const std::string path = fsys::findFixedName(m_helpdir, kReferenceName);
+    if (path.empty()) {
+        locatehelpClick();
+        return;
+    }
+    std::string bytes;
+    if (!fsys::readWholeFile(path, bytes)) {
+        showErrorReport(m_mainWindow, "Cannot open file " + path);
+        return;
+    }
+    m_view->help = splitLines(bytes);
+    m_view->show();
+    if (m_focusEditor) {
+        m_focusEditor();
+    } else if (m_mainWindow) {
+        m_mainWindow->activateWindow();
+    }
+}
+
+void ContextHelp::locatehelpClick() {
+    std::string result;
+    m_findloc.findthing(m_helpdir, "Verdigan Dictionary|cmdreference.html",
+                        "Where is the Help File?", result);
+    m_helpdir = result;
+}
+
+void ContextHelp::hideViewer() {
+    m_view->hide();
+}

@@ -1,0 +1,238 @@
+#include "core/findunit.h"
+#include "help/contexthelp.h"
+#include "help/helpviewunit.h"
+#include "platform/htmlview.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+const std::string kReference = "<html><body>\r\n"
+                               "<a name=\"about-script\"></a>\r\n"
+                               "<p>Script text</p>\r\n"
+                               "<a name=\"about-begin\"></a>\r\n"
+                               "<p>Begin text</p>\r\n"
+                               "</body></html>\r\n";
+
+// A main window with an editor that takes the focus back.
+struct Fixture {
+    QWidget main;
+    QLineEdit* editor = new QLineEdit(&main);
+    Tfindloc findloc{&main};
+    std::string helpdir;
+    std::string token;
+    int focusCalls = 0;
+    std::unique_ptr<ContextHelp> help;
+
+    Fixture() {
+        main.resize(500, 300);
+        main.show();
+        help = std::make_unique<ContextHelp>(
+            &main, helpdir, findloc, [this] { return token; },
+            [this] {
+                ++focusCalls;
+                main.activateWindow();
+                editor->setFocus();
+            });
+    }
+    Thelpview* view() const { return help->helpview(); }
+    QString shown() const { return view()->html->toPlainText(); }
+    void settle() const { QTRY_VERIFY(!view()->delay->isActive()); }
+};
+
+std::string dirOf(const QTemporaryDir& dir) {
+    return dir.path().toStdString() + "/";
+}
+
+} // namespace
+
+class TestContextHelp : public QObject {
+    Q_OBJECT
+private slots:
+    void hiddenViewerOpensOnTheToken();
+    void openViewerShowsTheNewToken();
+    void minimizedViewerIsRestored();
+    void referenceIsReadOnlyWhenOpening();
+    void nameFoundIgnoringCaseAndInTheCurrentDirectory();
+    void missingReferenceAsksWhereItIs_data();
+    void missingReferenceAsksWhereItIs();
+    void escapeFromTheEditorHidesTheViewer();
+};
+
+void TestContextHelp::hiddenViewerOpensOnTheToken() {
+    QTemporaryDir dir;
+    testsupport::writeFile(dir, "cmdreference.html", kReference);
+    Fixture f;
+    f.helpdir = dirOf(dir);
+    f.token = "script";
+    f.help->contexthelp1Click();
+
+    QVERIFY(f.view()->isVisible());
+    QVERIFY(f.shown().contains("Script text"));
+    QCOMPARE(f.view()->index->count(), 2);
+    QCOMPARE(f.view()->help.size(), size_t(6));
+    QCOMPARE(f.focusCalls, 1);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.editor));
+    QCOMPARE(f.helpdir, dirOf(dir));
+}
+
+void TestContextHelp::openViewerShowsTheNewToken() {
+    QTemporaryDir dir;
+    testsupport::writeFile(dir, "cmdreference.html", kReference);
+    Fixture f;
+    f.helpdir = dirOf(dir);
+    f.token = "script";
+    f.help->contexthelp1Click();
+    f.settle();
+    f.view()->index->setCurrentRow(0);
+    f.settle();
+
+    f.token = "begin";
+    f.help->contexthelp1Click();
+    QVERIFY(f.shown().contains("Begin text"));
+    QVERIFY(f.view()->index->selectedItems().isEmpty());
+    QCOMPARE(f.focusCalls, 1); // only the opening hands the focus back
+
+    // A word that is not in the reference changes nothing.
+    f.settle();
+    f.token = "nosuchword";
+    f.help->contexthelp1Click();
+    QVERIFY(f.shown().contains("Begin text"));
+}
+
+void TestContextHelp::minimizedViewerIsRestored() {
+    QTemporaryDir dir;
+    testsupport::writeFile(dir, "cmdreference.html", kReference);
+    Fixture f;
+    f.helpdir = dirOf(dir);
+    f.token = "script";
+    f.help->contexthelp1Click();
+    f.settle();
+
+    f.view()->showMinimized();
+    QTRY_VERIFY(f.view()->isMinimized());
+    f.token = "begin";
+    f.help->contexthelp1Click();
+    QTRY_VERIFY(!f.view()->isMinimized());
+    QVERIFY(f.view()->isVisible());
+    QVERIFY(f.shown().contains("Begin text"));
+    QCOMPARE(f.focusCalls, 1);
+}
+
+// The file is read when the viewer opens from hidden, not while it stays open.
+void TestContextHelp::referenceIsReadOnlyWhenOpening() {
+    QTemporaryDir dir;
+    const std::string path = testsupport::writeFile(dir, "cmdreference.html", kReference);
+    Fixture f;
+    f.helpdir = dirOf(dir);
+    f.token = "script";
+    f.help->contexthelp1Click();
+    f.settle();
+
+    testsupport::writeFile(dir, "cmdreference.html",
+                           "<a name=\"about-script\">\n<p>Changed text</p>\n");
+    f.help->contexthelp1Click();
+    QVERIFY(f.shown().contains("Script text"));
+
+    f.view()->hide();
+    f.settle();
+    f.help->contexthelp1Click();
+    QVERIFY(f.shown().contains("Changed text"));
+    f.settle();
+
+    // Deleted while open: still served from the lines read; once hidden, F1 asks.
+    QVERIFY(QFile::remove(QString::fromStdString(path)));
+    f.token = "script";
+    f.help->contexthelp1Click();
+    QVERIFY(f.shown().contains("Changed text"));
+    f.view()->hide();
+    QString title;
+    testsupport::whenModalAppears([&title](QWidget* modal) {
+        title = modal->windowTitle();
+        testsupport::closeWindow(modal);
+    });
+    f.help->contexthelp1Click();
+    QCOMPARE(title, QStringLiteral("Where is the Help File?"));
+    QVERIFY(!f.view()->isVisible());
+}
+
+void TestContextHelp::nameFoundIgnoringCaseAndInTheCurrentDirectory() {
+    QTemporaryDir dir;
+    testsupport::writeFile(dir, "CmdReference.HTML", kReference);
+    const QString old = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    Fixture f; // helpdir empty: the current directory
+    f.token = "begin";
+    f.help->contexthelp1Click();
+    QDir::setCurrent(old);
+    QVERIFY(f.view()->isVisible());
+    QVERIFY(f.shown().contains("Begin text"));
+}
+
+void TestContextHelp::missingReferenceAsksWhereItIs_data() {
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("ok keeps the typed directory") << true << "/some/where/"
+                                                  << "/some/where/";
+    QTest::newRow("ok with an empty edit") << true << ""
+                                           << "";
+    QTest::newRow("close box keeps the old directory") << false << "/typed/"
+                                                       << "/old/";
+}
+
+void TestContextHelp::missingReferenceAsksWhereItIs() {
+    QFETCH(bool, accept);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+
+    Fixture f;
+    f.helpdir = "/old/";
+    f.token = "script";
+    QString title, start;
+    testsupport::whenModalAppears([&](QWidget* modal) {
+        auto* findloc = qobject_cast<Tfindloc*>(modal);
+        QVERIFY(findloc);
+        title = modal->windowTitle();
+        start = findloc->loc->text();
+        findloc->loc->setText(typed);
+        if (accept)
+            findloc->okaybutton->click();
+        else
+            testsupport::closeWindow(modal);
+    });
+    f.help->contexthelp1Click();
+
+    QCOMPARE(title, QStringLiteral("Where is the Help File?"));
+    QCOMPARE(start, QStringLiteral("/old/"));
+    QCOMPARE(QString::fromStdString(f.helpdir), expected);
+    // The reference is not opened: the user presses F1 again.
+    QVERIFY(!f.view()->isVisible());
+    QVERIFY(f.view()->help.empty());
+}
+
+void TestContextHelp::escapeFromTheEditorHidesTheViewer() {
+    QTemporaryDir dir;
+    testsupport::writeFile(dir, "cmdreference.html", kReference);
+    Fixture f;
+    f.helpdir = dirOf(dir);
+    f.help->contexthelp1Click();
+    QVERIFY(f.view()->isVisible());
+    f.help->hideViewer();
+    QVERIFY(!f.view()->isVisible());
+}
+
+QTEST_MAIN(TestContextHelp)
+#include "tst_contexthelp.moc"
