@@ -1,6 +1,7 @@
 #include "core/lines.h"
 #include "help/helpsections.h"
 
+#include <QDir>
 #include <QtTest>
 
 #include <algorithm>
@@ -218,8 +219,8 @@ void TestHelpSections::crossReference() {
 // and for begin and end, each with text, and every cross reference leads to
 // an item that is there.
 void TestHelpSections::bundledReference() {
-    const QString path =
-        qEnvironmentVariable("SCRIVLET_FIXTURES") + "/../../examples/cmdreference.html";
+    const QString path = QDir::cleanPath(qEnvironmentVariable("SCRIVLET_FIXTURES") +
+                                         "/../../examples/cmdreference.html");
     QFile file(path);
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
     const Lines ref = splitLines(file.readAll().toStdString());
