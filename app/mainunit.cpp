@@ -80,7 +80,7 @@ void Tmain::buildControls() {
 
     browseo = new EditorFileDialog(this, EditorFileDialog::Open);
     browseo->setObjectName(QStringLiteral("browseo"));
-    browseo->setWindowTitle(QStringLiteral("open a local file"));
+    browseo->setTitle(QStringLiteral("open a local file"));
     browses = new EditorFileDialog(this, EditorFileDialog::Save);
     browses->setObjectName(QStringLiteral("browses"));
     const std::string filter =

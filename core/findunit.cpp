@@ -45,7 +45,7 @@ void Tfindloc::findthing(const std::string& start, const std::string& filter,
     loc->setText(fsys::toQt(start));
     dirbrowser->setEditorFilter(filter);
     dirbrowser->setFilterIndex(1);
-    dirbrowser->setWindowTitle(QString::fromLocal8Bit(title.c_str()));
+    dirbrowser->setTitle(QString::fromLocal8Bit(title.c_str()));
     const bool ok = exec() == QDialog::Accepted;
     result = ok ? fsys::fromQt(loc->text()) : start;
 }

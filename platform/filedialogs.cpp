@@ -2,6 +2,9 @@
 
 #include "platform/filesystem.h"
 
+#include <QDir>
+#include <QFileDialog>
+
 namespace {
 QString patternsForQt(const QString& patterns) {
     QStringList out;
@@ -21,54 +24,38 @@ QStringList qtFilters(const std::string& filter) {
     return out;
 }
 
-EditorFileDialog::EditorFileDialog(QWidget* parent, Kind kind) : QFileDialog(parent) {
-    setOption(QFileDialog::DontUseNativeDialog, true);
-    setOption(QFileDialog::ReadOnly, false);
-    setSizeGripEnabled(true);
-    if (kind == Open) {
-        setAcceptMode(QFileDialog::AcceptOpen);
-        setFileMode(QFileDialog::ExistingFile);
-    } else {
-        setAcceptMode(QFileDialog::AcceptSave);
-        setFileMode(QFileDialog::AnyFile);
-        setOption(QFileDialog::DontConfirmOverwrite, true);
-        setDefaultSuffix(QString());
-    }
-}
+EditorFileDialog::EditorFileDialog(QWidget* parent, Kind kind)
+    : QObject(parent), m_parent(parent), m_kind(kind) {}
 
 void EditorFileDialog::setEditorFilter(const std::string& filter) {
     m_filters = qtFilters(filter);
-    setNameFilters(m_filters);
-    setFilterIndex(m_index);
-}
-
-void EditorFileDialog::setFilterIndex(int index) {
-    m_index = index;
-    if (index >= 1 && index <= m_filters.size())
-        selectNameFilter(m_filters[index - 1]);
-    else if (!m_filters.isEmpty())
-        selectNameFilter(m_filters.first());
-}
-
-int EditorFileDialog::filterIndex() const {
-    return m_index;
-}
-
-void EditorFileDialog::setStartDirectory(const std::string& directory) {
-    setDirectory(directory.empty() ? QDir::currentPath() : fsys::toQt(directory));
 }
 
 bool EditorFileDialog::run() {
-    if (acceptMode() == QFileDialog::AcceptSave)
-        selectFile(fsys::toQt(m_fileName));
-    else
-        selectFile(QString());
-    setFilterIndex(m_index);
-    if (exec() != QDialog::Accepted || selectedFiles().isEmpty())
+    QFileDialog dialog(m_parent, m_title);
+    dialog.setObjectName(objectName());
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setSizeGripEnabled(true);
+    if (m_kind == Open) {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    }
+    dialog.setNameFilters(m_filters);
+    if (m_index >= 1 && m_index <= m_filters.size())
+        dialog.selectNameFilter(m_filters[m_index - 1]);
+    dialog.setDirectory(m_directory.empty() ? QDir::currentPath() : fsys::toQt(m_directory));
+    // The open dialog starts with an empty name, the save dialog with the held one.
+    if (m_kind == Save && !m_fileName.empty())
+        dialog.selectFile(fsys::toQt(m_fileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    const int chosen = int(m_filters.indexOf(selectedNameFilter()));
+    const int chosen = int(m_filters.indexOf(dialog.selectedNameFilter()));
     if (chosen >= 0)
         m_index = chosen + 1;
-    m_fileName = fsys::fromQt(QDir::toNativeSeparators(selectedFiles().first()));
+    m_fileName = fsys::fromQt(QDir::toNativeSeparators(dialog.selectedFiles().first()));
     return true;
 }
