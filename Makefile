@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD_DIR_RELEASE := build/release
 
-.PHONY: all deps build run test test-debug test-asan bench clean format
+.PHONY: all deps build run test test-debug test-asan test-fuzz fuzz bench clean format
 
 all: build
 
@@ -28,8 +28,18 @@ test-asan: deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
-# The whole check: build, every test, then every test again under ASan and UBSan.
-test: test-debug test-asan
+FUZZ_SECONDS ?= 20
+
+# The whole check: build, every test, then every test again under ASan and
+# UBSan, then every fuzz target for a short while.
+test: test-debug test-asan test-fuzz
+
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	bash fuzz/run-all.sh build/fuzz $(FUZZ_SECONDS)
+
+test-fuzz: fuzz
 
 bench: build
 	bash bench/run-all.sh $(BUILD_DIR_RELEASE)
