@@ -22,6 +22,7 @@ namespace {
 // Texts larger than this keep no style bytes.
 constexpr size_t kStylelessBytes = size_t(32) << 20;
 constexpr size_t kLoadChunk = size_t(4) << 20;
+constexpr int kStrikeIndicator = 8;
 
 // Sizes the display can draw; the chosen size is kept as chosen.
 constexpr int kMinDrawnPoints = 1;
@@ -47,6 +48,9 @@ void EditorControl::installPlainAccessibility() {
 EditorControl::EditorControl(QWidget* parent) : QsciScintilla(parent) {
     installPlainAccessibility();
     applyDocumentSettings(false);
+    SendScintilla(SCI_INDICSETSTYLE, static_cast<unsigned long>(kStrikeIndicator),
+                  static_cast<long>(INDIC_STRIKE));
+    SendScintilla(SCI_INDICSETALPHA, static_cast<unsigned long>(kStrikeIndicator), 255l);
     setMarginWidth(1, 0);
     SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
     SendScintilla(SCI_SETHSCROLLBAR, 1);
@@ -73,6 +77,8 @@ void EditorControl::flushChange() {
     if (m_changePending) {
         m_changePending = false;
         m_contentChanged = true;
+        if (m_font.strikeout)
+            refillStrikeout();
         emit changed();
     }
     checkCaret();
@@ -464,4 +470,16 @@ void EditorControl::applyStyle() {
     SendScintilla(SCI_STYLESETUNDERLINE, def, static_cast<long>(m_font.underline));
     SendScintilla(SCI_STYLECLEARALL);
     SendScintilla(SCI_SETCARETFORE, static_cast<unsigned long>(m_font.color & 0xFFFFFF));
+    refillStrikeout();
+}
+
+void EditorControl::refillStrikeout() {
+    // Styles have no strikeout: an indicator over the whole text draws it.
+    const int64_t n = textLength();
+    SendScintilla(SCI_INDICSETFORE, static_cast<unsigned long>(kStrikeIndicator),
+                  static_cast<long>(m_font.color & 0xFFFFFF));
+    SendScintilla(SCI_SETINDICATORCURRENT, static_cast<unsigned long>(kStrikeIndicator));
+    SendScintilla(SCI_INDICATORCLEARRANGE, 0ul, static_cast<long>(n));
+    if (m_font.strikeout && n > 0)
+        SendScintilla(SCI_INDICATORFILLRANGE, 0ul, static_cast<long>(n));
 }

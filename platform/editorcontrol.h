@@ -120,6 +120,7 @@ private:
     void applyDocumentSettings(bool utf8);
     int64_t normalisePosition(int64_t position) const;
     void applyStyle();
+    void refillStrikeout();
 
     EditorFont m_font;
     int m_background = 16777215;

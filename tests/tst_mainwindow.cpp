@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -69,6 +70,8 @@ private slots:
     void commandLineOpensEachInTurn();
     void commandLineMissingFileKeepsItsName();
     void unreadableFileKeepsThePreviousName();
+    void recentMenuReopensAndReportsMissingFiles();
+    void recentAsksBeforeLosingChanges();
     void ctrlARunsSaveAs();
     void escapeRunsTheHook();
 
@@ -418,6 +421,60 @@ void MainWindowTest::unreadableFileKeepsThePreviousName() {
     QCOMPARE(w->windowTitle(), QStringLiteral("Verdigan Script Editor - doc.vgs"));
     QCOMPARE(w->text->wholeText(), std::string("mine\r\n"));
     QCOMPARE(w->cur.value("recent0"), doc);
+}
+
+void MainWindowTest::recentMenuReopensAndReportsMissingFiles() {
+    const std::string a = writeFile(*m_dir, "a.vgs", "from disk\r\n");
+    QDir(m_dir->path()).mkdir("nowadir");
+    QDir().mkpath(m_dir->filePath("settings"));
+    writeFile(*m_dir, "settings/scrivlet.ini",
+              "recent0=\r\nrecent2=" + a + "\r\nrecent3=" + str(m_dir->filePath("gone.vgs")) +
+                  "\r\nrecent4=" + str(m_dir->filePath("nowadir")) + "\r\n");
+    Tmain* w = start();
+    QVERIFY(!w->recentItems[0]->isVisible() && !w->recentItems[1]->isVisible());
+    QVERIFY(w->recentItems[2]->isVisible());
+    QCOMPARE(w->recentItems[2]->text(), QString::fromStdString(a));
+
+    // An entry whose file is gone, or is now a directory, is reported and kept.
+    for (int slot : {3, 4}) {
+        QString shown;
+        whenModalAppears([&](QWidget* box) {
+            shown = qobject_cast<QMessageBox*>(box)->text();
+            qobject_cast<QMessageBox*>(box)->accept();
+        });
+        w->recentItems[slot]->trigger();
+        QVERIFY(shown.endsWith(" no longer exists"));
+        QVERIFY(w->recentItems[slot]->isVisible());
+    }
+
+    w->recentItems[2]->trigger();
+    QCOMPARE(w->text->wholeText(), std::string("from disk\r\n"));
+    QCOMPARE(w->cur.value("recent0"), a);
+    QCOMPARE(w->cur.value("recent1"), std::string());
+    QCOMPARE(w->cur.value("recent2"), std::string());
+    QCOMPARE(w->cur.value("recent3"), str(m_dir->filePath("gone.vgs")));
+    QCOMPARE(w->recentItems[0]->text(), QString::fromStdString(a));
+}
+
+void MainWindowTest::recentAsksBeforeLosingChanges() {
+    const std::string a = writeFile(*m_dir, "a.vgs", "disk\r\n");
+    Tmain* w = start({QString::fromStdString(a)});
+    w->text->setFocus();
+    QTest::keyClicks(w->text, "edit ");
+    QString question;
+    whenModalAppears([&](QWidget* m) {
+        question = w->msg->alert->toPlainText();
+        QVERIFY(clickButton(m, "nope"));
+    });
+    w->recentItems[0]->trigger();
+    QCOMPARE(question,
+             QString::fromStdString("Are you sure you want to open " + a +
+                                    ", and lose the changes you have made to the current file?"));
+    QCOMPARE(w->text->wholeText(), std::string("edit disk\r\n"));
+    answer("yesh");
+    w->recentItems[0]->trigger();
+    QCOMPARE(w->text->wholeText(), std::string("disk\r\n"));
+    QCOMPARE(w->modified(), 0);
 }
 
 void MainWindowTest::ctrlARunsSaveAs() {

@@ -1,0 +1,184 @@
+// Editing tools on large texts: replace all over a 10 MB script against sed
+// doing the same on the same file, and the block transforms on a 32,767-byte
+// block against putting the same block back.
+#include "benchutil.h"
+
+#include "core/namevaluelist.h"
+#include "edit/editingtools.h"
+#include "edit/finddialog.h"
+#include "platform/editorcontrol.h"
+#include "platform/filedialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Script lines of about 40 bytes, the word "counter" once on each.
+std::string generateScript(size_t bytes) {
+    static const char* const kLines[] = {
+        "  set counter to limit_max + %d\r\n",
+        "  if counter > %d then call reset\r\n",
+        "  # counter of visits, %d so far\r\n",
+        "  print \"counter\", %d, total\r\n",
+    };
+    std::string out;
+    out.reserve(bytes + 64);
+    char line[128];
+    for (int i = 0; out.size() < bytes; ++i) {
+        std::snprintf(line, sizeof line, kLines[i % 4], i);
+        out += line;
+    }
+    return out;
+}
+
+int countOf(const std::string& text, const std::string& word) {
+    int n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        ++n;
+    return n;
+}
+
+struct Rig {
+    QWidget window;
+    EditorControl* text = new EditorControl(&window);
+    NameValueList cur;
+    EditorFileDialog* browseo = new EditorFileDialog(&window, EditorFileDialog::Open);
+    EditorFileDialog* browses = new EditorFileDialog(&window, EditorFileDialog::Save);
+    QAction* wrap = new QAction(&window);
+    QAction* undo = new QAction(&window);
+    std::unique_ptr<EditingTools> tools;
+
+    Rig() {
+        window.resize(800, 600);
+        tools = std::make_unique<EditingTools>(
+            &window, *text, cur, *browseo, *browses, [](const std::string&) {}, wrap, undo);
+        window.show();
+        QApplication::processEvents();
+    }
+};
+
+void benchReplaceAll(Rig& rig) {
+    const std::string script = generateScript(10 * 1000 * 1000);
+    const int matches = countOf(script, "counter");
+    QTemporaryDir dir;
+    const QString input = dir.filePath("script.vgs");
+    const QString output = dir.filePath("sed.out");
+    {
+        QFile f(input);
+        f.open(QIODevice::WriteOnly);
+        f.write(script.data(), qint64(script.size()));
+    }
+
+    FindReplaceDialog& finder = rig.tools->finder();
+    finder.findEdit->setText("counter");
+    finder.replaceEdit->setText("tally");
+    std::vector<double> editor;
+    std::string result;
+    for (int run = 0; run < 5; ++run) {
+        rig.text->loadText(script);
+        QApplication::processEvents();
+        const double t0 = bench::nowMs();
+        finder.replaceAllButton->click();
+        editor.push_back(bench::nowMs() - t0);
+        if (run == 0)
+            result = rig.text->wholeText();
+    }
+
+    const double sed = bench::timeMedian(5, [&] {
+        QProcess p;
+        p.setStandardOutputFile(output);
+        p.start("sed", {"-e", "s/counter/tally/g", input});
+        p.waitForFinished(-1);
+    });
+    std::string sedResult;
+    {
+        QFile f(output);
+        f.open(QIODevice::ReadOnly);
+        sedResult = f.readAll().toStdString();
+    }
+    if (sedResult != result)
+        std::fprintf(stderr, "replace all: the editor's result differs from sed's\n");
+
+    const std::string size =
+        std::to_string(script.size() / 1000000) + " MB, " + std::to_string(matches) + " matches";
+    bench::row("replace all vs sed", size, bench::median(editor), sed, 5, 1000);
+}
+
+// One replacement at a time, as the loop reads, on a tenth of the text: the
+// figure that the one-pass replace all avoids.
+void benchReplaceOneByOne(Rig& rig) {
+    const std::string script = generateScript(1000 * 1000);
+    FindOptions options;
+    options.findText = "counter";
+    options.replaceText = "tally";
+    rig.text->loadText(script);
+    EditorFindTarget target(*rig.text);
+    const double t0 = bench::nowMs();
+    {
+        EditorUndoStep step(*rig.text);
+        findreplace::replaceAllOneByOne(target, options);
+    }
+    const double ms = bench::nowMs() - t0;
+    bench::row("replace all, one match at a time",
+               "1 MB, " + std::to_string(countOf(script, "counter")) + " matches", ms, 0, 0, 0);
+}
+
+void benchBlocks(Rig& rig) {
+    // Script lines in no order with a blank one now and then, exactly 32,767 bytes.
+    std::string block;
+    for (int i = 0; block.size() < 32767; ++i)
+        block += (i % 7 == 3) ? std::string("   \r\n")
+                              : "  call step" + std::to_string(i * 7919 % 1000) + " with x, y\r\n";
+    block.resize(32767);
+    const std::string document = "before\r\n" + block + "\r\nafter\r\n";
+
+    // Each sample starts from the same document with the block selected.
+    const auto timed = [&](const std::function<void()>& before, const std::function<void()>& op) {
+        std::vector<double> samples;
+        for (int run = 0; run < 15; ++run) {
+            rig.text->loadText(document);
+            rig.text->selectRange(8, int64_t(block.size()));
+            before();
+            const double t0 = bench::nowMs();
+            op();
+            samples.push_back(bench::nowMs() - t0);
+        }
+        return bench::median(samples);
+    };
+    const auto nothing = [] {};
+    // putblock puts back the block list, filled outside the timing.
+    const double put = timed([&] { rig.tools->getblock(); },
+                             [&] {
+                                 EditorUndoStep step(*rig.text);
+                                 rig.tools->putblock();
+                             });
+    bench::row("sort block vs putblock", "32,767 bytes",
+               timed(nothing, [&] { rig.tools->sortblockClick(); }), put, 3, 0);
+    bench::row("indent block vs putblock", "32,767 bytes",
+               timed(nothing, [&] { rig.tools->indentClick(); }), put, 3, 0);
+    bench::row("strip blanks vs putblock", "32,767 bytes",
+               timed(nothing, [&] { rig.tools->stripblankClick(); }), put, 3, 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    Rig rig;
+    benchReplaceAll(rig);
+    benchReplaceOneByOne(rig);
+    benchBlocks(rig);
+    return 0;
+}

@@ -1,0 +1,289 @@
+#include "edit/editingtools.h"
+
+#include "core/lines.h"
+#include "core/namevaluelist.h"
+#include "edit/finddialog.h"
+#include "edit/fontpicker.h"
+#include "platform/editorcontrol.h"
+#include "platform/errorreport.h"
+#include "platform/filedialogs.h"
+#include "platform/filesystem.h"
+
+#include <QAction>
+#include <QCollator>
+#include <QColorDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QLocale>
+
+#include <algorithm>
+
+namespace {
+
+const char* const kBlockTooBig = "unable to work with blocks bigger than 32k";
+const char* const kFileTooBig = "unable to load a block bigger than 32k";
+
+int colourValue(const QColor& c) {
+    return c.red() + 256 * c.green() + 65536 * c.blue();
+}
+
+} // namespace
+
+// EditorFindTarget -------------------------------------------------------------
+
+std::string_view EditorFindTarget::textView() const {
+    return m_text.textView();
+}
+
+int64_t EditorFindTarget::selStart() const {
+    return m_text.selStart();
+}
+
+int64_t EditorFindTarget::selLength() const {
+    return m_text.selLength();
+}
+
+void EditorFindTarget::selectRange(int64_t start, int64_t length) {
+    m_text.selectRange(start, length);
+}
+
+void EditorFindTarget::replaceSelection(std::string_view bytes) {
+    m_text.replaceSelection(bytes);
+}
+
+int64_t EditorFindTarget::findText(std::string_view what, int64_t from, int64_t to, bool matchCase,
+                                   bool wholeWord) const {
+    return m_text.findText(what, from, to, matchCase, wholeWord);
+}
+
+bool EditorFindTarget::foldsBeyondAscii() const {
+    return m_text.isUtf8();
+}
+
+void sortLinesCollated(blocks::Lines& lines, bool utf8, const QLocale& locale) {
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // The C locale's sort keys keep letter case: fold it first there.
+    const bool fold = locale.language() == QLocale::C;
+    const auto decode = [utf8, fold](const std::string& line) {
+        QString text = utf8 ? QString::fromUtf8(line.data(), qsizetype(line.size()))
+                            : QString::fromLatin1(line.data(), qsizetype(line.size()));
+        return fold ? text.toCaseFolded() : text;
+    };
+    blocks::sortLinesByKey<QCollatorSortKey>(
+        lines, [&](const std::string& line) { return collator.sortKey(decode(line)); },
+        [](const QCollatorSortKey& a, const QCollatorSortKey& b) { return a.compare(b) < 0; });
+}
+
+// EditingTools -------------------------------------------------------------------
+
+EditingTools::EditingTools(QWidget* mainWindow, EditorControl& text, NameValueList& cur,
+                           EditorFileDialog& browseo, EditorFileDialog& browses,
+                           std::function<void(const std::string&)> alert, QAction* wrapMenuItem,
+                           QAction* undoMenuItem)
+    : QObject(mainWindow), m_mainWindow(mainWindow), m_text(text), m_cur(cur), m_browseo(browseo),
+      m_browses(browses), m_alert(std::move(alert)), m_wrapMenuItem(wrapMenuItem),
+      m_undoMenuItem(undoMenuItem) {
+    m_finder = new FindReplaceDialog(mainWindow);
+    connect(m_finder, &FindReplaceDialog::findRequested, this, &EditingTools::finderFind);
+    connect(m_finder, &FindReplaceDialog::replaceRequested, this, &EditingTools::finderReplace);
+
+    m_pickfont = new FontPicker(mainWindow);
+    connect(m_pickfont, &FontPicker::applied, this, &EditingTools::pickfontApply);
+
+    m_colorDialog = new QColorDialog(Qt::white, mainWindow);
+    m_colorDialog->setObjectName(QStringLiteral("colordialog"));
+    m_colorDialog->setOption(QColorDialog::DontUseNativeDialog, true);
+
+    if (m_wrapMenuItem)
+        m_wrapMenuItem->setCheckable(true);
+}
+
+EditingTools::~EditingTools() = default;
+
+// Blocks -----------------------------------------------------------------------
+
+bool EditingTools::getblock() {
+    if (m_text.selLength() > blocks::kLimit) {
+        m_alert(kBlockTooBig);
+        return false;
+    }
+    m_block = blocks::fromSelection(m_text.selectedText());
+    return true;
+}
+
+void EditingTools::putblock() {
+    const int64_t start = m_text.selStart();
+    const std::string replacement = blocks::toText(m_block);
+    m_text.replaceSelection(replacement);
+    m_text.selectRange(start, int64_t(replacement.size()));
+}
+
+void EditingTools::putblockAsOneStep() {
+    EditorUndoStep step(m_text);
+    putblock();
+}
+
+void EditingTools::readblockClick() {
+    m_browseo.setStartDirectory(m_cur.value("localdir"));
+    m_browseo.setFileName(std::string());
+    if (!m_browseo.run())
+        return;
+    const std::string path = m_browseo.fileName();
+    if (QFileInfo(fsys::toQt(path)).size() > blocks::kLimit) {
+        m_alert(kFileTooBig);
+        return;
+    }
+    std::string bytes;
+    if (!fsys::readWholeFile(path, bytes)) {
+        showErrorReport(m_mainWindow, "Cannot open file " + path);
+        return;
+    }
+    // The file may have grown since it was measured.
+    if (int64_t(bytes.size()) > blocks::kLimit) {
+        m_alert(kFileTooBig);
+        return;
+    }
+    m_block = blocks::fromFile(bytes);
+    putblockAsOneStep();
+}
+
+void EditingTools::writeblockClick() {
+    if (!getblock())
+        return;
+    m_browses.setStartDirectory(m_cur.value("localdir"));
+    m_browses.setFileName(std::string());
+    if (!m_browses.run())
+        return;
+    const std::string path = m_browses.fileName();
+    if (!fsys::writeWholeFile(path, joinLines(m_block)))
+        showErrorReport(m_mainWindow, "Cannot create file " + path);
+}
+
+void EditingTools::selectallClick() {
+    m_text.selectRange(0, m_text.textLength());
+}
+
+// Block transforms ----------------------------------------------------------------
+
+void EditingTools::runLineTransform(const blocks::LineTransform& transform) {
+    if (!getblock())
+        return;
+    m_block = blocks::transformLines(std::move(m_block), transform);
+    putblockAsOneStep();
+}
+
+void EditingTools::sortblockClick() {
+    const bool utf8 = m_text.isUtf8();
+    runLineTransform([utf8](blocks::Lines& lines) { sortLinesCollated(lines, utf8); });
+}
+
+void EditingTools::toupperClick() {
+    if (!getblock())
+        return;
+    m_block = blocks::toUpperBlock(std::move(m_block));
+    putblockAsOneStep();
+}
+
+void EditingTools::tolowerClick() {
+    if (!getblock())
+        return;
+    m_block = blocks::toLowerBlock(std::move(m_block));
+    putblockAsOneStep();
+}
+
+void EditingTools::stripblankClick() {
+    runLineTransform(blocks::stripBlankLines);
+}
+
+void EditingTools::indentClick() {
+    runLineTransform(blocks::indentLines);
+}
+
+void EditingTools::unindentClick() {
+    runLineTransform(blocks::unindentLines);
+}
+
+// Find and replace -------------------------------------------------------------------
+
+std::string EditingTools::toDocumentBytes(const QString& text) const {
+    return (m_text.isUtf8() ? text.toUtf8() : text.toLatin1()).toStdString();
+}
+
+QString EditingTools::fromDocumentBytes(const std::string& bytes) const {
+    return m_text.isUtf8() ? QString::fromUtf8(bytes.data(), qsizetype(bytes.size()))
+                           : QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+}
+
+FindOptions EditingTools::findOptions() const {
+    FindOptions options;
+    options.findText = toDocumentBytes(m_finder->findText());
+    options.replaceText = toDocumentBytes(m_finder->replaceText());
+    options.matchCase = m_finder->matchCase();
+    options.wholeWord = m_finder->wholeWord();
+    return options;
+}
+
+void EditingTools::findClick() {
+    if (m_text.selLength() > 0) {
+        // The find field holds at most maxLength characters, each at most four bytes.
+        const int64_t start = m_text.selStart();
+        const int64_t take =
+            std::min<int64_t>(m_text.selLength(), 4 * int64_t(m_finder->findEdit->maxLength()));
+        m_finder->setFindText(fromDocumentBytes(m_text.rangeText(start, start + take)));
+    }
+    m_finder->show();
+    m_finder->raise();
+    m_finder->activateWindow();
+}
+
+void EditingTools::finderFind() {
+    EditorFindTarget target(m_text);
+    findreplace::findNext(target, findOptions());
+}
+
+void EditingTools::finderReplace() {
+    EditorFindTarget target(m_text);
+    const FindOptions options = findOptions();
+    EditorUndoStep step(m_text);
+    if (m_finder->replaceAllFlag())
+        findreplace::replaceAll(target, options);
+    else
+        findreplace::replaceSelected(target, options);
+}
+
+// View options -------------------------------------------------------------------------
+
+void EditingTools::wraptextClick() {
+    const bool wrap = !m_text.wrapping();
+    m_text.setWrapping(wrap);
+    if (m_wrapMenuItem)
+        m_wrapMenuItem->setChecked(wrap);
+}
+
+void EditingTools::menufontClick() {
+    m_pickfont->setEditorFont(m_text.editorFont());
+    if (m_pickfont->exec() == QDialog::Accepted)
+        applyfontnow();
+}
+
+void EditingTools::pickfontApply() {
+    applyfontnow();
+}
+
+void EditingTools::applyfontnow() {
+    m_text.setEditorFont(m_pickfont->editorFont());
+}
+
+void EditingTools::bgcolormenuClick() {
+    // The dialog opens on the colour last chosen in it, not on the editor's.
+    m_colorDialog->setCurrentColor(m_lastColour);
+    if (m_colorDialog->exec() != QDialog::Accepted)
+        return;
+    m_lastColour = m_colorDialog->selectedColor();
+    m_text.setBackgroundColour(colourValue(m_lastColour));
+}
+
+void EditingTools::undoClick() {
+    m_text.undoLast();
+}

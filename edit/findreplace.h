@@ -1,0 +1,52 @@
+// Find next, replace and replace all over a minimal editor interface, so the
+// loops can be tested without widgets. Positions are byte offsets into the
+// editor's text (CR LF line breaks).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct FindOptions {
+    std::string findText;
+    std::string replaceText;
+    bool matchCase = false;
+    bool wholeWord = false;
+};
+
+// What the loops need of an editor.
+class FindTarget {
+public:
+    virtual ~FindTarget() = default;
+    // The whole text; valid until the next change.
+    virtual std::string_view textView() const = 0;
+    virtual int64_t selStart() const = 0;
+    virtual int64_t selLength() const = 0;
+    virtual void selectRange(int64_t start, int64_t length) = 0;
+    // Converts line breaks to CR LF; leaves the caret after the inserted text.
+    virtual void replaceSelection(std::string_view bytes) = 0;
+    // First match in [from, to), or -1; the empty text matches nowhere.
+    virtual int64_t findText(std::string_view what, int64_t from, int64_t to, bool matchCase,
+                             bool wholeWord) const = 0;
+    // True when a case-blind match may differ from the find text in more than
+    // ASCII letter case (a UTF-8 document folds other letters too).
+    virtual bool foldsBeyondAscii() const = 0;
+};
+
+namespace findreplace {
+
+// Selects the next match after the selection, wrapping to the start; false
+// (nothing changed) when there is none.
+bool findNext(FindTarget& target, const FindOptions& options);
+// Replaces the selection when it is exactly the find text, byte for byte.
+bool replaceSelected(FindTarget& target, const FindOptions& options);
+// Replaces every match from the start of the text, each search going on after
+// the text just inserted; the caret ends after the last replacement. Builds
+// the new text in one pass and changes the editor once when that gives the
+// same result as one replacement at a time, else does it one at a time.
+// Returns the number of replacements.
+int64_t replaceAll(FindTarget& target, const FindOptions& options);
+// The same, one selection and replacement at a time.
+int64_t replaceAllOneByOne(FindTarget& target, const FindOptions& options);
+
+} // namespace findreplace

@@ -1,0 +1,246 @@
+// Find next, replace and replace all over a small in-memory editor.
+#include "core/lines.h"
+#include "edit/findreplace.h"
+
+#include <QtTest>
+
+#include <string>
+
+using namespace std::string_literals;
+
+Q_DECLARE_METATYPE(std::string)
+
+namespace {
+
+// An editor model with the editor control's rules: ASCII case folding, whole
+// words by character class, no caret between CR and LF.
+class FakeEditor : public FindTarget {
+public:
+    explicit FakeEditor(std::string text) : text(std::move(text)) {}
+
+    std::string_view textView() const override { return text; }
+    int64_t selStart() const override { return start; }
+    int64_t selLength() const override { return length; }
+    void selectRange(int64_t s, int64_t n) override {
+        start = normalise(s);
+        length = normalise(start + n) - start;
+    }
+    void replaceSelection(std::string_view bytes) override {
+        const std::string inserted = toCrLf(bytes);
+        text.replace(size_t(start), size_t(length), inserted);
+        start += int64_t(inserted.size());
+        length = 0;
+        ++edits;
+    }
+    int64_t findText(std::string_view what, int64_t from, int64_t to, bool matchCase,
+                     bool wholeWord) const override {
+        const int64_t n = int64_t(what.size());
+        if (n == 0)
+            return -1;
+        to = std::min<int64_t>(to, int64_t(text.size()));
+        for (int64_t at = std::max<int64_t>(from, 0); at + n <= to; ++at) {
+            bool same = true;
+            for (int64_t i = 0; i < n && same; ++i)
+                same = matchCase ? text[size_t(at + i)] == what[size_t(i)]
+                                 : fold(text[size_t(at + i)]) == fold(what[size_t(i)]);
+            if (same && (!wholeWord || (wordStartAt(at) && wordEndAt(at + n))))
+                return at;
+        }
+        return -1;
+    }
+    bool foldsBeyondAscii() const override { return false; }
+
+    std::string text;
+    int64_t start = 0;
+    int64_t length = 0;
+    int edits = 0;
+
+private:
+    static char fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+    static int charClass(char c) {
+        if (c == '\r' || c == '\n')
+            return 0;
+        if (c == ' ' || c == '\t')
+            return 1;
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80))
+            return 2;
+        return 3;
+    }
+    bool wordStartAt(int64_t at) const {
+        if (at == 0)
+            return true;
+        const int c = charClass(text[size_t(at)]);
+        return c >= 2 && c != charClass(text[size_t(at - 1)]);
+    }
+    bool wordEndAt(int64_t at) const {
+        if (at >= int64_t(text.size()))
+            return true;
+        const int p = charClass(text[size_t(at - 1)]);
+        return p >= 2 && p != charClass(text[size_t(at)]);
+    }
+    int64_t normalise(int64_t p) const {
+        p = std::clamp<int64_t>(p, 0, int64_t(text.size()));
+        if (p > 0 && p < int64_t(text.size()) && text[size_t(p - 1)] == '\r' &&
+            text[size_t(p)] == '\n')
+            ++p;
+        return p;
+    }
+};
+
+FindOptions options(const std::string& find, const std::string& replace = {},
+                    bool matchCase = false, bool wholeWord = false) {
+    FindOptions o;
+    o.findText = find;
+    o.replaceText = replace;
+    o.matchCase = matchCase;
+    o.wholeWord = wholeWord;
+    return o;
+}
+
+} // namespace
+
+class TestFindReplace : public QObject {
+    Q_OBJECT
+private slots:
+    void findNextGoesOnAndWraps();
+    void findNextKeepsTheOnlyMatchSelected();
+    void emptyFindTextFindsNothing();
+    void replaceNeedsTheExactSelection();
+    void replaceAll_data();
+    void replaceAll();
+};
+
+void TestFindReplace::findNextGoesOnAndWraps() {
+    FakeEditor e("ab ab ab");
+    e.selectRange(0, 2);
+    QVERIFY(findreplace::findNext(e, options("ab")));
+    QCOMPARE(e.start, 3);
+    QCOMPARE(e.length, 2);
+    e.selectRange(8, 0);
+    QVERIFY(findreplace::findNext(e, options("AB")));
+    QCOMPARE(e.start, 0);
+    QCOMPARE(e.length, 2);
+    QVERIFY(!findreplace::findNext(e, options("AB", {}, true)));
+    QCOMPARE(e.start, 0);
+    QCOMPARE(e.length, 2);
+}
+
+void TestFindReplace::findNextKeepsTheOnlyMatchSelected() {
+    FakeEditor e("x word y");
+    e.selectRange(2, 4);
+    QVERIFY(findreplace::findNext(e, options("word")));
+    QCOMPARE(e.start, 2);
+    QCOMPARE(e.length, 4);
+}
+
+void TestFindReplace::emptyFindTextFindsNothing() {
+    FakeEditor e("abc");
+    e.selectRange(1, 0);
+    QVERIFY(!findreplace::findNext(e, options("")));
+    QVERIFY(!findreplace::replaceSelected(e, options("", "x")));
+    QCOMPARE(findreplace::replaceAll(e, options("", "x")), 0);
+    QCOMPARE(e.text, "abc"s);
+    QCOMPARE(e.start, 1);
+    QCOMPARE(e.edits, 0);
+}
+
+void TestFindReplace::replaceNeedsTheExactSelection() {
+    FakeEditor e("Word word");
+    e.selectRange(0, 4);
+    QVERIFY(!findreplace::replaceSelected(e, options("word", "X")));
+    QCOMPARE(e.text, "Word word"s);
+    e.selectRange(5, 4);
+    QVERIFY(findreplace::replaceSelected(e, options("word", "X")));
+    QCOMPARE(e.text, "Word X"s);
+    QCOMPARE(e.start, 6);
+    QCOMPARE(e.length, 0);
+    // Nothing selected any more: a second press does nothing.
+    QVERIFY(!findreplace::replaceSelected(e, options("word", "X")));
+    QCOMPARE(e.text, "Word X"s);
+}
+
+void TestFindReplace::replaceAll_data() {
+    QTest::addColumn<std::string>("text");
+    QTest::addColumn<std::string>("find");
+    QTest::addColumn<std::string>("replace");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<std::string>("result");
+    QTest::addColumn<int>("caret");
+
+    QTest::newRow("every match, from the start") << "a b a b"s
+                                                 << "a"s
+                                                 << "xy"s << false << false << "xy b xy b"s << 7;
+    QTest::newRow("case-blind") << "Ab aB ab"s
+                                << "ab"s
+                                << "c"s << false << false << "c c c"s << 5;
+    QTest::newRow("match case") << "Ab aB ab"s
+                                << "ab"s
+                                << "c"s << true << false << "Ab aB c"s << 7;
+    QTest::newRow("replacement holds the find text: one pass")
+        << "aa"s
+        << "a"s
+        << "aa"s << false << false << "aaaa"s << 4;
+    QTest::newRow("empty replacement") << "xaxax"s
+                                       << "a"s
+                                       << ""s << false << false << "xxx"s << 2;
+    QTest::newRow("no overlap") << "aaa"s
+                                << "aa"s
+                                << "b"s << false << false << "ba"s << 1;
+    QTest::newRow("nothing found") << "abc"s
+                                   << "z"s
+                                   << "y"s << false << false << "abc"s << 1;
+    QTest::newRow("whole words") << "cat concat cat_ cat"s
+                                 << "cat"s
+                                 << "dog"s << false << true << "dog concat cat_ dog"s << 19;
+    // The inserted text's last character decides whether the next match is a word.
+    QTest::newRow("whole word right after a replacement") << "a-a-"s
+                                                          << "a-"s
+                                                          << "b"s << false << true << "ba-"s << 1;
+    QTest::newRow("whole words, empty replacement") << "b-a-a"s
+                                                    << "-a"s
+                                                    << ""s << false << true << "b"s << 1;
+    QTest::newRow("line breaks in the replacement become CR LF")
+        << "a;b"s
+        << ";"s
+        << "\n"s << false << false << "a\r\nb"s << 3;
+    QTest::newRow("find text across a line break") << "a\r\nb a\r\nb"s
+                                                   << "a\r\nb"s
+                                                   << "c"s << false << false << "c c"s << 3;
+    QTest::newRow("find text ending in CR takes the LF along")
+        << "a\r\nb"s
+        << "a\r"s
+        << "c"s << false << false << "cb"s << 1;
+    QTest::newRow("NUL bytes") << "\0x\0x"s
+                               << "\0x"s
+                               << "y"s << true << false << "yy"s << 2;
+}
+
+void TestFindReplace::replaceAll() {
+    QFETCH(std::string, text);
+    QFETCH(std::string, find);
+    QFETCH(std::string, replace);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, wholeWord);
+    QFETCH(std::string, result);
+    QFETCH(int, caret);
+    const FindOptions o = options(find, replace, matchCase, wholeWord);
+
+    FakeEditor oneByOne(text);
+    oneByOne.selectRange(1, 0);
+    findreplace::replaceAllOneByOne(oneByOne, o);
+    QCOMPARE(oneByOne.text, result);
+    QCOMPARE(oneByOne.start, caret);
+    QCOMPARE(oneByOne.length, 0);
+
+    FakeEditor onePass(text);
+    onePass.selectRange(1, 0);
+    findreplace::replaceAll(onePass, o);
+    QCOMPARE(onePass.text, result);
+    QCOMPARE(onePass.start, caret);
+    QCOMPARE(onePass.length, 0);
+    QVERIFY(onePass.edits <= std::max(oneByOne.edits, 1));
+}
+
+QTEST_GUILESS_MAIN(TestFindReplace)
+#include "tst_findreplace.moc"
