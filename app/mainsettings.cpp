@@ -59,6 +59,16 @@ void Tmain::evalini() {
     if (hooks.afterSettingsRead)
         hooks.afterSettingsRead();
     buildrecent();
+
+    // Conveniences beyond the classic editor: on unless a line turns them off.
+    // These lines are read only; the editor never writes them.
+    text->setLineNumbers(featureOn("linenumbers"));
+    text->setBraceMatch(featureOn("bracematch"));
+}
+
+bool Tmain::featureOn(const std::string& name) const {
+    const std::string v = textutil::asciiLower(cur.value(name));
+    return !(v == "off" || v == "false" || v == "0" || v == "no");
 }
 
 void Tmain::updateini() {

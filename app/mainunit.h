@@ -101,6 +101,8 @@ public:
     void updateini();
     void savewindowinfo(QWidget* window, const std::string& prefix);
     void loadwindowinfo(QWidget* window, const std::string& prefix);
+    // A convenience that a settings line "name=off" turns off.
+    bool featureOn(const std::string& name) const;
 
     // Documents.
     void setfilename(const std::string& name);

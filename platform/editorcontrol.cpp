@@ -79,6 +79,8 @@ void EditorControl::flushChange() {
         m_contentChanged = true;
         if (m_font.strikeout)
             refillStrikeout();
+        if (m_lineNumbers)
+            updateNumberMargin();
         emit changed();
     }
     checkCaret();
@@ -448,6 +450,34 @@ void EditorControl::setBackgroundColour(int colour) {
     applyStyle();
 }
 
+void EditorControl::setLineNumbers(bool on) {
+    m_lineNumbers = on;
+    m_numberDigits = 0;
+    updateNumberMargin();
+}
+
+void EditorControl::updateNumberMargin() {
+    if (!m_lineNumbers) {
+        SendScintilla(SCI_SETMARGINWIDTHN, 0ul, 0l);
+        return;
+    }
+    int digits = 3;
+    for (int n = int(SendScintilla(SCI_GETLINECOUNT)); n >= 1000; n /= 10)
+        ++digits;
+    if (digits == m_numberDigits)
+        return;
+    m_numberDigits = digits;
+    SendScintilla(SCI_SETMARGINTYPEN, 0ul, static_cast<long>(SC_MARGIN_NUMBER));
+    const std::string sample = "_" + std::string(size_t(digits), '9');
+    const long width =
+        SendScintilla(SCI_TEXTWIDTH, static_cast<unsigned long>(STYLE_LINENUMBER), sample.c_str());
+    SendScintilla(SCI_SETMARGINWIDTHN, 0ul, width);
+}
+
+void EditorControl::setBraceMatch(bool on) {
+    setBraceMatching(on ? SloppyBraceMatch : NoBraceMatch);
+}
+
 void EditorControl::setWrapping(bool on) {
     m_wrapping = on;
     SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(on ? SC_WRAP_WORD : SC_WRAP_NONE));
@@ -471,6 +501,8 @@ void EditorControl::applyStyle() {
     SendScintilla(SCI_STYLECLEARALL);
     SendScintilla(SCI_SETCARETFORE, static_cast<unsigned long>(m_font.color & 0xFFFFFF));
     refillStrikeout();
+    m_numberDigits = 0;
+    updateNumberMargin();
 }
 
 void EditorControl::refillStrikeout() {

@@ -78,6 +78,11 @@ public:
     const EditorFont& editorFont() const { return m_font; }
     void setBackgroundColour(int colour);
     int backgroundColour() const { return m_background; }
+    // A line-number margin as wide as the line count needs.
+    void setLineNumbers(bool on);
+    bool lineNumbers() const { return m_lineNumbers; }
+    int lineNumberDigits() const { return m_numberDigits; }
+    void setBraceMatch(bool on);
     void setWrapping(bool on);
     bool wrapping() const { return m_wrapping; }
 
@@ -121,10 +126,13 @@ private:
     int64_t normalisePosition(int64_t position) const;
     void applyStyle();
     void refillStrikeout();
+    void updateNumberMargin();
 
     EditorFont m_font;
     int m_background = 16777215;
     bool m_wrapping = false;
+    bool m_lineNumbers = false;
+    int m_numberDigits = 0;
     int m_tag = 0;
     int64_t m_lastCaret = -1;
     int64_t m_lastAnchor = -1;

@@ -24,6 +24,7 @@ private slots:
     void tabTypesATabOverAMultiLineSelection();
     void undoStepGroupsEdits();
     void fontKeepsChosenValues();
+    void numberMarginWidens();
 };
 
 void EditorControlTest::loadKeepsBytes_data() {
@@ -197,6 +198,26 @@ void EditorControlTest::fontKeepsChosenValues() {
     QCOMPARE(editor.editorFont().size, 5000);
     editor.setBackgroundColour(65280);
     QCOMPARE(editor.backgroundColour(), 65280);
+}
+
+void EditorControlTest::numberMarginWidens() {
+    EditorControl editor;
+    editor.setLineNumbers(true);
+    auto digitsFor = [&](int lines) {
+        std::string text;
+        for (int i = 1; i < lines; ++i)
+            text += "\r\n";
+        editor.loadText(text);
+        return editor.lineNumberDigits();
+    };
+    QCOMPARE(digitsFor(9), 3);
+    QCOMPARE(digitsFor(99999), 5);
+    QCOMPARE(digitsFor(100000), 6);
+    const int wide = int(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0ul));
+    digitsFor(9);
+    QVERIFY(int(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0ul)) < wide);
+    editor.setLineNumbers(false);
+    QCOMPARE(int(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0ul)), 0);
 }
 
 QTEST_MAIN(EditorControlTest)
