@@ -471,7 +471,7 @@ void EditorControl::updateNumberMargin() {
     const std::string sample = "_" + std::string(size_t(digits), '9');
     const long width =
         SendScintilla(SCI_TEXTWIDTH, static_cast<unsigned long>(STYLE_LINENUMBER), sample.c_str());
-    SendScintilla(SCI_SETMARGINWIDTHN, 0ul, width);
+    SendScintilla(SCI_SETMARGINWIDTHN, 0ul, width + 6);
 }
 
 void EditorControl::setBraceMatch(bool on) {
