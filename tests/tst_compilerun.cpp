@@ -1,0 +1,670 @@
+// The compile commands end to end: a test compiler (a shell script written
+// here) records what it received and writes the report the test needs.
+#include "compiler/compilerintegration.h"
+#include "compiler/errorunit.h"
+#include "compiler/optunit.h"
+#include "core/findunit.h"
+#include "core/namevaluelist.h"
+#include "platform/editorcontrol.h"
+#include "platform/filesystem.h"
+#include "platform/htmlview.h"
+#include "platform/processlauncher.h"
+#include "support/testsupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QtTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using Strings = std::vector<std::string>;
+Q_DECLARE_METATYPE(std::string)
+Q_DECLARE_METATYPE(Strings)
+
+namespace {
+
+struct Jump {
+    int32_t column;
+    int32_t line;
+    std::string docpath;
+    bool selectline;
+};
+
+// Everything the main window hands to the compile commands, with a save that
+// writes the editor's text to the document path.
+struct Rig {
+    QTemporaryDir tmp;
+    QMainWindow main;
+    EditorControl* text = new EditorControl(&main);
+    NameValueList cur;
+    std::string exedir;
+    std::string compileoptions;
+    int compilerversion = 2;
+    Tfindloc* findloc = new Tfindloc(&main);
+    QAction* optionsItem = new QAction(QStringLiteral("&options"), &main);
+    int saves = 0;
+    int saveAses = 0;
+    bool modified = false;
+    bool saveFails = false;
+    std::vector<Jump> jumps;
+    int completions = 0;
+    std::unique_ptr<CompilerIntegration> ci;
+
+    Rig() {
+        exedir = tmp.filePath("vgc").toStdString() + "/";
+        QDir().mkpath(QString::fromStdString(exedir));
+        ci = std::make_unique<CompilerIntegration>(
+            &main, *text, cur, exedir, compileoptions, compilerversion, *findloc, optionsItem,
+            [this] { save(); }, [this] { ++saveAses; }, [this] { return modified; },
+            [this](int32_t column, int32_t line, const std::string& docpath, bool select) {
+                jumps.push_back({column, line, docpath, select});
+            });
+        QObject::connect(
+            ci->exe(), &ProcessLauncher::procCompleted,
+            [this](const std::string&, const std::string&, int, bool) { ++completions; });
+        main.show();
+    }
+
+    ~Rig() {
+        // A test that failed half-way leaves no compiler behind.
+        if (ci->exe()->runningCount() > 0)
+            kill(-ci->exe()->lastPid(), SIGKILL);
+    }
+
+    std::string docpath() const { return cur.value("localdir") + cur.value("filename"); }
+
+    void save() {
+        ++saves;
+        if (saveFails)
+            return;
+        fsys::writeWholeFile(docpath(), text->wholeText());
+        modified = false;
+    }
+
+    // A document in a directory below the temporary one; created on disk
+    // unless told otherwise.
+    void setDocument(const std::string& dirname, const std::string& filename, bool onDisk = true) {
+        const std::string dir = tmp.path().toStdString() + "/" + dirname + "/";
+        QDir().mkpath(QString::fromStdString(dir));
+        cur.setValue("localdir", dir);
+        cur.setValue("filename", filename);
+        if (onDisk)
+            fsys::writeWholeFile(docpath(), "old\r\n");
+        text->loadText("script main\r\nend\r\n");
+        modified = true;
+    }
+
+    std::string record() const { return exedir + "received.txt"; }
+
+    // The compiler records its working directory and arguments, then runs body.
+    void writeCompiler(const std::string& body, const std::string& name = "VGCOMP.EXE",
+                       mode_t mode = 0755) {
+        const std::string script =
+            "#!/bin/sh\n{ pwd -P; printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '%s\\n' "
+            "\"$a\"; done; } > '" +
+            record() + ".part'\nmv '" + record() + ".part' '" + record() + "'\n" + body + "\n";
+        const std::string path = exedir + name;
+        fsys::writeWholeFile(path, script);
+        chmod(path.c_str(), mode);
+    }
+
+    // A compiler body that leaves the given report behind.
+    std::string writesReport(const std::string& html, const std::string& name = "vg_error.htm") {
+        fsys::writeWholeFile(exedir + "report.source", html);
+        return "cp '" + exedir + "report.source' '" + exedir + name + "'";
+    }
+
+    bool compileAndWait(int timeoutMs = 10000) {
+        const int before = completions;
+        ci->compilemenuClick();
+        if (ci->exe()->runningCount() == 0 && completions == before)
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (completions == before && t.elapsed() < timeoutMs)
+            QTest::qWait(5);
+        return completions > before;
+    }
+
+    Strings received() const {
+        if (!fsys::fileExists(record()))
+            return {};
+        std::string bytes;
+        fsys::readWholeFile(record(), bytes);
+        Strings lines;
+        size_t from = 0;
+        while (from < bytes.size()) {
+            const size_t at = bytes.find('\n', from);
+            lines.push_back(bytes.substr(from, at - from));
+            from = at + 1;
+        }
+        return lines;
+    }
+
+    QString consoleText() const { return ci->errorform()->errorlist->toPlainText(); }
+};
+
+std::string canonicalDir(const std::string& dir) {
+    return QFileInfo(QString::fromStdString(dir)).canonicalFilePath().toStdString();
+}
+
+// Answers the next modal message box and keeps its text and caption.
+void answerMessage(QString* text, QString* caption) {
+    testsupport::whenModalAppears([text, caption](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            *text = box->text();
+            *caption = box->windowTitle();
+        }
+        testsupport::clickButton(modal, "OK");
+    });
+}
+
+// Answers the locating dialog: types the answer and accepts, or closes it.
+void answerFindloc(QString* title, const std::string& answer, bool accept) {
+    testsupport::whenModalAppears([=](QWidget* modal) {
+        *title = modal->windowTitle();
+        if (auto* loc = modal->findChild<QLineEdit*>(QStringLiteral("loc")))
+            loc->setText(QString::fromStdString(answer));
+        if (accept)
+            testsupport::clickButton(modal, "okaybutton");
+        else
+            testsupport::closeWindow(modal);
+    });
+}
+
+// Clicks the link whose text is shown, with the mouse, as the user does.
+bool clickLink(HtmlView* view, const QString& shownText) {
+    const QTextCursor found = view->document()->find(shownText);
+    if (found.isNull())
+        return false;
+    QTextCursor at(view->document());
+    at.setPosition(found.selectionStart() + 1);
+    const QRect r = view->cursorRect(at);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+    return true;
+}
+
+QString htmlEscaped(const std::string& text) {
+    return QString::fromStdString(text).toHtmlEscaped();
+}
+
+} // namespace
+
+class TestCompileRun : public QObject {
+    Q_OBJECT
+private slots:
+    void commandLine_data();
+    void commandLine();
+    void fixedNamesInOtherCase();
+    void unsavedDocument();
+    void failedSaveStartsNothing();
+    void invalidVersion_data();
+    void invalidVersion();
+    void launchFailure_data();
+    void launchFailure();
+    void secondCompileWhileRunning();
+    void locateCompiler_data();
+    void locateCompiler();
+    void optionsMenu();
+    void reportShownAndDeleted();
+    void compilerBehaviour_data();
+    void compilerBehaviour();
+    void hangingCompiler();
+    void links_data();
+    void links();
+    void consoleToggles();
+};
+
+void TestCompileRun::commandLine_data() {
+    QTest::addColumn<int>("version");
+    QTest::addColumn<std::string>("letters");
+    QTest::addColumn<std::string>("dirname");
+    QTest::addColumn<std::string>("filename");
+    QTest::addColumn<bool>("quoted");
+    QTest::newRow("version 2 with letters")
+        << 2 << std::string("cwy") << std::string("scripts") << std::string("game.vgs") << true;
+    QTest::newRow("version 1 with letters")
+        << 1 << std::string("kv") << std::string("scripts") << std::string("game.vgs") << false;
+    QTest::newRow("version 2, no letters")
+        << 2 << std::string() << std::string("scripts") << std::string("game.vgs") << true;
+    QTest::newRow("version 1, no letters")
+        << 1 << std::string() << std::string("scripts") << std::string("game.vgs") << false;
+    QTest::newRow("blanks and shell characters, version 2")
+        << 2 << std::string("c") << std::string("My Scripts; $(touch pwned) 'q'")
+        << std::string("it's \"x\" `touch pwned` $HOME;.vgs") << true;
+    QTest::newRow("blanks and shell characters, version 1")
+        << 1 << std::string("k") << std::string("My Scripts; $(touch pwned) 'q'")
+        << std::string("a b;touch pwned;.vgs") << false;
+}
+
+void TestCompileRun::commandLine() {
+    QFETCH(int, version);
+    QFETCH(std::string, letters);
+    QFETCH(std::string, dirname);
+    QFETCH(std::string, filename);
+    QFETCH(bool, quoted);
+    Rig rig;
+    rig.setDocument(dirname, filename);
+    rig.modified = false; // an unchanged document is saved all the same
+    rig.compilerversion = version;
+    rig.compileoptions = letters;
+    rig.writeCompiler("");
+    QVERIFY(rig.compileAndWait());
+
+    const std::string path = rig.docpath();
+    QCOMPARE(rig.saves, 1);
+    QCOMPARE(testsupport::readFile(path), std::string("script main\r\nend\r\n"));
+    QCOMPARE(rig.ci->exe()->procFileName, rig.exedir + "VGCOMP.EXE");
+    QCOMPARE(rig.ci->exe()->procCurrentDir, rig.cur.value("localdir"));
+    QCOMPARE(rig.ci->exe()->procParameters,
+             "-z" + letters + " " + (quoted ? "\"" + path + "\"" : path));
+    QCOMPARE(rig.received(),
+             (Strings{canonicalDir(rig.cur.value("localdir")), "2", "-z" + letters, path}));
+    QVERIFY(!QFile::exists(rig.tmp.filePath("pwned")));
+    QVERIFY(!QFile::exists(QString::fromStdString(rig.cur.value("localdir") + "pwned")));
+    QVERIFY(!QFile::exists("pwned"));
+}
+
+void TestCompileRun::fixedNamesInOtherCase() {
+    Rig rig;
+    rig.setDocument("d", "game.vgs");
+    rig.writeCompiler(rig.writesReport("<p>compiled</p>", "VG_Error.HTM"), "vgcomp.exe");
+    QVERIFY(rig.compileAndWait());
+    QCOMPARE(rig.ci->exe()->procFileName, rig.exedir + "vgcomp.exe");
+    QVERIFY(rig.ci->errorform()->isVisible());
+    QVERIFY(rig.consoleText().contains("compiled"));
+    QVERIFY(!QFile::exists(QString::fromStdString(rig.exedir + "VG_Error.HTM")));
+}
+
+void TestCompileRun::unsavedDocument() {
+    Rig rig;
+    rig.setDocument("d", "untitled.vgs", false);
+    rig.writeCompiler("");
+    QString text, caption;
+    answerMessage(&text, &caption);
+    rig.ci->compilemenuClick();
+    QCOMPARE(text, QString("Must save file before compiling"));
+    QCOMPARE(caption, QString("unsaved file"));
+    QCOMPARE(rig.saveAses, 1);
+    QCOMPARE(rig.saves, 0);
+    QCOMPARE(rig.ci->exe()->runningCount(), 0);
+    QTest::qWait(100);
+    QVERIFY(rig.received().empty());
+}
+
+void TestCompileRun::failedSaveStartsNothing() {
+    Rig rig;
+    rig.setDocument("d", "game.vgs");
+    rig.saveFails = true;
+    rig.writeCompiler("");
+    rig.ci->compilemenuClick();
+    QCOMPARE(rig.saves, 1);
+    QCOMPARE(rig.ci->exe()->runningCount(), 0);
+    QTest::qWait(100);
+    QVERIFY(rig.received().empty());
+}
+
+void TestCompileRun::invalidVersion_data() {
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<bool>("acceptOptions");
+    QTest::addColumn<int>("chooseVersion");
+    QTest::addColumn<bool>("compiles");
+    QTest::addColumn<int>("versionAfter");
+    QTest::newRow("accepted as shown: version 2") << 0 << true << 0 << true << 2;
+    QTest::newRow("version 1 chosen") << 3 << true << 1 << true << 1;
+    QTest::newRow("options closed: no compile") << 0 << false << 0 << false << 0;
+}
+
+void TestCompileRun::invalidVersion() {
+    QFETCH(int, stored);
+    QFETCH(bool, acceptOptions);
+    QFETCH(int, chooseVersion);
+    QFETCH(bool, compiles);
+    QFETCH(int, versionAfter);
+    Rig rig;
+    rig.setDocument("d", "game.vgs");
+    rig.compilerversion = stored;
+    rig.compileoptions = "cky";
+    rig.writeCompiler("");
+    QString text, caption;
+    testsupport::whenModalAppears([&](QWidget* box) {
+        text = qobject_cast<QMessageBox*>(box) ? qobject_cast<QMessageBox*>(box)->text() : "";
+        caption = box->windowTitle();
+        testsupport::whenModalAppears([&](QWidget* modal) {
+            auto* form = qobject_cast<Toptform*>(modal);
+            if (form && chooseVersion)
+                form->version->setCurrentIndex(chooseVersion - 1);
+            if (acceptOptions)
+                testsupport::clickButton(modal, "ok");
+            else
+                testsupport::closeWindow(modal);
+        });
+        testsupport::clickButton(box, "OK");
+    });
+    rig.ci->compilemenuClick();
+    QCOMPARE(text, QString("Must choose compiler version"));
+    QCOMPARE(caption, QString("invalid compiler version"));
+    QCOMPARE(rig.compilerversion, versionAfter);
+    if (compiles) {
+        QTRY_COMPARE(rig.completions, 1);
+        const std::string letters = versionAfter == 1 ? "ky" : "cy";
+        QCOMPARE(rig.received(), (Strings{canonicalDir(rig.cur.value("localdir")), "2",
+                                          "-z" + letters, rig.docpath()}));
+        QCOMPARE(rig.optionsItem->text(), QString::fromStdString("&options " + letters));
+    } else {
+        QCOMPARE(rig.ci->exe()->runningCount(), 0);
+        QTest::qWait(100);
+        QVERIFY(rig.received().empty());
+        QCOMPARE(rig.compileoptions, std::string("cky"));
+    }
+}
+
+void TestCompileRun::launchFailure_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("no such directory") << "nodir" << true;
+    QTest::newRow("directory without trailing separator") << "noseparator" << true;
+    QTest::newRow("compiler not executable") << "noexec" << true;
+    QTest::newRow("compiler is a directory") << "directory" << true;
+    QTest::newRow("no compiler, locate cancelled") << "missing" << false;
+}
+
+void TestCompileRun::launchFailure() {
+    QFETCH(QString, kind);
+    QFETCH(bool, accept);
+    Rig rig;
+    rig.setDocument("d", "game.vgs");
+    if (kind == "noexec")
+        rig.writeCompiler("", "VGCOMP.EXE", 0644);
+    else
+        rig.writeCompiler("");
+    if (kind == "nodir")
+        rig.exedir = rig.tmp.filePath("nowhere/").toStdString();
+    else if (kind == "noseparator")
+        rig.exedir.pop_back();
+    else if (kind == "directory") {
+        QFile::remove(QString::fromStdString(rig.exedir + "VGCOMP.EXE"));
+        QDir().mkpath(QString::fromStdString(rig.exedir + "VGCOMP.EXE"));
+    } else if (kind == "missing")
+        QFile::remove(QString::fromStdString(rig.exedir + "VGCOMP.EXE"));
+    const std::string before = rig.exedir;
+    rig.ci->errorform()->show();
+
+    QString title;
+    answerFindloc(&title, "/chosen/dir/", accept);
+    rig.ci->compilemenuClick();
+    QCOMPARE(title, QString("Cant find the Compiler! Where is it?"));
+    QCOMPARE(rig.exedir, accept ? std::string("/chosen/dir/") : before);
+    QVERIFY(!rig.ci->errorform()->isVisible());
+    QCOMPARE(rig.ci->exe()->runningCount(), 0);
+    QTest::qWait(100);
+    QCOMPARE(rig.completions, 0);
+    QVERIFY(rig.received().empty());
+}
+
+void TestCompileRun::secondCompileWhileRunning() {
+    Rig rig;
+    rig.setDocument("d", "game.vgs");
+    rig.writeCompiler("exec sleep 600");
+    rig.ci->compilemenuClick();
+    QCOMPARE(rig.ci->exe()->runningCount(), 1);
+    const pid_t pid = rig.ci->exe()->lastPid();
+    const std::string before = rig.exedir;
+
+    QString title;
+    answerFindloc(&title, "/elsewhere/", false);
+    rig.ci->compilemenuClick();
+    QCOMPARE(title, QString("Cant find the Compiler! Where is it?"));
+    QCOMPARE(rig.exedir, before);
+    QCOMPARE(rig.saves, 2);
+
+    kill(pid, SIGKILL);
+    QTRY_COMPARE(rig.completions, 1);
+    // Once it has ended the next compile starts.
+    rig.ci->compilemenuClick();
+    QCOMPARE(rig.ci->exe()->runningCount(), 1);
+    kill(rig.ci->exe()->lastPid(), SIGKILL);
+    QTRY_COMPARE(rig.completions, 2);
+}
+
+void TestCompileRun::locateCompiler_data() {
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<std::string>("expected");
+    QTest::newRow("typed and accepted") << true << std::string("/typed/dir");
+    QTest::newRow("closed") << false << std::string("/old/dir/");
+}
+
+void TestCompileRun::locateCompiler() {
+    QFETCH(bool, accept);
+    QFETCH(std::string, expected);
+    Rig rig;
+    rig.exedir = "/old/dir/";
+    QString title;
+    answerFindloc(&title, "/typed/dir", accept);
+    rig.ci->locatecompiler1Click();
+    QCOMPARE(title, QString("Where is the Compiler?"));
+    QCOMPARE(rig.exedir, expected);
+}
+
+void TestCompileRun::optionsMenu() {
+    Rig rig;
+    rig.compilerversion = 3;
+    rig.compileoptions = "cw";
+    rig.optionsItem->setText("stale");
+    // Closed: neither field changes, but the caption is set all the same.
+    testsupport::whenModalAppears([](QWidget* modal) { testsupport::closeWindow(modal); });
+    rig.ci->menucloptionsClick();
+    QCOMPARE(rig.compilerversion, 3);
+    QCOMPARE(rig.compileoptions, std::string("cw"));
+    QCOMPARE(rig.optionsItem->text(), QString("&options cw"));
+
+    testsupport::whenModalAppears([](QWidget* modal) {
+        auto* form = qobject_cast<Toptform*>(modal);
+        if (form)
+            form->y->setChecked(true);
+        testsupport::clickButton(modal, "ok");
+    });
+    rig.ci->menucloptionsClick();
+    QCOMPARE(rig.compilerversion, 2);
+    QCOMPARE(rig.compileoptions, std::string("cwy"));
+    QCOMPARE(rig.optionsItem->text(), QString("&options cwy"));
+
+    rig.compileoptions.clear();
+    rig.ci->setcloptmenu();
+    QCOMPARE(rig.optionsItem->text(), QString("&options"));
+}
+
+void TestCompileRun::reportShownAndDeleted() {
+    Rig rig;
+    rig.setDocument("d", "game.vgs");
+    const std::string report =
+        "<html><body>\r\n<p>game.vgs(2): <a href=\"game.vgs#2\">error: missing end</a></p>\r\n"
+        "<img src=\"file:///etc/passwd\"><script>alert(1)</script>\r\n"
+        "<p>warning: <a href=\"http://example.com/\">web</a></p></body></html>\r\n";
+    rig.writeCompiler(rig.writesReport(report));
+    QVERIFY(rig.compileAndWait());
+    Terrorform* console = rig.ci->errorform();
+    QVERIFY(console->isVisible());
+    QCOMPARE(console->windowTitle(), QString("Errors and Warnings"));
+    QVERIFY(console->windowFlags() & Qt::Tool);
+    QCOMPARE(console->parentWidget(), &rig.main);
+    QVERIFY(rig.consoleText().contains("error: missing end"));
+    QVERIFY(!fsys::fileExists(rig.exedir + "vg_error.htm"));
+    QCOMPARE(console->docdir, rig.cur.value("localdir"));
+    QCOMPARE(console->holder.size(), size_t(4));
+
+    // Links read like the text: no underline.
+    const QTextCursor link = console->errorlist->document()->find("missing end");
+    QVERIFY(!link.charFormat().fontUnderline());
+    QVERIFY(link.charFormat().isAnchor());
+
+    QVERIFY(clickLink(console->errorlist, "missing end"));
+    QCOMPARE(rig.jumps.size(), size_t(1));
+    QCOMPARE(rig.jumps[0].line, 1);
+    QCOMPARE(rig.jumps[0].docpath, rig.docpath());
+    QVERIFY(clickLink(console->errorlist, "web"));
+    QCOMPARE(rig.jumps.size(), size_t(1));
+    QVERIFY(rig.consoleText().contains("error: missing end"));
+    QVERIFY(console->errorlist->source().isEmpty());
+}
+
+void TestCompileRun::compilerBehaviour_data() {
+    QTest::addColumn<std::string>("body");
+    QTest::addColumn<bool>("report");
+    QTest::newRow("exits non-zero after a report") << std::string("exit 3") << true;
+    QTest::newRow("exits non-zero, no report") << std::string("exit 3") << false;
+    QTest::newRow("crashes after a report") << std::string("kill -SEGV $$") << true;
+    QTest::newRow("crashes, no report") << std::string("kill -SEGV $$") << false;
+    QTest::newRow("prints megabytes")
+        << std::string("head -c 6000000 /dev/zero | tr '\\0' e >&2") << true;
+    QTest::newRow("writes nothing at all") << std::string(":") << false;
+}
+
+void TestCompileRun::compilerBehaviour() {
+    QFETCH(std::string, body);
+    QFETCH(bool, report);
+    Rig rig;
+    rig.setDocument("d", "game.vgs");
+    rig.writeCompiler((report ? rig.writesReport("<p>the report</p>") + "\n" : std::string()) +
+                      body);
+    // An earlier report stays out of view and is cleared at the end.
+    rig.ci->errorform()->showReport({"<p>earlier</p>"});
+    rig.ci->errorform()->show();
+
+    const int savedErr = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDERR_FILENO);
+    rig.ci->compilemenuClick();
+    dup2(savedErr, STDERR_FILENO);
+    close(null);
+    close(savedErr);
+    QVERIFY(!rig.ci->errorform()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.completions, 1, 20000);
+
+    QCOMPARE(rig.ci->errorform()->isVisible(), report);
+    QCOMPARE(rig.consoleText().contains("the report"), report);
+    QVERIFY(!rig.consoleText().contains("earlier"));
+    // F6 then shows the console, empty when there was no report.
+    if (!report) {
+        rig.ci->errorconsolemenuitemClick();
+        QVERIFY(rig.ci->errorform()->isVisible());
+        QVERIFY(rig.consoleText().trimmed().isEmpty());
+    }
+}
+
+void TestCompileRun::hangingCompiler() {
+    Rig rig;
+    rig.setDocument("d", "game.vgs");
+    rig.writeCompiler("exec sleep 600");
+    rig.ci->compilemenuClick();
+    const pid_t pid = rig.ci->exe()->lastPid();
+    QTRY_VERIFY(!rig.received().empty());
+
+    // The editor goes on: its commands work while the compiler runs.
+    rig.ci->errorconsolemenuitemClick();
+    QVERIFY(rig.ci->errorform()->isVisible());
+    rig.text->selectRange(0, 6);
+    QCOMPARE(rig.text->selectedText(), std::string("script"));
+    QCOMPARE(rig.completions, 0);
+
+    QCOMPARE(kill(pid, SIGKILL), 0);
+    QTRY_COMPARE(rig.completions, 1);
+    QVERIFY(rig.ci->errorform()->isVisible()); // shown by the user meanwhile, now empty
+    QVERIFY(rig.consoleText().trimmed().isEmpty());
+}
+
+void TestCompileRun::links_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("jumps");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("file"); // "doc", "include" or empty
+    QTest::newRow("full path") << "full" << true << 11 << "doc";
+    QTest::newRow("relative to the document's directory") << "relative" << true << 2 << "doc";
+    QTest::newRow("no hash") << "nohash" << true << -1 << "doc";
+    QTest::newRow("line not a number") << "nonumber" << true << -1 << "doc";
+    QTest::newRow("second hash") << "twohash" << true << 4 << "doc";
+    QTest::newRow("include file") << "include" << true << 6 << "include";
+    QTest::newRow("begins with hash") << "hashfirst" << false << 0 << "";
+    QTest::newRow("missing file") << "missing" << false << 0 << "";
+    QTest::newRow("file url") << "fileurl" << false << 0 << "";
+    QTest::newRow("web link") << "web" << false << 0 << "";
+}
+
+void TestCompileRun::links() {
+    QFETCH(QString, kind);
+    QFETCH(bool, jumps);
+    QFETCH(int, line);
+    QFETCH(QString, file);
+    Rig rig;
+    rig.setDocument("doc dir", "game.vgs");
+    const std::string include = rig.cur.value("localdir") + "lib.vgi";
+    fsys::writeWholeFile(include, "x\r\n");
+    const std::map<QString, std::string> targets{
+        {"full", rig.docpath() + "#12"},
+        {"relative", "game.vgs#3"},
+        {"nohash", "game.vgs"},
+        {"nonumber", "game.vgs#x"},
+        {"twohash", "game.vgs#5#9"},
+        {"include", "lib.vgi#7"},
+        {"hashfirst", "#5"},
+        {"missing", "gone.vgs#5"},
+        {"fileurl", "file://" + rig.docpath() + "#5"},
+        {"web", "http://example.com/game.vgs#5"},
+    };
+    fsys::writeWholeFile(rig.exedir + "vg_error.htm",
+                         "<p>before</p><p><a href=\"" +
+                             htmlEscaped(targets.at(kind)).toStdString() +
+                             "\">the message</a></p>");
+    rig.ci->exeProcCompleted();
+    // The document moves on; links still resolve against the directory of the report.
+    rig.cur.setValue("localdir", "/elsewhere/");
+    Terrorform* console = rig.ci->errorform();
+    QVERIFY(console->isVisible());
+    QVERIFY(clickLink(console->errorlist, "the message"));
+    QCOMPARE(!rig.jumps.empty(), jumps);
+    if (jumps) {
+        QCOMPARE(rig.jumps.size(), size_t(1));
+        QCOMPARE(rig.jumps[0].column, 0);
+        QCOMPARE(rig.jumps[0].line, line);
+        QCOMPARE(rig.jumps[0].selectline, true);
+        const std::string docpath =
+            console->docdir + (file == "doc" ? std::string("game.vgs") : std::string("lib.vgi"));
+        QCOMPARE(rig.jumps[0].docpath, docpath);
+    }
+    QVERIFY(rig.consoleText().contains("before"));
+    QVERIFY(console->errorlist->source().isEmpty());
+}
+
+void TestCompileRun::consoleToggles() {
+    Rig rig;
+    rig.setDocument("d", "game.vgs");
+    Terrorform* console = rig.ci->errorform();
+    QVERIFY(!console->isVisible());
+    rig.ci->errorconsolemenuitemClick();
+    QVERIFY(console->isVisible());
+    rig.ci->errorconsolemenuitemClick();
+    QVERIFY(!console->isVisible());
+
+    fsys::writeWholeFile(rig.exedir + "vg_error.htm", "<p>kept</p>");
+    rig.ci->exeProcCompleted();
+    QVERIFY(console->isVisible());
+    rig.ci->errorconsolemenuitemClick();
+    QVERIFY(!console->isVisible());
+    rig.ci->errorconsolemenuitemClick();
+    QVERIFY(console->isVisible());
+    QVERIFY(rig.consoleText().contains("kept"));
+    QVERIFY(!fsys::fileExists(rig.exedir + "vg_error.htm"));
+}
+
+QTEST_MAIN(TestCompileRun)
+#include "tst_compilerun.moc"
