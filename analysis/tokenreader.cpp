@@ -7,21 +7,7 @@ namespace tokenreader {
 namespace {
 
 bool isSingleDelimiter(char c) {
-    switch (c) {
-    case ',':
-    case '(':
-    case ')':
-    case '+':
-    case '*':
-    case '/':
-    case '^':
-    case '=':
-    case '<':
-    case '>':
-        return true;
-    default:
-        return false;
-    }
+    return kDelimiters.kind[uint8_t(c)] == DelimiterTable::single;
 }
 
 // A "-" that is immediately followed by another "-"; `p` is 1-based.
@@ -59,8 +45,10 @@ void tokenSpan(std::string_view s, int64_t column, int64_t& start, int64_t& end)
         return;
     }
     end = length;
+    const char* const text = s.data();
     for (int64_t q = start; q <= length; ++q) {
-        if (isSingleDelimiter(s[size_t(q - 1)]) || isDoubleDash(s, q)) {
+        const char c = text[q - 1];
+        if (isSingleDelimiter(c) || (c == '-' && q < length && text[q] == '-')) {
             end = q - 1;
             break;
         }

@@ -1,5 +1,6 @@
 #include "app/mainunit.h"
 
+#include "analysis/gotounit.h"
 #include "analysis/tokenreader.h"
 #include "app/menutable.h"
 #include "core/alertunit.h"
@@ -307,4 +308,8 @@ void Tmain::menuexitClick() {
 
 void Tmain::undoClick() {
     text->undoLast();
+}
+
+void Tmain::jumptoline(int32_t column, int32_t line, const std::string& docpath, bool selectline) {
+    ::jumptoline(*text, cur, column, line, docpath, selectline);
 }

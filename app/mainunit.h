@@ -69,6 +69,10 @@ public:
     CompilerIntegration* compiler = nullptr;
     EditingTools* tools = nullptr;
 
+    // Moves the caret to a line of the open document (the information window
+    // and the error console use it).
+    void jumptoline(int32_t column, int32_t line, const std::string& docpath, bool selectline);
+
     // The normalised token under the caret, as `infolabel` shows it.
     const std::string& caretToken() const { return m_caretToken; }
 

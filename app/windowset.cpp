@@ -1,7 +1,13 @@
 #include "app/mainunit.h"
 
+#include "analysis/infounit.h"
+#include "analysis/scriptanalysis.h"
+#include "compiler/compilerintegration.h"
+#include "compiler/errorunit.h"
+#include "compiler/optunit.h"
 #include "core/alertunit.h"
 #include "core/findunit.h"
+#include "core/textutil.h"
 #include "edit/editingtools.h"
 #include "help/contexthelp.h"
 #include "help/helpviewunit.h"
@@ -9,6 +15,16 @@
 #include "platform/settingspath.h"
 
 namespace {
+
+void createAnalysis(Tmain* main) {
+    main->analysis =
+        new ScriptAnalysis(main, *main->text, *main->incholder, main->cur, *main->findloc);
+    main->analysis->setParent(main);
+    ScriptAnalysis* analysis = main->analysis;
+    main->placedWindows["info"] = analysis->infoform();
+    main->connectAction("parsemenu", [analysis] { analysis->parsemenuClick(); });
+    main->connectAction("gotoline", [analysis] { analysis->gotolineClick(); });
+}
 
 void createHelp(Tmain* main) {
     main->contexthelp = new ContextHelp(
@@ -48,6 +64,24 @@ void createEditingTools(Tmain* main) {
         main->connectAction(name, [tools, handler = handler] { (tools->*handler)(); });
 }
 
+void createCompiler(Tmain* main) {
+    main->compiler = new CompilerIntegration(
+        main, *main->text, main->cur, main->exedir, main->compileoptions, main->compilerversion,
+        *main->findloc, main->action("menucloptions"), [main] { main->localsaveClick(); },
+        [main] { main->localsaveasClick(); }, [main] { return main->modified() != 0; },
+        [main](int32_t column, int32_t line, const std::string& docpath, bool selectline) {
+            main->jumptoline(column, line, docpath, selectline);
+        });
+    main->compiler->setParent(main);
+    CompilerIntegration* compiler = main->compiler;
+    main->placedWindows["error"] = compiler->errorform();
+    main->connectAction("compilemenu", [compiler] { compiler->compilemenuClick(); });
+    main->connectAction("errorconsolemenuitem",
+                        [compiler] { compiler->errorconsolemenuitemClick(); });
+    main->connectAction("menucloptions", [compiler] { compiler->menucloptionsClick(); });
+    main->connectAction("locatecompiler1", [compiler] { compiler->locatecompiler1Click(); });
+}
+
 } // namespace
 
 Tmain* createWindows(const QStringList& arguments) {
@@ -55,11 +89,21 @@ Tmain* createWindows(const QStringList& arguments) {
     main->inipath = settingsFilePath();
     main->msg = new Tmsg(main);
     main->findloc = new Tfindloc(main);
+    createAnalysis(main);
     createHelp(main);
     createEditingTools(main);
+    createCompiler(main);
+    main->hooks.afterSettingsRead = [main] {
+        main->compiler->setcloptmenu();
+        main->analysis->infoform()->selectPageStepping(
+            textutil::numberof(main->setting(main->cur, "infotab", "0")));
+    };
+    main->hooks.beforeSettingsWritten = [main] {
+        main->cur.setValue("infotab", std::to_string(main->analysis->infoform()->pageIndex()));
+    };
     main->hooks.escapeReleased = [main] {
-        if (main->contexthelp)
-            main->contexthelp->hideViewer();
+        main->analysis->infoform()->hide();
+        main->contexthelp->hideViewer();
     };
     return main;
 }

@@ -1,0 +1,486 @@
+#include "analysis/scanner.h"
+
+#include "analysis/tokenreader.h"
+#include "core/textutil.h"
+
+#include <string_view>
+
+void DeclarationLists::clear() {
+    defines.clear();
+    globals.clear();
+    constants.clear();
+    scripts.clear();
+    variables.clear();
+    includes.clear();
+    atline.clear();
+}
+
+namespace {
+
+enum class State {
+    idle,
+    keyword,
+    globalid,
+    globalname,
+    constvalue,
+    constname,
+    includename,
+    defineid,
+    definename,
+    defineargs,
+    defaultskip,
+    scriptname,
+    scriptparams,
+    localnames,
+};
+
+// A name=value list together with a hash table from each name to its first
+// line, so that lookups stay cheap in lists of tens of thousands of lines. The
+// table holds line indexes with their names' hashes and compares against the
+// lines themselves only when the hashes agree, so it costs no allocation per
+// name and seldom touches a line. Every write of a scan goes through here, and
+// the scanner never writes an empty value, so no line is ever removed and the
+// table stays true.
+class IndexedList {
+public:
+    explicit IndexedList(NameValueList& list) : m_list(list) {
+        m_slots.resize(64);
+        for (int i = 0; i < list.count(); ++i) {
+            const std::string& line = list.at(i);
+            if (line.find('=') == std::string::npos)
+                continue;
+            const std::string_view name = nameOf(i);
+            const uint32_t hash = hashOf(name);
+            if (find(name, hash) < 0)
+                insert(i, hash);
+        }
+    }
+
+    int find(std::string_view name) const { return find(name, hashOf(name)); }
+
+    std::string_view value(std::string_view name) const { return valueAt(find(name)); }
+
+    // The index of the name's line after giving it the value; a line
+    // 'name=value' is appended when there is none.
+    int setValue(const std::string& name, std::string_view value) {
+        const uint32_t hash = hashOf(name);
+        const int i = find(name, hash);
+        if (i < 0)
+            return appendNew(name, value, hash);
+        std::string& line = m_list[i];
+        line.assign(name);
+        line += '=';
+        line += value;
+        return i;
+    }
+
+    std::string& lineOf(int index) { return m_list[index]; }
+
+    // Appends 'name=value'; a name that has a line already keeps that one as its first.
+    void append(const std::string& name, std::string_view value) {
+        const uint32_t hash = hashOf(name);
+        if (find(name, hash) >= 0)
+            appendLine(name, value);
+        else
+            appendNew(name, value, hash);
+    }
+
+    // "(" item ")" as the value, or appended after a "," when there is one.
+    void addItem(const std::string& name, const std::string& item) {
+        const uint32_t hash = hashOf(name);
+        const int i = find(name, hash);
+        if (i >= 0 && !valueAt(i).empty()) {
+            std::string& line = m_list[i];
+            line += ",(";
+            line += item;
+            line += ')';
+            return;
+        }
+        const std::string value = "(" + item + ")";
+        if (i < 0)
+            appendNew(name, value, hash);
+        else
+            setValue(name, value);
+    }
+
+private:
+    struct Slot {
+        uint32_t hash = 0;
+        int index = -1;
+    };
+
+    std::string_view nameOf(int index) const {
+        const std::string& line = m_list.at(index);
+        return std::string_view(line).substr(0, line.find('='));
+    }
+
+    std::string_view valueAt(int index) const {
+        if (index < 0)
+            return {};
+        const std::string& line = m_list.at(index);
+        return std::string_view(line).substr(line.find('=') + 1);
+    }
+
+    static char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+    static uint32_t hashOf(std::string_view name) {
+        uint64_t h = 14695981039346656037ull;
+        for (const char c : name)
+            h = (h ^ uint8_t(lower(c))) * 1099511628211ull;
+        return uint32_t(h ^ (h >> 32));
+    }
+
+    static bool sameName(std::string_view a, std::string_view b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (lower(a[i]) != lower(b[i]))
+                return false;
+        return true;
+    }
+
+    int find(std::string_view name, uint32_t hash) const {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Slot& slot = m_slots[at];
+            if (slot.index < 0)
+                return -1;
+            if (slot.hash == hash && sameName(nameOf(slot.index), name))
+                return slot.index;
+        }
+    }
+
+    int appendLine(const std::string& name, std::string_view value) {
+        m_list.append(std::string());
+        const int index = m_list.count() - 1;
+        std::string& line = m_list[index];
+        line.reserve(name.size() + 1 + value.size());
+        line += name;
+        line += '=';
+        line += value;
+        return index;
+    }
+
+    int appendNew(const std::string& name, std::string_view value, uint32_t hash) {
+        const int index = appendLine(name, value);
+        insert(index, hash);
+        return index;
+    }
+
+    void insert(int index, uint32_t hash) {
+        if ((m_used + 1) * 2 > m_slots.size()) {
+            std::vector<Slot> old(m_slots.size() * 2);
+            old.swap(m_slots);
+            m_used = 0;
+            for (const Slot& slot : old)
+                if (slot.index >= 0)
+                    place(slot);
+        }
+        place(Slot{hash, index});
+    }
+
+    void place(Slot slot) {
+        const size_t mask = m_slots.size() - 1;
+        size_t at = slot.hash & mask;
+        while (m_slots[at].index >= 0)
+            at = (at + 1) & mask;
+        m_slots[at] = slot;
+        ++m_used;
+    }
+
+    NameValueList& m_list;
+    std::vector<Slot> m_slots;
+    size_t m_used = 0;
+};
+
+// The words the scanner reacts to, as they read after normalisation.
+constexpr std::string_view kGlobalVariable = "globalvariable";
+constexpr std::string_view kDefineConstant = "defineconstant";
+constexpr std::string_view kDefineScript = "definescript";
+constexpr std::string_view kVariable = "variable";
+constexpr std::string_view kInclude = "include";
+constexpr std::string_view kScript = "script";
+constexpr std::string_view kBegin = "begin";
+constexpr std::string_view kEnd = "end";
+
+// The first "(" or ")" from `from` on; the line's length when there is none.
+size_t findParenthesis(std::string_view line, size_t from) {
+    while (from < line.size() && line[from] != '(' && line[from] != ')')
+        ++from;
+    return from;
+}
+
+bool endsWith(const std::string& text, std::string_view tail) {
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+} // namespace
+
+struct DeclarationScanner::Index {
+    explicit Index(DeclarationLists& lists)
+        : scripts(lists.scripts), defines(lists.defines), globals(lists.globals),
+          constants(lists.constants), variables(lists.variables), includes(lists.includes),
+          atline(lists.atline) {}
+    IndexedList scripts, defines, globals, constants, variables, includes, atline;
+};
+
+DeclarationScanner::DeclarationScanner(DeclarationLists& lists, const NameValueList& cur,
+                                       IncludeFileAccess& files)
+    : m_lists(lists), m_cur(cur), m_files(files) {}
+
+DeclarationScanner::~DeclarationScanner() = default;
+
+bool DeclarationScanner::parseall(const std::vector<std::string>& lines, bool included,
+                                  bool definitionsonly) {
+    m_files.scanStarted();
+    if (!included)
+        m_lists.clear();
+    m_index = std::make_unique<Index>(m_lists);
+    scanLines(lines, included, definitionsonly);
+    bool ok = true;
+    if (!included)
+        ok = scanIncludes();
+    m_index.reset();
+    m_files.scanFinished();
+    return ok;
+}
+
+bool DeclarationScanner::scanIncludes() {
+    const std::string localdir = m_cur.value("localdir");
+    const std::string incloc = m_cur.value("incloc");
+    bool ok = true;
+    // The count is read again at every step: includes found in include files
+    // are appended to the list and processed after those found earlier.
+    for (int i = 0; i < m_lists.includes.count(); ++i) {
+        const std::string& line = m_lists.includes.at(i);
+        const std::string name = line.substr(0, line.find('='));
+        std::string path = m_files.findFile({}, name);
+        if (path.empty())
+            path = m_files.findFile(localdir, name);
+        if (path.empty())
+            path = m_files.findFile(incloc, name);
+        if (path.empty())
+            path = m_files.findFile(m_files.askDirectory(name), name);
+        if (path.empty())
+            continue;
+        std::vector<std::string> lines;
+        std::string reason;
+        if (!m_files.readLines(path, lines, reason)) {
+            m_files.reportReadFailure(path, reason);
+            ok = false;
+            break;
+        }
+        m_files.scanStarted();
+        scanLines(lines, true, endsWith(textutil::asciiLower(path), "stdcmds.vgd"));
+        m_files.scanFinished();
+    }
+    m_files.includesDone();
+    return ok;
+}
+
+void DeclarationScanner::scanLines(const std::vector<std::string>& lines, bool included,
+                                   bool definitionsonly) {
+    Index& ix = *m_index;
+    State state = State::idle;
+    std::string pending;
+    std::string curscript;
+    int64_t skipcount = 0;
+    // The lines of `curscript` in `scripts` and `variables`; lines are never
+    // removed during a scan, so their indexes stay true.
+    int scriptLine = -1;
+    int variablesLine = -1;
+
+    std::string prepared;
+    std::string token;
+    for (size_t lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
+        // Parentheses read as the words "begin" and "end".
+        std::string_view line = tokenreader::commentCut(lines[lineIndex]);
+        size_t paren = findParenthesis(line, 0);
+        if (paren < line.size()) {
+            prepared.clear();
+            size_t from = 0;
+            for (; paren < line.size(); paren = findParenthesis(line, from)) {
+                prepared.append(line.data() + from, paren - from);
+                prepared += line[paren] == '(' ? ",begin," : ",end,";
+                from = paren + 1;
+            }
+            prepared.append(line.data() + from, line.size() - from);
+            line = prepared;
+        }
+        std::string lineNumber; // made when first needed
+        tokenreader::walkTokens(line, token, [&](std::string_view) {
+            auto recordLine = [&](const std::string& name) {
+                if (included)
+                    return;
+                if (lineNumber.empty())
+                    lineNumber = std::to_string(lineIndex);
+                ix.atline.setValue(name, lineNumber);
+            };
+            const bool isEnd = token == kEnd;
+            switch (state) {
+            case State::idle:
+                if (token == kGlobalVariable || token == kDefineConstant ||
+                    (!definitionsonly && (token == kDefineScript || token == kVariable))) {
+                    pending = token;
+                    state = State::keyword;
+                } else if (token == kInclude) {
+                    state = State::includename;
+                } else if (!definitionsonly && token == kScript) {
+                    state = State::scriptname;
+                }
+                break;
+            case State::keyword:
+                if (token != kBegin) {
+                    state = State::idle;
+                } else if (pending == kGlobalVariable) {
+                    pending.clear();
+                    state = State::globalid;
+                } else if (pending == kDefineConstant) {
+                    pending.clear();
+                    state = State::constvalue;
+                } else if (pending == kDefineScript) {
+                    pending.clear();
+                    state = State::defineid;
+                } else if (pending == kVariable) {
+                    state = State::localnames;
+                }
+                break;
+            case State::globalid:
+                if (isEnd) {
+                    state = State::idle;
+                } else {
+                    pending = token;
+                    state = State::globalname;
+                }
+                break;
+            case State::globalname:
+                if (isEnd) {
+                    state = State::idle;
+                } else {
+                    ix.globals.addItem(pending, token);
+                    recordLine(token);
+                    state = State::globalid;
+                }
+                break;
+            case State::constvalue:
+                if (isEnd) {
+                    state = State::idle;
+                } else {
+                    pending = token;
+                    state = State::constname;
+                }
+                break;
+            case State::constname:
+                if (isEnd) {
+                    state = State::idle;
+                } else {
+                    ix.constants.append(token, pending);
+                    recordLine(token);
+                    state = State::constvalue;
+                }
+                break;
+            case State::includename:
+                if (ix.includes.value(token).empty())
+                    ix.includes.setValue(token, "include");
+                state = State::idle;
+                break;
+            case State::defineid:
+                if (isEnd) {
+                    state = State::idle;
+                } else {
+                    pending = token;
+                    state = State::definename;
+                }
+                break;
+            case State::definename:
+                if (isEnd) {
+                    state = State::idle;
+                } else {
+                    ix.defines.addItem(pending, token);
+                    state = State::defineargs;
+                }
+                break;
+            case State::defineargs:
+                if (isEnd) {
+                    state = State::idle;
+                } else {
+                    int32_t count = 0;
+                    if (token != "0" && token != "none" && token != "zero") {
+                        const std::string_view constant = ix.constants.value(token);
+                        count =
+                            textutil::numberof(constant.empty() ? token : std::string(constant));
+                    }
+                    skipcount = count;
+                    state = count >= 1 ? State::defaultskip : State::defineid;
+                }
+                break;
+            case State::defaultskip:
+                if (isEnd) {
+                    state = State::idle;
+                } else {
+                    --skipcount;
+                    if (skipcount <= 0)
+                        state = State::defineid;
+                }
+                break;
+            case State::scriptname:
+                curscript = token;
+                scriptLine = ix.scripts.setValue(token, "(");
+                variablesLine = -1;
+                recordLine(token);
+                state = State::scriptparams;
+                break;
+            case State::scriptparams: {
+                std::string& line = ix.scripts.lineOf(scriptLine);
+                if (token == kBegin || isEnd) {
+                    if (line.back() == ',')
+                        line.pop_back();
+                    line += ')';
+                    state = State::idle;
+                } else {
+                    line += token;
+                    line += ',';
+                }
+                break;
+            }
+            case State::localnames:
+                if (isEnd) {
+                    state = State::idle;
+                } else {
+                    if (variablesLine < 0)
+                        variablesLine = ix.variables.find(curscript);
+                    if (variablesLine < 0 || ix.variables.value(curscript).empty()) {
+                        variablesLine = ix.variables.setValue(curscript, token);
+                    } else {
+                        std::string& line = ix.variables.lineOf(variablesLine);
+                        line += ',';
+                        line += token;
+                    }
+                }
+                break;
+            }
+        });
+    }
+}
+
+std::vector<std::string> sharedIdLines(const DeclarationLists& lists) {
+    std::vector<std::string> out;
+    auto plain = [](const std::string& line) {
+        return textutil::stripchar(textutil::stripchar(line, '('), ')');
+    };
+    for (const std::string& line : lists.globals.lines())
+        if (line.find(',') != std::string::npos)
+            out.push_back("global " + plain(line));
+    for (const std::string& line : lists.defines.lines()) {
+        const std::string names = plain(line);
+        const std::string id = names.substr(0, names.find('='));
+        if (names.find(',') != std::string::npos && id != "autonumber" && id != "-1")
+            out.push_back("script " + names);
+    }
+    return out;
+}
+
+std::string unreadableIncludeMessage(const std::string& path, const std::string& reason) {
+    return "Cannot open file " + path + ". " + reason;
+}

@@ -1,0 +1,158 @@
+#include "analysis/scriptanalysis.h"
+
+#include "analysis/gotounit.h"
+#include "analysis/infounit.h"
+#include "core/findunit.h"
+#include "core/lines.h"
+#include "core/namevaluelist.h"
+#include "platform/editorcontrol.h"
+#include "platform/errorreport.h"
+#include "platform/filesystem.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+// Include files as the window finds them: on disk by the fixed-name rule, read
+// through the hidden include editor, missing ones asked for with the file
+// locating dialog. While a scan runs the main window is disabled and shows the
+// busy cursor; it is enabled again around every question and message, since
+// the dialogs are its children and would be disabled with it.
+class ScriptAnalysis::WindowFiles : public IncludeFileAccess {
+public:
+    explicit WindowFiles(ScriptAnalysis& owner) : m_owner(owner) {}
+    ~WindowFiles() override {
+        while (m_depth > 0)
+            scanFinished();
+    }
+
+    std::string findFile(const std::string& directory, const std::string& name) override {
+        // A name with a NUL in it names no file.
+        if (name.find('\0') != std::string::npos || directory.find('\0') != std::string::npos)
+            return {};
+        return fsys::findFixedName(directory, name);
+    }
+
+    bool readLines(const std::string& path, std::vector<std::string>& lines,
+                   std::string& reason) override {
+        std::string bytes;
+        QString why;
+        if (!fsys::readWholeFile(path, bytes, &why)) {
+            reason = why.toLocal8Bit().toStdString();
+            return false;
+        }
+        m_owner.m_incholder.loadText(bytes);
+        bytes.clear();
+        lines = splitLines(m_owner.m_incholder.textView());
+        return true;
+    }
+
+    std::string askDirectory(const std::string& name) override {
+        const Pause pause(*this);
+        std::string result;
+        m_owner.m_findloc.findthing({}, name + "|" + name,
+                                    "Where is the include file " + name + "?", result);
+        return result;
+    }
+
+    void reportReadFailure(const std::string& path, const std::string& reason) override {
+        const Pause pause(*this);
+        showErrorReport(m_owner.m_mainWindow, unreadableIncludeMessage(path, reason));
+    }
+
+    void scanStarted() override {
+        if (m_depth++ == 0)
+            setBusy(true);
+    }
+
+    void scanFinished() override {
+        if (m_depth > 0 && --m_depth == 0)
+            setBusy(false);
+    }
+
+    void includesDone() override { m_owner.m_incholder.clearText(); }
+
+private:
+    struct Pause {
+        explicit Pause(WindowFiles& files) : m_files(files) {
+            if (m_files.m_depth > 0)
+                m_files.setBusy(false);
+        }
+        ~Pause() {
+            if (m_files.m_depth > 0)
+                m_files.setBusy(true);
+        }
+        WindowFiles& m_files;
+    };
+
+    void setBusy(bool busy) {
+        QWidget* window = m_owner.m_mainWindow;
+        if (busy) {
+            m_focus = window ? window->focusWidget() : nullptr;
+            if (window)
+                window->setEnabled(false);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        } else {
+            QApplication::restoreOverrideCursor();
+            if (window)
+                window->setEnabled(true);
+            // Disabling took the keyboard focus away from the editor.
+            if (m_focus)
+                m_focus->setFocus();
+        }
+    }
+
+    ScriptAnalysis& m_owner;
+    int m_depth = 0;
+    QPointer<QWidget> m_focus;
+};
+
+ScriptAnalysis::ScriptAnalysis(QWidget* mainWindow, EditorControl& text, EditorControl& incholder,
+                               NameValueList& cur, Tfindloc& findloc)
+    : QObject(nullptr), m_mainWindow(mainWindow), m_text(text), m_incholder(incholder), m_cur(cur),
+      m_findloc(findloc) {
+    m_gotobox = new Tgotobox(text, mainWindow);
+    m_infoform =
+        new Tinfoform(mainWindow, m_lists, [this](int line) { jumptoline(0, line, {}, false); });
+    m_infoform->setRefresh([this] { parsemenuClick(); });
+}
+
+ScriptAnalysis::~ScriptAnalysis() {
+    // The windows read the lists held here, so they go first.
+    delete m_infoform.data();
+    delete m_gotobox.data();
+}
+
+void ScriptAnalysis::setRefresh(std::function<void()> refresh) {
+    m_infoform->setRefresh(std::move(refresh));
+}
+
+void ScriptAnalysis::parsemenuClick() {
+    {
+        WindowFiles files(*this);
+        DeclarationScanner scanner(m_lists, m_cur, files);
+        if (!scanner.parseall(splitLines(m_text.textView()), false, false))
+            return;
+    }
+    m_infoform->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_infoform->refill();
+    m_infoform->setEnabled(true);
+    QApplication::restoreOverrideCursor();
+    m_infoform->show();
+    m_infoform->raise();
+    m_infoform->activateWindow();
+}
+
+void ScriptAnalysis::gotolineClick() {
+    if (m_gotobox->exec() != QDialog::Accepted)
+        return;
+    int32_t line = 0, column = 0;
+    gotoTarget(m_gotobox->linepos->text().toStdString(), m_gotobox->rowpos->text().toStdString(),
+               line, column);
+    jumptoline(column, line, {}, false);
+}
+
+void ScriptAnalysis::jumptoline(int32_t column, int32_t line, const std::string& docpath,
+                                bool selectline) {
+    ::jumptoline(m_text, m_cur, column, line, docpath, selectline);
+}

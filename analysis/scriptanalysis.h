@@ -1,0 +1,61 @@
+// The script analysis commands of the main window: the declaration scan behind
+// the info command, the script information window, the go-to-line dialog and
+// the jump that other windows use to show a line of the open document.
+#pragma once
+
+#include "analysis/gotounit.h"
+#include "analysis/infounit.h"
+#include "analysis/scanner.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class EditorControl;
+class NameValueList;
+class QWidget;
+class Tfindloc;
+
+class ScriptAnalysis : public QObject {
+    Q_OBJECT
+public:
+    // `text` is the document's editor, `incholder` the hidden editor that holds
+    // an include file while it is scanned; `cur` gives "localdir", "filename"
+    // and "incloc"; `findloc` asks for the directory of a missing include file.
+    // The two windows are created here, with `mainWindow` as their parent.
+    ScriptAnalysis(QWidget* mainWindow, EditorControl& text, EditorControl& incholder,
+                   NameValueList& cur, Tfindloc& findloc);
+    ~ScriptAnalysis() override;
+
+    // The info command (F2): scans the document and its includes, refills the
+    // information window and shows it.
+    void parsemenuClick();
+    // The goto line command (Ctrl+G).
+    void gotolineClick();
+    // Moves the caret to a line of the open document; see the free jumptoline.
+    void jumptoline(int32_t column, int32_t line, const std::string& docpath, bool selectline);
+
+    // What the information window's refresh button triggers; parsemenuClick
+    // unless the owner routes it through its menu item.
+    void setRefresh(std::function<void()> refresh);
+
+    Tinfoform* infoform() const { return m_infoform; }
+    Tgotobox* gotobox() const { return m_gotobox; }
+    DeclarationLists& lists() { return m_lists; }
+    const DeclarationLists& lists() const { return m_lists; }
+
+private:
+    class WindowFiles;
+
+    QWidget* m_mainWindow;
+    EditorControl& m_text;
+    EditorControl& m_incholder;
+    NameValueList& m_cur;
+    Tfindloc& m_findloc;
+    DeclarationLists m_lists;
+    QPointer<Tgotobox> m_gotobox;
+    QPointer<Tinfoform> m_infoform;
+};

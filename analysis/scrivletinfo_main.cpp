@@ -1,0 +1,178 @@
+// scrivlet-info: the declaration scan of the info command without a window.
+//
+//   scrivlet-info [--incloc DIR] [--conflicts] FILE
+//
+// Prints the seven declaration lists, or with --conflicts the IDs that two or
+// more names share (exit 1 when there is any). Exit 2 for a wrong option and for
+// a script or include file that cannot be read.
+#include "analysis/scanner.h"
+#include "core/lines.h"
+#include "core/namevaluelist.h"
+#include "core/textutil.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kSeparator = fs::path::preferred_separator;
+const char* const kUsage = "usage: scrivlet-info [--incloc DIR] [--conflicts] FILE";
+
+bool isRegularFile(const std::string& path) {
+    std::error_code error;
+    return !path.empty() && fs::is_regular_file(fs::path(path), error);
+}
+
+// The whole file as bytes; false with the system's reason.
+bool readBytes(const std::string& path, std::string& bytes, std::string& reason) {
+    if (!isRegularFile(path)) {
+        std::error_code error;
+        reason = fs::exists(fs::path(path), error) ? "Not a regular file" : "No such file";
+        return false;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    bytes.clear();
+    char buffer[1 << 16];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, got);
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    if (failed) {
+        reason = std::strerror(error);
+        return false;
+    }
+    return true;
+}
+
+// Include files on disk; a missing one is skipped as a cancelled question would
+// be, with a line on standard error.
+class CommandLineFiles : public IncludeFileAccess {
+public:
+    std::string findFile(const std::string& directory, const std::string& name) override {
+        if (name.find('\0') != std::string::npos || directory.find('\0') != std::string::npos)
+            return {};
+        if (isRegularFile(directory + name))
+            return directory + name;
+        std::error_code error;
+        const fs::path dir = directory.empty() ? fs::path(".") : fs::path(directory);
+        for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+            const std::string entry = it->path().filename().string();
+            if (textutil::equalsIgnoringAsciiCase(entry, name) && isRegularFile(directory + entry))
+                return directory + entry;
+        }
+        return {};
+    }
+
+    bool readLines(const std::string& path, std::vector<std::string>& lines,
+                   std::string& reason) override {
+        std::string bytes;
+        if (!readBytes(path, bytes, reason))
+            return false;
+        lines = splitLines(bytes);
+        return true;
+    }
+
+    std::string askDirectory(const std::string& name) override {
+        std::cerr << "scrivlet-info: include file not found: " << name << '\n';
+        return {};
+    }
+
+    void reportReadFailure(const std::string& path, const std::string& reason) override {
+        std::cerr << "scrivlet-info: " << unreadableIncludeMessage(path, reason) << '\n';
+    }
+};
+
+int usageError(const std::string& message) {
+    std::cerr << "scrivlet-info: " << message << "; " << kUsage << '\n';
+    return 2;
+}
+
+void printList(const char* header, const NameValueList& list) {
+    std::cout << header << '\n';
+    for (const std::string& line : list.lines())
+        std::cout << line << '\n';
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string file;
+    std::string incloc;
+    bool haveIncloc = false;
+    bool conflicts = false;
+    bool endOfOptions = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (!endOfOptions && arg == "--") {
+            endOfOptions = true;
+        } else if (!endOfOptions && arg == "--conflicts") {
+            conflicts = true;
+        } else if (!endOfOptions && arg == "--incloc") {
+            if (i + 1 >= argc)
+                return usageError("--incloc needs a directory");
+            incloc = argv[++i];
+            haveIncloc = true;
+        } else if (!endOfOptions && arg.size() > 1 && arg[0] == '-') {
+            return usageError("unknown option " + arg);
+        } else if (!file.empty()) {
+            return usageError("more than one FILE");
+        } else {
+            file = arg;
+        }
+    }
+    if (file.empty())
+        return usageError("no FILE");
+
+    std::string bytes, reason;
+    if (!readBytes(file, bytes, reason)) {
+        std::cerr << "scrivlet-info: cannot read " << file << ": " << reason << '\n';
+        return 2;
+    }
+
+    // The script's directory is "localdir", as for a document opened from that
+    // path; directories end with a separator.
+    NameValueList cur;
+    const size_t slash = file.rfind(kSeparator);
+    if (slash != std::string::npos)
+        cur.setValue("localdir", file.substr(0, slash + 1));
+    if (haveIncloc && !incloc.empty() && incloc.back() != kSeparator)
+        incloc += kSeparator;
+    cur.setValue("incloc", incloc);
+
+    DeclarationLists lists;
+    CommandLineFiles files;
+    DeclarationScanner scanner(lists, cur, files);
+    if (!scanner.parseall(splitLines(bytes), false, false))
+        return 2;
+
+    if (conflicts) {
+        const std::vector<std::string> shared = sharedIdLines(lists);
+        for (const std::string& line : shared)
+            std::cout << line << '\n';
+        std::cout.flush();
+        return shared.empty() ? 0 : 1;
+    }
+    printList("[scripts]", lists.scripts);
+    printList("[defines]", lists.defines);
+    printList("[globals]", lists.globals);
+    printList("[constants]", lists.constants);
+    printList("[variables]", lists.variables);
+    printList("[includes]", lists.includes);
+    printList("[atline]", lists.atline);
+    std::cout.flush();
+    return std::cout ? 0 : 2;
+}

@@ -1,0 +1,162 @@
+// Script analysis figures: the declaration scan of a large script with its
+// include files against merely reading and splitting those files, and a jump
+// to the last line of a large document against one caret move.
+#include "benchutil.h"
+
+#include "analysis/gotounit.h"
+#include "analysis/scanner.h"
+#include "core/lines.h"
+#include "core/namevaluelist.h"
+#include "platform/editorcontrol.h"
+#include "platform/filesystem.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kIncludes = 20;
+
+// About 40 bytes a line; a declaration every few lines.
+std::string generateScript(int lines, const std::string& prefix, int includes) {
+    std::string out;
+    out.reserve(size_t(lines) * 44);
+    for (int i = 0; i < includes; ++i)
+        out += "include, inc" + std::to_string(i) + ".vgi\r\n";
+    int n = 0;
+    while (n < lines) {
+        const std::string id = prefix + std::to_string(n);
+        out += "# block " + id + " of the generated arena\r\n";
+        out += "define constant (" + std::to_string(n % 97) + ", limit " + id + ")\r\n";
+        out += "global variable (" + std::to_string(n) + ", score " + id + ")\r\n";
+        out += "define script (" + std::to_string(n) + ", fight " + id + ", 2, 0, limit " + id +
+               ")\r\n";
+        out += "script, fight " + id + ", who, where, begin\r\n";
+        out += "    variable (damage, roll, count)\r\n";
+        out += "    setvariable (roll, random (1, 6) + who)\r\n";
+        out += "    if (damage >> limit " + id + ") then (setvariable (damage, 0))\r\n";
+        out += "    setvariable (count, count -- 1) # one less\r\n";
+        out += "    wait (where * 2)\r\n";
+        out += "end\r\n";
+        n += 11;
+    }
+    return out;
+}
+
+class DiskFiles : public IncludeFileAccess {
+public:
+    std::string findFile(const std::string& directory, const std::string& name) override {
+        return fsys::findFixedName(directory, name);
+    }
+    bool readLines(const std::string& path, std::vector<std::string>& lines,
+                   std::string& reason) override {
+        std::string bytes;
+        QString why;
+        if (!fsys::readWholeFile(path, bytes, &why)) {
+            reason = why.toStdString();
+            return false;
+        }
+        lines = splitLines(bytes);
+        return true;
+    }
+    std::string askDirectory(const std::string&) override { return {}; }
+    void reportReadFailure(const std::string&, const std::string&) override {}
+};
+
+void scanBench() {
+    QTemporaryDir dir;
+    const std::string base = dir.path().toStdString() + "/";
+    std::vector<std::string> paths;
+    size_t bytes = 0, lineTotal = 0;
+    auto write = [&](const std::string& name, const std::string& text) {
+        fsys::writeWholeFile(base + name, text);
+        paths.push_back(base + name);
+        bytes += text.size();
+        lineTotal += splitLines(text).size();
+    };
+    write("main.vgs", generateScript(150000, "m", kIncludes));
+    for (int i = 0; i < kIncludes; ++i)
+        write("inc" + std::to_string(i) + ".vgi",
+              generateScript(5000, "i" + std::to_string(i) + "_", 0));
+
+    NameValueList cur;
+    cur.setValue("localdir", base);
+    DeclarationLists lists;
+    DiskFiles files;
+    const double scan = bench::timeMedian(5, [&] {
+        std::string text;
+        fsys::readWholeFile(paths[0], text);
+        DeclarationScanner scanner(lists, cur, files);
+        scanner.parseall(splitLines(text), false, false);
+    });
+    const double readSplit = bench::timeMedian(5, [&] {
+        for (const std::string& path : paths) {
+            std::string text;
+            fsys::readWholeFile(path, text);
+            const std::vector<std::string> lines = splitLines(text);
+            if (lines.empty())
+                std::puts("");
+        }
+    });
+    const size_t declarations = lists.scripts.count() + lists.defines.count() +
+                                lists.globals.count() + lists.constants.count();
+    std::fprintf(stderr, "scan: %zu bytes, %zu lines, %zu declarations, %d includes\n", bytes,
+                 lineTotal, declarations, lists.includes.count());
+    bench::row("declaration scan vs read and split",
+               std::to_string(bytes / 1000000) + " MB, " + std::to_string(kIncludes) + " includes",
+               scan, readSplit, 3, 0);
+}
+
+void jumpBench() {
+    std::string doc;
+    doc.reserve(100u * 1000 * 1000 + 100);
+    int lines = 0;
+    while (doc.size() < 100u * 1000 * 1000) {
+        doc += "    setvariable (score, score + " + std::to_string(lines) + ") # a line\r\n";
+        ++lines;
+    }
+    doc += "the last line";
+    EditorControl text;
+    text.resize(800, 600);
+    text.show();
+    text.loadText(doc);
+    doc.clear();
+    doc.shrink_to_fit();
+    QApplication::processEvents();
+
+    const NameValueList cur({"localdir=/doc/", "filename=a.vgs"});
+    const int last = text.lineCount() - 1;
+    const int64_t lastStart = text.lineStart(last);
+    std::vector<double> jump, move;
+    for (int run = 0; run < 21; ++run) {
+        text.setSelStart(0);
+        double t0 = bench::nowMs();
+        jumptoline(text, cur, 0, last, {}, false);
+        jump.push_back(bench::nowMs() - t0);
+        if (text.selStart() != lastStart)
+            std::fprintf(stderr, "jump went to %lld\n", static_cast<long long>(text.selStart()));
+        text.setSelStart(0);
+        t0 = bench::nowMs();
+        text.setSelStart(lastStart);
+        move.push_back(bench::nowMs() - t0);
+    }
+    bench::row("jumptoline to the last line vs one caret move",
+               std::to_string(text.textLength() / 1000000) + " MB, " + std::to_string(last + 1) +
+                   " lines",
+               bench::median(jump), bench::median(move), 2, 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    scanBench();
+    jumpBench();
+    return 0;
+}

@@ -1,0 +1,259 @@
+#include "analysis/gotounit.h"
+#include "analysis/scriptanalysis.h"
+#include "core/findunit.h"
+#include "core/namevaluelist.h"
+#include "core/textutil.h"
+#include "platform/editorcontrol.h"
+#include "support/testsupport.h"
+
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+// The jump written out step by step over the joined text of all lines: what
+// the quick one must match.
+void joinedTextJump(EditorControl& text, int32_t column, int32_t line, bool selectline) {
+    std::string joined;
+    for (int i = 0; i < text.lineCount(); ++i)
+        joined += text.lineText(i) + "\r\n";
+    const int64_t length = int64_t(joined.size());
+    text.setSelStart(length - 1);
+    if (line < 0)
+        line = 0;
+    int64_t count = 0;
+    for (int64_t p = 0; p < length; ++p) {
+        if (count == line) {
+            text.setSelStart(int64_t(column) + p);
+            if (text.caretLine() > line)
+                text.setSelStart(p);
+            break;
+        }
+        if (p >= 1 && joined[size_t(p - 1)] == '\r')
+            ++count;
+    }
+    if (selectline)
+        text.setSelLength(int64_t(text.lineText(line).size()));
+}
+
+} // namespace
+
+class TestGotoUnit : public QObject {
+    Q_OBJECT
+private slots:
+    void jump_data();
+    void jump();
+    void otherDocument();
+    void dialog_data();
+    void dialog();
+    void dialogPrefillsAndCloseBoxCancels();
+    void dialogTarget();
+};
+
+void TestGotoUnit::jump_data() {
+    QTest::addColumn<QByteArray>("doc");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<bool>("selectline");
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+
+    const QByteArray two = "ab\r\ncd\r\nef";
+    QTest::newRow("start of the document") << two << 0 << 0 << false << false << 0 << 0;
+    QTest::newRow("column in the line") << two << 1 << 1 << false << false << 5 << 0;
+    QTest::newRow("column at the line end") << two << 2 << 1 << false << false << 6 << 0;
+    QTest::newRow("column into the line break") << two << 3 << 1 << false << false << 4 << 0;
+    QTest::newRow("column into the next line") << two << 4 << 1 << false << false << 4 << 0;
+    QTest::newRow("column past the last line's end") << two << 10 << 2 << false << false << 10 << 0;
+    QTest::newRow("negative column") << two << -3 << 1 << false << false << 1 << 0;
+    QTest::newRow("negative line") << two << 1 << -3 << false << false << 1 << 0;
+    QTest::newRow("line past the end") << two << 0 << 3 << false << false << 10 << 0;
+    QTest::newRow("line past the end, selected") << two << 0 << 9 << true << false << 10 << 0;
+    QTest::newRow("line past a final line break")
+        << QByteArray("ab\r\ncd\r\n") << 0 << 2 << true << false << 8 << 0;
+    QTest::newRow("column past the end of the text")
+        << QByteArray("ab\r\ncd\r\n") << 9 << 1 << false << false << 4 << 0;
+    QTest::newRow("empty document") << QByteArray() << 0 << 0 << true << false << 0 << 0;
+    QTest::newRow("line selected") << two << 0 << 1 << true << false << 4 << 2;
+    QTest::newRow("last line selected") << two << 0 << 2 << true << false << 8 << 2;
+    QTest::newRow("empty line selected")
+        << QByteArray("ab\r\n\r\ncd") << 0 << 1 << true << false << 4 << 0;
+    QTest::newRow("selection from a column") << two << 1 << 1 << true << false << 5 << 3;
+    const QByteArray longLine = QByteArray(10000, 'x') + "\r\nab\r\n";
+    QTest::newRow("after a long line") << longLine << 1 << 1 << false << false << 10003 << 0;
+    QTest::newRow("after a long wrapped line") << longLine << 0 << 1 << true << true << 10002 << 2;
+}
+
+void TestGotoUnit::jump() {
+    QFETCH(QByteArray, doc);
+    QFETCH(int, column);
+    QFETCH(int, line);
+    QFETCH(bool, selectline);
+    QFETCH(bool, wrap);
+    EditorControl text, reference;
+    text.setWrapping(wrap);
+    text.loadText(doc.toStdString());
+    reference.loadText(doc.toStdString());
+    text.selectRange(1, 1);
+    reference.selectRange(1, 1);
+
+    const NameValueList cur({"localdir=/doc/", "filename=a.vgs"});
+    jumptoline(text, cur, column, line, {}, selectline);
+    QTEST(int(text.selStart()), "selStart");
+    QTEST(int(text.selLength()), "selLength");
+
+    joinedTextJump(reference, column, line, selectline);
+    QCOMPARE(text.selStart(), reference.selStart());
+    QCOMPARE(text.selLength(), reference.selLength());
+}
+
+void TestGotoUnit::otherDocument() {
+    EditorControl text;
+    text.loadText("ab\r\ncd\r\nef");
+    const NameValueList cur({"localdir=/doc/", "filename=a.vgs"});
+    struct Case {
+        const char* docpath;
+        bool moves;
+    } cases[] = {
+        {"", true},
+        {"/doc/a.vgs", true},
+        {"/doc/b.vgs", false},
+        {"/doc/sub/../a.vgs", false},
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+        {"/DOC/A.vgs", true},
+#else
+        {"/DOC/A.vgs", false}, // another file where names keep their case
+#endif
+        {"a.vgs", false}
+    };
+    for (const Case& c : cases) {
+        text.selectRange(0, 2);
+        jumptoline(text, cur, 0, 1, c.docpath, true);
+        QCOMPARE(text.selStart(), c.moves ? 4 : 0);
+        QCOMPARE(text.selLength(), 2);
+    }
+}
+
+void TestGotoUnit::dialog_data() {
+    QTest::addColumn<QString>("linepos");
+    QTest::addColumn<QString>("rowpos");
+    QTest::addColumn<QString>("enterIn");
+    QTest::addColumn<int>("caret");
+
+    QTest::newRow("line 1 row 0") << "1"
+                                  << "0"
+                                  << "linepos" << 0;
+    QTest::newRow("line 2 row 1") << "2"
+                                  << "1"
+                                  << "rowpos" << 5;
+    QTest::newRow("line 0") << "0"
+                            << "1"
+                            << "linepos" << 1;
+    QTest::newRow("empty line") << ""
+                                << "0"
+                                << "rowpos" << 0;
+    QTest::newRow("not a number") << "abc"
+                                  << "x"
+                                  << "linepos" << 0;
+    QTest::newRow("lowest number") << "-2147483648"
+                                   << "0"
+                                   << "linepos" << 0;
+    QTest::newRow("thousands separator") << "1,001"
+                                         << "0"
+                                         << "linepos" << 4000;
+}
+
+void TestGotoUnit::dialog() {
+    QFETCH(QString, linepos);
+    QFETCH(QString, rowpos);
+    QFETCH(QString, enterIn);
+    QMainWindow main;
+    auto* text = new EditorControl(&main);
+    main.setCentralWidget(text);
+    EditorControl incholder(&main);
+    incholder.hide();
+    NameValueList cur;
+    Tfindloc findloc(&main);
+    ScriptAnalysis analysis(&main, *text, incholder, cur, findloc);
+    std::string doc;
+    for (int i = 0; i < 1500; ++i)
+        doc += "ab\r\n";
+    text->loadText(doc);
+    main.show();
+
+    bool seen = false;
+    testsupport::whenModalAppears([&](QWidget* modal) {
+        seen = modal == analysis.gotobox();
+        analysis.gotobox()->linepos->setText(linepos);
+        analysis.gotobox()->rowpos->setText(rowpos);
+        auto* field = analysis.gotobox()->findChild<QLineEdit*>(enterIn);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    analysis.gotolineClick();
+    QVERIFY(seen);
+    QTEST(int(text->selStart()), "caret");
+    QCOMPARE(text->selLength(), 0);
+}
+
+void TestGotoUnit::dialogPrefillsAndCloseBoxCancels() {
+    QMainWindow main;
+    auto* text = new EditorControl(&main);
+    main.setCentralWidget(text);
+    EditorControl incholder(&main);
+    NameValueList cur;
+    Tfindloc findloc(&main);
+    ScriptAnalysis analysis(&main, *text, incholder, cur, findloc);
+    text->loadText("ab\r\ncd\r\nef");
+    main.show();
+    Tgotobox* box = analysis.gotobox();
+    QCOMPARE(box->windowTitle(), QString("Goto Line"));
+
+    // Opened and accepted at once: the caret stays, the selection goes.
+    text->selectRange(5, 4);
+    testsupport::whenModalAppears([&](QWidget*) {
+        QCOMPARE(box->linepos->text(), QString("3"));
+        QCOMPARE(box->rowpos->text(), QString("1"));
+        QCOMPARE(QApplication::focusWidget(), box->linepos);
+        QTest::keyClick(box->linepos, Qt::Key_Return);
+    });
+    analysis.gotolineClick();
+    QCOMPARE(text->selStart(), 9);
+    QCOMPARE(text->selLength(), 0);
+
+    // Escape does nothing; the close box leaves without moving.
+    text->selectRange(1, 1);
+    testsupport::whenModalAppears([&](QWidget*) {
+        box->linepos->setText("3");
+        QTest::keyClick(box->linepos, Qt::Key_Escape);
+        QVERIFY(box->isVisible());
+        testsupport::closeWindow(box);
+    });
+    analysis.gotolineClick();
+    QCOMPARE(text->selStart(), 1);
+    QCOMPARE(text->selLength(), 1);
+
+    // The button accepts too.
+    testsupport::whenModalAppears([&](QWidget*) {
+        box->linepos->setText("2");
+        box->rowpos->setText("2");
+        testsupport::clickButton(box, "GO");
+    });
+    analysis.gotolineClick();
+    QCOMPARE(text->selStart(), 6);
+}
+
+void TestGotoUnit::dialogTarget() {
+    int32_t line = 7, column = 7;
+    gotoTarget("-2147483648", "-5", line, column);
+    QCOMPARE(line, std::numeric_limits<int32_t>::min());
+    QCOMPARE(column, -5);
+    gotoTarget("2147483647", "0", line, column);
+    QCOMPARE(line, 2147483646);
+}
+
+QTEST_MAIN(TestGotoUnit)
+#include "tst_gotounit.moc"

@@ -1,0 +1,166 @@
+// The subsystems inside the real main window: menu commands and keys reach
+// them, their windows take part in the settings, and they meet each other
+// through the main window (the error console's links jump in the editor).
+#include "analysis/infounit.h"
+#include "analysis/scriptanalysis.h"
+#include "app/mainunit.h"
+#include "compiler/compilerintegration.h"
+#include "compiler/errorunit.h"
+#include "compiler/optunit.h"
+#include "core/settingsfile.h"
+#include "help/contexthelp.h"
+#include "help/helpviewunit.h"
+#include "platform/editorcontrol.h"
+#include "platform/filedialogs.h"
+#include "platform/processlauncher.h"
+#include "support/testsupport.h"
+
+#include <QAction>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace testsupport;
+
+namespace {
+std::string str(const QString& s) {
+    return QFile::encodeName(s).toStdString();
+}
+} // namespace
+
+class IntegrationTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void everyMenuItemHasItsCommand();
+    void infoWindowOpensOnF2AndEscapeHidesIt();
+    void compileReportLinksJumpInTheEditor();
+    void windowPlacementsAndPageSurviveARestart();
+    void contextHelpFindsTheReferenceInHelpdir();
+
+private:
+    Tmain* start(const QStringList& args = {});
+    std::unique_ptr<QTemporaryDir> m_dir;
+    Tmain* m_main = nullptr;
+};
+
+void IntegrationTest::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+}
+
+void IntegrationTest::cleanup() {
+    if (m_main) {
+        m_main->setModified(0);
+        delete m_main;
+        m_main = nullptr;
+    }
+}
+
+Tmain* IntegrationTest::start(const QStringList& args) {
+    delete m_main;
+    m_main = createWindows(args);
+    m_main->inipath = str(m_dir->filePath("scrivlet.ini"));
+    m_main->show();
+    m_main->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_main))
+        qWarning("main window not active");
+    return m_main;
+}
+
+void IntegrationTest::everyMenuItemHasItsCommand() {
+    Tmain* w = start();
+    const char* names[] = {"new",           "localopen",       "localsave",
+                           "localsaveas",   "menuexit",        "undo",
+                           "Cut1",          "Copy1",           "Paste1",
+                           "parsemenu",     "compilemenu",     "errorconsolemenuitem",
+                           "menucloptions", "locatecompiler1", "find",
+                           "findagain",     "gotoline",        "readblock",
+                           "writeblock",    "selectall",       "sortblock",
+                           "toupper",       "tolower",         "stripblank",
+                           "indent",        "unindent",        "wraptext",
+                           "menufont",      "bgcolormenu",     "contexthelp1",
+                           "locatehelp"};
+    for (const char* name : names) {
+        QAction* item = w->action(name);
+        QVERIFY2(item, name);
+        // Undo waits for a change; every other command is available.
+        if (std::string(name) != "undo")
+            QVERIFY2(item->isEnabled(), name);
+    }
+    QCOMPARE(w->action("localsaveas")->shortcut(), QKeySequence("Ctrl+A"));
+    QCOMPARE(w->action("selectall")->shortcut(), QKeySequence("Ctrl+Alt+A"));
+}
+
+void IntegrationTest::infoWindowOpensOnF2AndEscapeHidesIt() {
+    const std::string doc = writeFile(
+        *m_dir, "game.vgs", "global variable (1, score)\r\ndefine constant (10, max hp)\r\n");
+    Tmain* w = start({QString::fromStdString(doc)});
+    w->text->setFocus();
+    QTest::keyClick(w->text, Qt::Key_F2);
+    QTRY_VERIFY(w->analysis->infoform()->isVisible());
+    QVERIFY(w->analysis->lists().globals.count() > 0);
+    w->text->setFocus();
+    QTest::keyClick(w->text, Qt::Key_Escape);
+    QTRY_VERIFY(!w->analysis->infoform()->isVisible());
+    QVERIFY(!w->contexthelp->helpview()->isVisible());
+}
+
+void IntegrationTest::compileReportLinksJumpInTheEditor() {
+    const std::string doc = writeFile(*m_dir, "game.vgs", "line one\r\nline two\r\nline three\r\n");
+    // A compiler that writes a report naming the document's second line.
+    const QString exeDir = m_dir->filePath("tools");
+    const std::string script =
+        "#!/bin/sh\nprintf '<html><body><a href=\"%s#2\">error</a></body></html>' \"$2\" > '" +
+        str(exeDir) + "/vg_error.htm'\n";
+    const std::string compiler = writeFile(*m_dir, "tools/VGCOMP.EXE", script);
+    QFile::setPermissions(QString::fromStdString(compiler),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    Tmain* w = start({QString::fromStdString(doc)});
+    w->exedir = str(exeDir) + "/";
+    w->text->setFocus();
+    QTest::keyClick(w->text, Qt::Key_F5);
+    Terrorform* console = w->compiler->errorform();
+    QTRY_VERIFY_WITH_TIMEOUT(console->isVisible(), 10000);
+    QVERIFY(!QFileInfo::exists(exeDir + "/vg_error.htm"));
+    bool handled = false;
+    console->errorlistHotSpotClick(doc + "#2", handled);
+    QCOMPARE(w->text->caretLine(), 1);
+    QCOMPARE(w->text->selectedText(), std::string("line two"));
+    // F6 hides the console and shows it again.
+    QTest::keyClick(w->text, Qt::Key_F6);
+    QVERIFY(!console->isVisible());
+}
+
+void IntegrationTest::windowPlacementsAndPageSurviveARestart() {
+    Tmain* w = start();
+    w->compileoptions = "cwy";
+    w->analysis->infoform()->selectPageStepping(2);
+    QVERIFY(w->close());
+    const NameValueList saved(parseSettingsText(readFile(str(m_dir->filePath("scrivlet.ini")))));
+    QCOMPARE(saved.value("infotab"), std::string("2"));
+    QVERIFY(!saved.value("infostate").empty());
+    QVERIFY(!saved.value("helpstate").empty());
+    QVERIFY(!saved.value("errorstate").empty());
+
+    w = start();
+    QCOMPARE(w->analysis->infoform()->pageIndex(), 2);
+    QCOMPARE(w->action("menucloptions")->text(), QStringLiteral("&options cwy"));
+}
+
+void IntegrationTest::contextHelpFindsTheReferenceInHelpdir() {
+    writeFile(*m_dir, "help/cmdreference.html",
+              "<html><body>\r\n<a name=\"about-include\"></a>\r\n<h2>include</h2>\r\n"
+              "<p>Reads another file.</p>\r\n</body></html>\r\n");
+    Tmain* w = start();
+    w->helpdir = str(m_dir->filePath("help")) + "/";
+    w->text->loadText("include, lib.vgi\r\n");
+    w->text->setSelStart(3);
+    QCOMPARE(w->caretToken(), std::string("include"));
+    w->text->setFocus();
+    QTest::keyClick(w->text, Qt::Key_F1);
+    QTRY_VERIFY(w->contexthelp->helpview()->isVisible());
+}
+
+QTEST_MAIN(IntegrationTest)
+#include "tst_integration.moc"
