@@ -186,15 +186,22 @@ void Tmain::setModified(int value) {
 
 // Questions -------------------------------------------------------------------
 
+Tmsg* Tmain::message() {
+    // Made at the first question: a dialog nobody has seen yet costs start-up time.
+    if (!msg)
+        msg = new Tmsg(this);
+    return msg;
+}
+
 bool Tmain::ask(const std::string& question) {
-    return msg->showQuestion(question) != Tmsg::Yes;
+    return message()->showQuestion(question) != Tmsg::Yes;
 }
 
 bool Tmain::asksave(const std::string& question) {
-    msg->save->show();
-    msg->cancel->show();
-    msg->yes->hide();
-    const Tmsg::Answer answer = msg->showQuestion(question);
+    message()->save->show();
+    message()->cancel->show();
+    message()->yes->hide();
+    const Tmsg::Answer answer = message()->showQuestion(question);
     bool stop = false;
     if (answer == Tmsg::Cancel) {
         stop = true;
@@ -204,20 +211,20 @@ bool Tmain::asksave(const std::string& question) {
         // must not let the caller throw the changes away.
         stop = modified() != 0;
     }
-    msg->save->hide();
-    msg->cancel->hide();
-    msg->yes->show();
+    message()->save->hide();
+    message()->cancel->hide();
+    message()->yes->show();
     return stop;
 }
 
-void Tmain::alert(const std::string& message) {
-    msg->yes->hide();
-    msg->no->hide();
-    msg->whatever->show();
-    msg->showQuestion(message);
-    msg->yes->show();
-    msg->no->show();
-    msg->whatever->hide();
+void Tmain::alert(const std::string& notice) {
+    message()->yes->hide();
+    message()->no->hide();
+    message()->whatever->show();
+    message()->showQuestion(notice);
+    message()->yes->show();
+    message()->no->show();
+    message()->whatever->hide();
 }
 
 // Helpers ---------------------------------------------------------------------

@@ -58,8 +58,8 @@ public:
     std::string helpdir, incdir, exedir, compileoptions;
     int compilerversion = 2;
 
-    // The shared dialogs, created after the main window.
-    Tmsg* msg = nullptr;
+    // The shared dialogs. The message dialog is made at its first use.
+    Tmsg* message();
     Tfindloc* findloc = nullptr;
 
     // The subsystems, created with the windows; the main window forwards its
@@ -151,6 +151,7 @@ private:
     std::map<std::string, QAction*> m_actions;
     bool m_shown = false;
     std::string m_caretToken;
+    Tmsg* msg = nullptr;
     // The placement last seen in the normal state, kept across maximize.
 };
 

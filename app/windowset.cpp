@@ -87,7 +87,6 @@ void createCompiler(Tmain* main) {
 Tmain* createWindows(const QStringList& arguments) {
     auto* main = new Tmain(arguments);
     main->inipath = settingsFilePath();
-    main->msg = new Tmsg(main);
     main->findloc = new Tfindloc(main);
     createAnalysis(main);
     createHelp(main);

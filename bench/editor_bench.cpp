@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -112,6 +113,22 @@ int main(int argc, char** argv) {
     const double keyStart = keyMedian(main->text, 21, Qt::Key_X);
     const double moveStart = keyMedian(main->text, 21, Qt::Key_Right);
 
+    // Saving it (after the edits above), against copying the file with cp.
+    std::vector<double> saves, copies;
+    const std::string savedPath = QFile::encodeName(dir.filePath("saved.vgs")).toStdString();
+    for (int i = 0; i < 5; ++i) {
+        main->browses->setFileName(savedPath);
+        double s0 = bench::nowMs();
+        main->savelocal();
+        saves.push_back(bench::nowMs() - s0);
+        s0 = bench::nowMs();
+        QProcess::execute(QStringLiteral("cp"),
+                          {QString::fromStdString(path), dir.filePath("copy.vgs")});
+        copies.push_back(bench::nowMs() - s0);
+    }
+    if (QFileInfo(QString::fromStdString(savedPath)).size() != main->text->textLength())
+        std::fprintf(stderr, "saved file has the wrong size\n");
+
     // One line of 5 MB, against a short line, in the same window.
     main->text->loadText(std::string(5u << 20, 'x') + "\r\nshort\r\n");
     paintNow(main->text);
@@ -140,6 +157,7 @@ int main(int argc, char** argv) {
     bench::row("resident memory with it open (MB)", size, rssMb, fileMb, 2.5, 0);
     bench::row("keystroke at the end, status updated", size, keyEnd, keyStart, 1.5, 1.0);
     bench::row("caret move at the end, status updated", size, moveEnd, moveStart, 1.5, 1.0);
+    bench::row("saving it", size, bench::median(saves), bench::median(copies), 2.0, 0);
     bench::row("keystroke at the end of a 5 MB line", "5 MB", longLine, shortLine, 0, 50.0);
     return 0;
 }

@@ -84,22 +84,38 @@ EditingTools::EditingTools(QWidget* mainWindow, EditorControl& text, NameValueLi
     : QObject(mainWindow), m_mainWindow(mainWindow), m_text(text), m_cur(cur), m_browseo(browseo),
       m_browses(browses), m_alert(std::move(alert)), m_wrapMenuItem(wrapMenuItem),
       m_undoMenuItem(undoMenuItem) {
-    m_finder = new FindReplaceDialog(mainWindow);
-    connect(m_finder, &FindReplaceDialog::findRequested, this, &EditingTools::finderFind);
-    connect(m_finder, &FindReplaceDialog::replaceRequested, this, &EditingTools::finderReplace);
-
-    m_pickfont = new FontPicker(mainWindow);
-    connect(m_pickfont, &FontPicker::applied, this, &EditingTools::pickfontApply);
-
-    m_colorDialog = new QColorDialog(Qt::white, mainWindow);
-    m_colorDialog->setObjectName(QStringLiteral("colordialog"));
-    m_colorDialog->setOption(QColorDialog::DontUseNativeDialog, true);
-
     if (m_wrapMenuItem)
         m_wrapMenuItem->setCheckable(true);
 }
 
 EditingTools::~EditingTools() = default;
+
+// The dialogs are made when first needed: that keeps them out of start-up.
+FindReplaceDialog& EditingTools::finder() {
+    if (!m_finder) {
+        m_finder = new FindReplaceDialog(m_mainWindow);
+        connect(m_finder, &FindReplaceDialog::findRequested, this, &EditingTools::finderFind);
+        connect(m_finder, &FindReplaceDialog::replaceRequested, this, &EditingTools::finderReplace);
+    }
+    return *m_finder;
+}
+
+FontPicker& EditingTools::pickfont() {
+    if (!m_pickfont) {
+        m_pickfont = new FontPicker(m_mainWindow);
+        connect(m_pickfont, &FontPicker::applied, this, &EditingTools::pickfontApply);
+    }
+    return *m_pickfont;
+}
+
+QColorDialog& EditingTools::colorDialog() {
+    if (!m_colorDialog) {
+        m_colorDialog = new QColorDialog(Qt::white, m_mainWindow);
+        m_colorDialog->setObjectName(QStringLiteral("colordialog"));
+        m_colorDialog->setOption(QColorDialog::DontUseNativeDialog, true);
+    }
+    return *m_colorDialog;
+}
 
 // Blocks -----------------------------------------------------------------------
 
@@ -215,12 +231,12 @@ QString EditingTools::fromDocumentBytes(const std::string& bytes) const {
                            : QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
 }
 
-FindOptions EditingTools::findOptions() const {
+FindOptions EditingTools::findOptions() {
     FindOptions options;
-    options.findText = toDocumentBytes(m_finder->findText());
-    options.replaceText = toDocumentBytes(m_finder->replaceText());
-    options.matchCase = m_finder->matchCase();
-    options.wholeWord = m_finder->wholeWord();
+    options.findText = toDocumentBytes(finder().findText());
+    options.replaceText = toDocumentBytes(finder().replaceText());
+    options.matchCase = finder().matchCase();
+    options.wholeWord = finder().wholeWord();
     return options;
 }
 
@@ -229,12 +245,12 @@ void EditingTools::findClick() {
         // The find field holds at most maxLength characters, each at most four bytes.
         const int64_t start = m_text.selStart();
         const int64_t take =
-            std::min<int64_t>(m_text.selLength(), 4 * int64_t(m_finder->findEdit->maxLength()));
-        m_finder->setFindText(fromDocumentBytes(m_text.rangeText(start, start + take)));
+            std::min<int64_t>(m_text.selLength(), 4 * int64_t(finder().findEdit->maxLength()));
+        finder().setFindText(fromDocumentBytes(m_text.rangeText(start, start + take)));
     }
-    m_finder->show();
-    m_finder->raise();
-    m_finder->activateWindow();
+    finder().show();
+    finder().raise();
+    finder().activateWindow();
 }
 
 void EditingTools::finderFind() {
@@ -246,7 +262,7 @@ void EditingTools::finderReplace() {
     EditorFindTarget target(m_text);
     const FindOptions options = findOptions();
     EditorUndoStep step(m_text);
-    if (m_finder->replaceAllFlag())
+    if (finder().replaceAllFlag())
         findreplace::replaceAll(target, options);
     else
         findreplace::replaceSelected(target, options);
@@ -262,8 +278,8 @@ void EditingTools::wraptextClick() {
 }
 
 void EditingTools::menufontClick() {
-    m_pickfont->setEditorFont(m_text.editorFont());
-    if (m_pickfont->exec() == QDialog::Accepted)
+    pickfont().setEditorFont(m_text.editorFont());
+    if (pickfont().exec() == QDialog::Accepted)
         applyfontnow();
 }
 
@@ -272,15 +288,15 @@ void EditingTools::pickfontApply() {
 }
 
 void EditingTools::applyfontnow() {
-    m_text.setEditorFont(m_pickfont->editorFont());
+    m_text.setEditorFont(pickfont().editorFont());
 }
 
 void EditingTools::bgcolormenuClick() {
     // The dialog opens on the colour last chosen in it, not on the editor's.
-    m_colorDialog->setCurrentColor(m_lastColour);
-    if (m_colorDialog->exec() != QDialog::Accepted)
+    colorDialog().setCurrentColor(m_lastColour);
+    if (colorDialog().exec() != QDialog::Accepted)
         return;
-    m_lastColour = m_colorDialog->selectedColor();
+    m_lastColour = colorDialog().selectedColor();
     m_text.setBackgroundColour(colourValue(m_lastColour));
 }
 

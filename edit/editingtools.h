@@ -54,7 +54,7 @@ public:
     void findClick();
     void finderFind();
     void finderReplace();
-    FindReplaceDialog& finder() { return *m_finder; }
+    FindReplaceDialog& finder();
 
     // View options.
     void wraptextClick();
@@ -63,13 +63,13 @@ public:
     void applyfontnow();
     void bgcolormenuClick();
     void undoClick();
-    FontPicker& pickfont() { return *m_pickfont; }
-    QColorDialog& colorDialog() { return *m_colorDialog; }
+    FontPicker& pickfont();
+    QColorDialog& colorDialog();
 
 private:
     void runLineTransform(const blocks::LineTransform& transform);
     void putblockAsOneStep();
-    FindOptions findOptions() const;
+    FindOptions findOptions();
     std::string toDocumentBytes(const QString& text) const;
     QString fromDocumentBytes(const std::string& bytes) const;
 

@@ -88,9 +88,9 @@ void DialogsTest::noticeShowsOnlyWhatever() {
     });
     main->alert("unable to work with blocks bigger than 32k");
     QCOMPARE(shown, QStringList{"&whatever"});
-    QCOMPARE(focused, main->msg->whatever);
-    QVERIFY(!main->msg->yes->isHidden() && !main->msg->no->isHidden() &&
-            main->msg->whatever->isHidden());
+    QCOMPARE(focused, main->message()->whatever);
+    QVERIFY(!main->message()->yes->isHidden() && !main->message()->no->isHidden() &&
+            main->message()->whatever->isHidden());
 }
 
 void DialogsTest::findthingReturnsTheEditOnOk() {

@@ -184,8 +184,9 @@ void MainWindowTest::newAsksBeforeClobbering() {
     QCOMPARE(w->cur.value("filename"), std::string("untitled.vgs"));
     QCOMPARE(w->cur.value("localdir"), std::string("/some/dir/"));
     // The dialog is back in its first state: yes and no, nothing else.
-    QVERIFY(!w->msg->yes->isHidden() && !w->msg->no->isHidden());
-    QVERIFY(w->msg->save->isHidden() && w->msg->cancel->isHidden() && w->msg->whatever->isHidden());
+    QVERIFY(!w->message()->yes->isHidden() && !w->message()->no->isHidden());
+    QVERIFY(w->message()->save->isHidden() && w->message()->cancel->isHidden() &&
+            w->message()->whatever->isHidden());
 }
 
 void MainWindowTest::openAndSaveKeepBytes_data() {
@@ -275,7 +276,8 @@ void MainWindowTest::saveAnswerThatDoesNotSaveStopsTheCaller() {
     QVERIFY(w->asksave("Do you want to save the changes you have made to the current file before "
                        "you open a different one?"));
     QCOMPARE(w->text->wholeText(), std::string("precious"));
-    QVERIFY(!w->msg->yes->isHidden() && w->msg->save->isHidden() && w->msg->cancel->isHidden());
+    QVERIFY(!w->message()->yes->isHidden() && w->message()->save->isHidden() &&
+            w->message()->cancel->isHidden());
 
     // "&nope" lets the caller go on.
     answer("nope");
@@ -463,7 +465,7 @@ void MainWindowTest::recentAsksBeforeLosingChanges() {
     QTest::keyClicks(w->text, "edit ");
     QString question;
     whenModalAppears([&](QWidget* m) {
-        question = w->msg->alert->toPlainText();
+        question = w->message()->alert->toPlainText();
         QVERIFY(clickButton(m, "nope"));
     });
     w->recentItems[0]->trigger();
