@@ -1,0 +1,86 @@
+// The declaration scanner on any bytes: it finishes, every include is read at
+// most once, the names it files are normalised, and its quick token walk reads
+// the same tokens as the token reader does step by step.
+#include "analysis/scanner.h"
+#include "analysis/tokenreader.h"
+#include "core/lines.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every include file exists and holds the fuzz input itself.
+class SelfIncludes : public IncludeFileAccess {
+public:
+    explicit SelfIncludes(const std::vector<std::string>& lines) : m_lines(lines) {}
+    std::string findFile(const std::string& directory, const std::string& name) override {
+        return directory.empty() ? name : std::string();
+    }
+    bool readLines(const std::string& path, std::vector<std::string>& lines,
+                   std::string&) override {
+        if (!m_read.insert(path).second)
+            std::abort();
+        lines = m_lines;
+        return true;
+    }
+    std::string askDirectory(const std::string&) override { return {}; }
+    void reportReadFailure(const std::string&, const std::string&) override { std::abort(); }
+
+private:
+    const std::vector<std::string>& m_lines;
+    std::set<std::string> m_read;
+};
+
+void checkWalk(const std::string& text) {
+    const std::string line(tokenreader::commentCut(text));
+    std::vector<std::string> slow;
+    int column = 0;
+    while (column <= int(line.size())) {
+        const TokenAt at = gettoken(line, column);
+        const std::string token = normalisedToken(at.token);
+        if (at.tokenend + 1 > column)
+            column = at.tokenend + 1;
+        if (token.empty())
+            ++column;
+        else
+            slow.push_back(token);
+    }
+    std::vector<std::string> fast;
+    std::string buffer;
+    tokenreader::walkTokens(line, buffer,
+                            [&](std::string_view token) { fast.emplace_back(token); });
+    if (fast != slow)
+        std::abort();
+}
+
+void checkNames(const NameValueList& list) {
+    for (const std::string& line : list.lines()) {
+        const std::string name = line.substr(0, line.find('='));
+        if (line.find('=') == std::string::npos ||
+            name.find_first_of(" \t,()ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos)
+            std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::vector<std::string> lines = splitLines(text);
+    for (const std::string& line : lines)
+        if (line.size() < 256)
+            checkWalk(line);
+    DeclarationLists lists;
+    const NameValueList cur;
+    SelfIncludes files(lines);
+    DeclarationScanner scanner(lists, cur, files);
+    scanner.parseall(lines, false, false);
+    for (const NameValueList* list : {&lists.scripts, &lists.defines, &lists.globals,
+                                      &lists.constants, &lists.includes, &lists.atline})
+        checkNames(*list);
+    return 0;
+}
