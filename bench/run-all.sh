@@ -13,16 +13,18 @@ for program in "$build"/bench/*_bench; do
 done
 awk -F'\t' '
 BEGIN {
-  printf "| %-45s | %-10s | %12s | %12s | %7s | %-18s | %-4s |\n", "operation", "size", "median", "baseline", "ratio", "goal", "met"
-  printf "|%s|%s|%s|%s|%s|%s|%s|\n", "-----------------------------------------------", "------------", "--------------", "--------------", "---------", "--------------------", "------"
+  printf "| %s | %s | %s | %s | %s | %s | %s |\n", "operation", "size", "median", "baseline", "ratio", "goal", "met"
+  printf "|---|---|---:|---:|---:|---|---|\n"
 }
 {
   op=$2; size=$3; med=$4+0; base=$5+0; rgoal=$6; agoal=$7
-  ratio = (base > 0) ? med / base : 0
-  goal=""; met="yes"
-  if (rgoal != "-") { goal = sprintf("<= %sx", rgoal); if (ratio > rgoal + 0) met = "no" }
-  if (agoal != "-") { goal = goal (goal != "" ? ", " : "") sprintf("< %s ms", agoal); if (med >= agoal + 0) met = "no" }
-  printf "| %-45s | %-10s | %12.3f | %12.3f | %6.2fx | %-18s | %-4s |\n", op, size, med, base, ratio, goal, met
+  ratio = (base > 0) ? sprintf("%.2fx", med / base) : "-"
+  baseText = (base > 0) ? sprintf("%.3f", base) : "-"
+  goal=""; met=""
+  if (rgoal != "-") { goal = sprintf("<= %gx", rgoal); met = (base > 0 && med / base <= rgoal + 0) ? "yes" : "no" }
+  if (agoal != "-") { goal = goal (goal != "" ? ", " : "") sprintf("< %g ms", agoal); if (med >= agoal + 0) met = "no"; else if (met == "") met = "yes" }
+  if (goal == "") { goal = "-"; met = "-" }
+  printf "| %s | %s | %.3f | %s | %s | %s | %s |\n", op, size, med, baseText, ratio, goal, met
 }' "$rows"
 echo
 echo "Times in ms, memory in MB; median of the runs each program makes."
