@@ -5,6 +5,7 @@
 #include "app/menutable.h"
 #include "core/alertunit.h"
 #include "core/textutil.h"
+#include "edit/completion.h"
 #include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
 

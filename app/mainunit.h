@@ -24,6 +24,11 @@ class ContextHelp;
 class ScriptAnalysis;
 class CompilerIntegration;
 class EditingTools;
+class VerdiganLexer;
+class CompletionPopup;
+namespace completion {
+class CompletionSource;
+}
 
 // The hooks through which the subsystems' windows take part in start-up,
 // settings and the main window's events.
@@ -68,6 +73,10 @@ public:
     ScriptAnalysis* analysis = nullptr;
     CompilerIntegration* compiler = nullptr;
     EditingTools* tools = nullptr;
+    // Conveniences beyond the classic editor (each may be off).
+    VerdiganLexer* lexer = nullptr;
+    CompletionPopup* completionPopup = nullptr;
+    std::unique_ptr<completion::CompletionSource> completionSource;
 
     // Moves the caret to a line of the open document (the information window
     // and the error console use it).

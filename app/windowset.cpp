@@ -8,8 +8,12 @@
 #include "core/alertunit.h"
 #include "core/findunit.h"
 #include "core/textutil.h"
+#include "edit/completion.h"
+#include "edit/completionpopup.h"
 #include "edit/editingtools.h"
+#include "edit/verdiganlexer.h"
 #include "help/contexthelp.h"
+#include "help/helpsections.h"
 #include "help/helpviewunit.h"
 #include "platform/editorcontrol.h"
 #include "platform/settingspath.h"
@@ -22,7 +26,6 @@ void createAnalysis(Tmain* main) {
     main->analysis->setParent(main);
     ScriptAnalysis* analysis = main->analysis;
     main->placedWindows["info"] = analysis->infoform();
-    main->connectAction("parsemenu", [analysis] { analysis->parsemenuClick(); });
     main->connectAction("gotoline", [analysis] { analysis->gotolineClick(); });
 }
 
@@ -82,6 +85,44 @@ void createCompiler(Tmain* main) {
     main->connectAction("locatecompiler1", [compiler] { compiler->locatecompiler1Click(); });
 }
 
+// Highlighting and completion; the settings read at start may turn them off.
+void createExtras(Tmain* main) {
+    main->lexer = new VerdiganLexer([main] { return lexerBaseOf(*main->text); }, main);
+    main->completionSource = std::make_unique<completion::CompletionSource>();
+    // Owned by the editor it watches, so it goes before the editor does.
+    main->completionPopup = new CompletionPopup(*main->text, *main->completionSource, main->text);
+    QObject::connect(main->text, &EditorControl::lookChanged, main->lexer, [main] {
+        if (main->text->lexer())
+            main->lexer->refreshStyles();
+    });
+    main->contexthelp->referenceLoaded = [main](const std::vector<std::string>& lines) {
+        const std::vector<std::string> names = helpsections::indexNames(lines);
+        main->lexer->setItemNames(names);
+        main->completionSource->setItemNames(names);
+    };
+    // Every scan gives completion the names it found.
+    auto scan = [main] {
+        main->analysis->parsemenuClick();
+        const DeclarationLists& lists = main->analysis->lists();
+        main->completionSource->setScanNames(completion::scanNames(
+            lists.scripts.lines(), lists.constants.lines(), lists.globals.lines()));
+    };
+    main->analysis->setRefresh(scan);
+    main->connectAction("parsemenu", scan);
+}
+
+void applyExtras(Tmain* main) {
+    const bool highlighting = main->featureOn("highlighting");
+    if (highlighting && !main->text->lexer()) {
+        main->text->setLexer(main->lexer);
+        main->text->setEditorFont(main->text->editorFont());
+    } else if (!highlighting && main->text->lexer()) {
+        main->text->setLexer(nullptr);
+        main->text->setEditorFont(main->text->editorFont());
+    }
+    main->completionPopup->setEnabled(main->featureOn("completion"));
+}
+
 } // namespace
 
 Tmain* createWindows(const QStringList& arguments) {
@@ -92,10 +133,12 @@ Tmain* createWindows(const QStringList& arguments) {
     createHelp(main);
     createEditingTools(main);
     createCompiler(main);
+    createExtras(main);
     main->hooks.afterSettingsRead = [main] {
         main->compiler->setcloptmenu();
         main->analysis->infoform()->selectPageStepping(
             textutil::numberof(main->setting(main->cur, "infotab", "0")));
+        applyExtras(main);
     };
     main->hooks.beforeSettingsWritten = [main] {
         main->cur.setValue("infotab", std::to_string(main->analysis->infoform()->pageIndex()));

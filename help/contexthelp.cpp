@@ -40,6 +40,8 @@ void ContextHelp::contexthelp1Click() {
         return;
     }
     m_view->help = splitLines(bytes);
+    if (referenceLoaded)
+        referenceLoaded(m_view->help);
     m_view->show();
     if (m_focusEditor) {
         m_focusEditor();

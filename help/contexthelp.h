@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QWidget;
 class Tfindloc;
@@ -28,6 +29,9 @@ public:
     void locatehelpClick();
     // Escape released in the editor.
     void hideViewer();
+
+    // Called with the reference's lines each time it has been read.
+    std::function<void(const std::vector<std::string>&)> referenceLoaded;
 
 private:
     QWidget* m_mainWindow;

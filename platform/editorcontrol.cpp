@@ -491,6 +491,14 @@ void EditorControl::applyStyle() {
     const QByteArray family = QFontInfo(wanted).family().toUtf8();
     const int points = std::clamp(m_font.size, kMinDrawnPoints, kMaxDrawnPoints);
     const unsigned long def = STYLE_DEFAULT;
+    if (!lexer()) {
+        // QScintilla restores its own colours when the control is enabled again.
+        const auto qcolour = [](int c) {
+            return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+        };
+        setColor(qcolour(m_font.color));
+        setPaper(qcolour(m_background));
+    }
     SendScintilla(SCI_STYLESETFONT, def, family.constData());
     SendScintilla(SCI_STYLESETSIZE, def, static_cast<long>(points));
     SendScintilla(SCI_STYLESETFORE, def, static_cast<long>(m_font.color & 0xFFFFFF));
@@ -503,6 +511,7 @@ void EditorControl::applyStyle() {
     refillStrikeout();
     m_numberDigits = 0;
     updateNumberMargin();
+    emit lookChanged();
 }
 
 void EditorControl::refillStrikeout() {

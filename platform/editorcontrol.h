@@ -106,6 +106,8 @@ signals:
     // Raised whenever the caret moves or the selection changes, typing included.
     void caretMoved();
     void keyReleased(int key, Qt::KeyboardModifiers modifiers);
+    // The font or background changed; a lexer sets its colours over them again.
+    void lookChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

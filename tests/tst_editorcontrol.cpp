@@ -198,6 +198,11 @@ void EditorControlTest::fontKeepsChosenValues() {
     QCOMPARE(editor.editorFont().size, 5000);
     editor.setBackgroundColour(65280);
     QCOMPARE(editor.backgroundColour(), 65280);
+    // Disabling and enabling the control (a scan does) keeps the colours.
+    editor.setEnabled(false);
+    editor.setEnabled(true);
+    QCOMPARE(int(editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, 0ul)), 65280);
+    QCOMPARE(int(editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, 0ul)), 255);
 }
 
 void EditorControlTest::numberMarginWidens() {

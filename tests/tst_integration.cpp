@@ -8,6 +8,7 @@
 #include "compiler/errorunit.h"
 #include "compiler/optunit.h"
 #include "core/settingsfile.h"
+#include "edit/completionpopup.h"
 #include "help/contexthelp.h"
 #include "help/helpviewunit.h"
 #include "platform/editorcontrol.h"
@@ -38,6 +39,7 @@ private slots:
     void compileReportLinksJumpInTheEditor();
     void windowPlacementsAndPageSurviveARestart();
     void contextHelpFindsTheReferenceInHelpdir();
+    void extrasAreOnUnlessASettingTurnsThemOff();
 
 private:
     Tmain* start(const QStringList& args = {});
@@ -160,6 +162,26 @@ void IntegrationTest::contextHelpFindsTheReferenceInHelpdir() {
     w->text->setFocus();
     QTest::keyClick(w->text, Qt::Key_F1);
     QTRY_VERIFY(w->contexthelp->helpview()->isVisible());
+}
+
+void IntegrationTest::extrasAreOnUnlessASettingTurnsThemOff() {
+    Tmain* w = start();
+    QVERIFY(w->text->lexer() != nullptr);
+    QVERIFY(w->completionPopup->isEnabled());
+    QVERIFY(w->text->lineNumbers());
+    QVERIFY(w->close());
+    // The lines are read, never written back.
+    QVERIFY(!readFile(str(m_dir->filePath("scrivlet.ini"))).empty());
+    QVERIFY(readFile(str(m_dir->filePath("scrivlet.ini"))).find("highlighting") ==
+            std::string::npos);
+
+    writeFile(*m_dir, "scrivlet.ini", "highlighting=off\r\ncompletion=off\r\nlinenumbers=off\r\n");
+    w = start();
+    QVERIFY(w->text->lexer() == nullptr);
+    QVERIFY(!w->completionPopup->isEnabled());
+    QVERIFY(!w->text->lineNumbers());
+    // The base look is the settings' one: black on white at a first start.
+    QCOMPARE(w->text->backgroundColour(), 16777215);
 }
 
 QTEST_MAIN(IntegrationTest)

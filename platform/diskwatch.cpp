@@ -1,0 +1,104 @@
+#include "platform/diskwatch.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+DiskFingerprint DiskFingerprint::of(const QString& path) {
+    DiskFingerprint f;
+    if (path.isEmpty())
+        return f;
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return f;
+    f.exists = true;
+    f.size = int64_t(st.st_size);
+    f.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + int64_t(st.st_mtim.tv_nsec);
+    f.device = uint64_t(st.st_dev);
+    f.inode = uint64_t(st.st_ino);
+#else
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return f;
+    f.exists = true;
+    f.size = info.size();
+    f.mtimeNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
+#endif
+    return f;
+}
+
+DiskWatch::DiskWatch(QObject* parent) : QObject(parent) {
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &DiskWatch::onEvent);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &DiskWatch::onEvent);
+}
+
+void DiskWatch::watch(const QString& path) {
+    stop();
+    m_path = QFileInfo(path).absoluteFilePath();
+    acceptCurrent();
+    rearm();
+}
+
+void DiskWatch::stop() {
+    if (!m_watcher.files().isEmpty())
+        m_watcher.removePaths(m_watcher.files());
+    if (!m_watcher.directories().isEmpty())
+        m_watcher.removePaths(m_watcher.directories());
+    m_path.clear();
+    m_accepted = m_reported = m_lastSeen = DiskFingerprint();
+}
+
+void DiskWatch::acceptCurrent() {
+    m_accepted = DiskFingerprint::of(m_path);
+    m_reported = m_lastSeen = m_accepted;
+    rearm();
+}
+
+DiskWatch::State DiskWatch::state() const {
+    if (m_path.isEmpty())
+        return State::Unchanged;
+    const DiskFingerprint now = DiskFingerprint::of(m_path);
+    if (now == m_accepted)
+        return State::Unchanged;
+    return now.exists ? State::Changed : State::Deleted;
+}
+
+bool DiskWatch::hasUnreportedChange() const {
+    return !m_path.isEmpty() && DiskFingerprint::of(m_path) != m_reported;
+}
+
+void DiskWatch::markReported() {
+    m_reported = DiskFingerprint::of(m_path);
+}
+
+void DiskWatch::rearm() {
+    if (m_path.isEmpty())
+        return;
+    // A file replaced by rename is a new file the watcher no longer follows;
+    // the directory tells of a file that comes back after a deletion.
+    if (m_watcher.files().contains(m_path))
+        m_watcher.removePath(m_path);
+    if (QFileInfo(m_path).isFile())
+        m_watcher.addPath(m_path);
+    const QString dir = QFileInfo(m_path).absolutePath();
+    if (!m_watcher.directories().contains(dir))
+        m_watcher.addPath(dir);
+}
+
+void DiskWatch::onEvent() {
+    if (m_path.isEmpty())
+        return;
+    const DiskFingerprint now = DiskFingerprint::of(m_path);
+    const bool differs = now != m_lastSeen;
+    const bool newFile = now.exists != m_lastSeen.exists || now.inode != m_lastSeen.inode ||
+                         now.device != m_lastSeen.device;
+    m_lastSeen = now;
+    if (newFile || !m_watcher.files().contains(m_path))
+        rearm();
+    if (differs)
+        emit fileChanged();
+}

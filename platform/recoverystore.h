@@ -1,0 +1,97 @@
+// Recovery copies of unsaved work. While the document has unsaved changes a
+// copy of its bytes is written now and then, atomically, to the user's state
+// directory; it is removed on save, on a clean exit and when the changes are
+// discarded. A copy left behind by an editor that crashed or was killed is
+// offered at the next start.
+//
+// Each running editor owns its copies through a lock file; a copy whose lock
+// is held by a running editor is never offered to another one.
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QLockFile;
+class QTimer;
+
+struct RecoveryCopy {
+    QString file;             // the copy itself
+    std::string originalPath; // the document it belongs to; empty when the copy is damaged
+    QDateTime written;
+};
+
+class RecoveryStore {
+public:
+    // $XDG_STATE_HOME/scrivlet, or ~/.local/state/scrivlet when that is unset.
+    static QString defaultDirectory();
+
+    explicit RecoveryStore(QString directory = defaultDirectory());
+    ~RecoveryStore();
+    RecoveryStore(const RecoveryStore&) = delete;
+    RecoveryStore& operator=(const RecoveryStore&) = delete;
+
+    QString directory() const { return m_directory; }
+    QString ownCopyPath() const;
+
+    // Replaces this editor's copy as a whole; false with the reason when it
+    // could not be written (the previous copy then stays as it was).
+    bool write(const std::string& originalPath, std::string_view bytes, QString* error = nullptr);
+    bool hasOwn() const;
+    void removeOwn();
+
+    // Copies left by editors that no longer run, oldest first. They are
+    // claimed for this editor: one started meanwhile does not offer them too.
+    // A claim ends with remove() or with this store.
+    std::vector<RecoveryCopy> orphans();
+    // Deletes a claimed copy (or this editor's own) and its lock.
+    bool remove(const QString& copyFile);
+
+    // Reads a copy back; false with a message for the user when it cannot be
+    // read or is damaged.
+    static bool read(const QString& copyFile, std::string& originalPath, std::string& bytes,
+                     QString& error);
+
+private:
+    bool lockOwn(QString* error);
+    static QString lockPathOf(const QString& copyFile);
+
+    QString m_directory;
+    QString m_base; // this editor's file name without extension
+    std::unique_ptr<QLockFile> m_ownLock;
+    std::map<QString, std::unique_ptr<QLockFile>> m_claims;
+};
+
+// Writes the copy every few seconds while the document is modified and has
+// changed since the last copy.
+class RecoveryWriter : public QObject {
+    Q_OBJECT
+public:
+    RecoveryWriter(RecoveryStore& store, std::function<bool()> modified,
+                   std::function<std::string()> originalPath,
+                   std::function<std::string_view()> bytes, int intervalMs = 5000,
+                   QObject* parent = nullptr);
+
+    // The text changed (connect EditorControl::changed).
+    void documentChanged();
+    // Saved, replaced by a new or opened document, changes discarded, or a
+    // clean exit: the copy goes.
+    void documentClean();
+    // Writes a pending copy now.
+    void flush();
+
+private:
+    RecoveryStore& m_store;
+    std::function<bool()> m_modified;
+    std::function<std::string()> m_originalPath;
+    std::function<std::string_view()> m_bytes;
+    QTimer* m_timer;
+    bool m_pending = false;
+};

@@ -1,0 +1,232 @@
+#include "platform/recoverystore.h"
+
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+// Every byte value once, lone CRs, NULs and a long run.
+std::string binaryBytes() {
+    std::string bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.push_back(char(i));
+    bytes += "\r\r\n";
+    bytes.append(3, '\0');
+    bytes.append(100000, 'x');
+    return bytes;
+}
+
+QStringList filesIn(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+void corrupt(const QString& file, const std::function<void(QByteArray&)>& change) {
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray data = f.readAll();
+    f.close();
+    change(data);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+// A second editor in a child process: writes its copy, says so, and waits to
+// be killed.
+int childEditor(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    RecoveryStore store(qEnvironmentVariable("SCRIVLET_RECOVERY_CHILD"));
+    QString error;
+    if (!store.write("/home/user/killed.vgs", "unsaved work\r\n", &error))
+        return 2;
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+} // namespace
+
+class TestRecoveryStore : public QObject {
+    Q_OBJECT
+private slots:
+    void defaultDirectory();
+    void roundTrip();
+    void damagedCopy_data();
+    void damagedCopy();
+    void copyOfKilledEditor();
+    void removeOwnLeavesNothing();
+    void writerFollowsDocument();
+};
+
+void TestRecoveryStore::defaultDirectory() {
+    const QByteArray oldState = qgetenv("XDG_STATE_HOME"), oldHome = qgetenv("HOME");
+    QTemporaryDir dir;
+    qputenv("XDG_STATE_HOME", dir.path().toUtf8());
+    QCOMPARE(RecoveryStore::defaultDirectory(), dir.path() + "/scrivlet");
+    qunsetenv("XDG_STATE_HOME");
+    qputenv("HOME", dir.path().toUtf8());
+    QCOMPARE(RecoveryStore::defaultDirectory(), dir.path() + "/.local/state/scrivlet");
+    qputenv("XDG_STATE_HOME", oldState);
+    qputenv("HOME", oldHome);
+}
+
+void TestRecoveryStore::roundTrip() {
+    QTemporaryDir dir;
+    const QString where = dir.path() + "/state/scrivlet";
+    RecoveryStore store(where);
+    const std::string bytes = binaryBytes();
+    const std::string path = "/home/user/odd\nname \xe9.vgs";
+    QString error;
+    QVERIFY2(store.write(path, "first", &error), qPrintable(error));
+    QVERIFY2(store.write(path, bytes, &error), qPrintable(error));
+    QVERIFY(store.hasOwn());
+    std::string readPath, readBytes;
+    QVERIFY2(RecoveryStore::read(store.ownCopyPath(), readPath, readBytes, error),
+             qPrintable(error));
+    QCOMPARE(readPath, path);
+    QVERIFY(readBytes == bytes);
+    // The copy and its lock, no temporary files; never offered to its own editor.
+    QCOMPARE(filesIn(where).size(), 2);
+    QVERIFY(store.orphans().empty());
+    // Nor to another running editor.
+    RecoveryStore other(where);
+    QVERIFY(other.orphans().empty());
+}
+
+void TestRecoveryStore::damagedCopy_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a byte of the text changed") << "flip";
+    QTest::newRow("cut short") << "truncate";
+    QTest::newRow("bytes added") << "append";
+    QTest::newRow("header gone") << "header";
+    QTest::newRow("empty file") << "empty";
+    QTest::newRow("size not a number") << "size";
+}
+
+void TestRecoveryStore::damagedCopy() {
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    RecoveryStore store(dir.path());
+    QVERIFY(store.write("/x/doc.vgs", binaryBytes()));
+    corrupt(store.ownCopyPath(), [&](QByteArray& data) {
+        if (how == "flip")
+            data[data.size() - 10] = 'y';
+        else if (how == "truncate")
+            data.chop(1);
+        else if (how == "append")
+            data.append('z');
+        else if (how == "header")
+            data.remove(0, data.indexOf("\n\n") + 2);
+        else if (how == "empty")
+            data.clear();
+        else
+            data.replace("size ", "size 9x");
+    });
+    std::string path, bytes;
+    QString error;
+    QVERIFY(!RecoveryStore::read(store.ownCopyPath(), path, bytes, error));
+    QVERIFY(error.contains("damaged"));
+    QVERIFY(bytes.empty());
+}
+
+void TestRecoveryStore::copyOfKilledEditor() {
+    QTemporaryDir dir;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("SCRIVLET_RECOVERY_CHILD", dir.path());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForReadyRead(20000));
+    QCOMPARE(child.readLine(), QByteArray("ready\n"));
+
+    RecoveryStore store(dir.path());
+    QVERIFY(store.orphans().empty()); // its editor still runs
+    ::kill(pid_t(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished(10000));
+
+    const std::vector<RecoveryCopy> found = store.orphans();
+    QCOMPARE(found.size(), size_t(1));
+    QCOMPARE(found[0].originalPath, std::string("/home/user/killed.vgs"));
+    std::string path, bytes;
+    QString error;
+    QVERIFY(RecoveryStore::read(found[0].file, path, bytes, error));
+    QCOMPARE(bytes, std::string("unsaved work\r\n"));
+    // Claimed: an editor started meanwhile does not offer it as well.
+    RecoveryStore third(dir.path());
+    QVERIFY(third.orphans().empty());
+
+    QVERIFY(store.remove(found[0].file));
+    QVERIFY(filesIn(dir.path()).isEmpty());
+    QVERIFY(third.orphans().empty());
+}
+
+void TestRecoveryStore::removeOwnLeavesNothing() {
+    QTemporaryDir dir;
+    {
+        RecoveryStore store(dir.path());
+        QVERIFY(store.write("/x/doc.vgs", "abc"));
+        store.removeOwn();
+        QVERIFY(!store.hasOwn());
+        // Writing again after a removal works (a new change after a save).
+        QVERIFY(store.write("/x/doc.vgs", "abcd"));
+        store.removeOwn();
+    }
+    QVERIFY(filesIn(dir.path()).isEmpty());
+    // A store that ends without removing its copy (as in a crash) leaves it for the next start.
+    {
+        RecoveryStore store(dir.path());
+        QVERIFY(store.write("/x/doc.vgs", "abc"));
+    }
+    RecoveryStore next(dir.path());
+    QCOMPARE(next.orphans().size(), size_t(1));
+}
+
+void TestRecoveryStore::writerFollowsDocument() {
+    QTemporaryDir dir;
+    RecoveryStore store(dir.path());
+    bool modified = false;
+    std::string text = "one";
+    RecoveryWriter writer(
+        store, [&] { return modified; }, [] { return std::string("/x/doc.vgs"); },
+        [&] { return std::string_view(text); }, 20);
+
+    // A change that leaves the document unmodified writes nothing.
+    writer.documentChanged();
+    QTest::qWait(60);
+    QVERIFY(!store.hasOwn());
+
+    modified = true;
+    text = "two";
+    writer.documentChanged();
+    QTRY_VERIFY(store.hasOwn());
+    std::string path, bytes;
+    QString error;
+    QVERIFY(RecoveryStore::read(store.ownCopyPath(), path, bytes, error));
+    QCOMPARE(bytes, std::string("two"));
+    text = "three";
+    writer.documentChanged();
+    writer.flush();
+    QVERIFY(RecoveryStore::read(store.ownCopyPath(), path, bytes, error));
+    QCOMPARE(bytes, std::string("three"));
+
+    // Saved: the copy goes, and no later tick brings it back.
+    modified = false;
+    writer.documentClean();
+    QVERIFY(!store.hasOwn());
+    QTest::qWait(60);
+    QVERIFY(filesIn(dir.path()).isEmpty());
+}
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsSet("SCRIVLET_RECOVERY_CHILD"))
+        return childEditor(argc, argv);
+    QApplication app(argc, argv);
+    TestRecoveryStore test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_recoverystore.moc"

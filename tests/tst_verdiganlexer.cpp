@@ -1,0 +1,195 @@
+#include "edit/verdiganlexer.h"
+#include "platform/editorcontrol.h"
+
+#include <QtTest>
+
+namespace {
+
+using B = QsciScintillaBase;
+
+int styleAt(EditorControl& e, int64_t pos) {
+    return int(e.SendScintilla(B::SCI_GETSTYLEAT, static_cast<unsigned long>(pos)));
+}
+
+// The styled runs of one document line, written as in the rule table:
+// "K0+15 C17+5"; line breaks and plain text are left out.
+QString lineRuns(EditorControl& e, int line) {
+    QStringList parts;
+    const int64_t start = e.lineStart(line);
+    const int64_t length = int64_t(e.lineText(line).size());
+    for (int64_t i = 0; i < length;) {
+        const int s = styleAt(e, start + i);
+        int64_t j = i + 1;
+        while (j < length && styleAt(e, start + j) == s)
+            ++j;
+        if (s != 0)
+            parts << QStringLiteral("%1%2+%3").arg(QChar("PCNKI"[s])).arg(i).arg(j - i);
+        i = j;
+    }
+    return parts.join(' ');
+}
+
+QColor foreOf(EditorControl& e, int style) {
+    const long c = e.SendScintilla(B::SCI_STYLEGETFORE, static_cast<unsigned long>(style));
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+QColor backOf(EditorControl& e, int style) {
+    const long c = e.SendScintilla(B::SCI_STYLEGETBACK, static_cast<unsigned long>(style));
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+QByteArray fontOf(EditorControl& e, int style) {
+    char name[256] = {};
+    e.SendScintilla(B::SCI_STYLEGETFONT, static_cast<unsigned long>(style), name);
+    return QByteArray(name) + "/" +
+           QByteArray::number(
+               e.SendScintilla(B::SCI_STYLEGETSIZE, static_cast<unsigned long>(style)));
+}
+
+// An editor with the lexer wired the way the main window does it.
+struct Fixture {
+    EditorControl editor;
+    VerdiganLexer lexer{[this] { return lexerBaseOf(editor); }};
+    Fixture() {
+        editor.resize(500, 300);
+        editor.setLexer(&lexer);
+        editor.setEditorFont(editor.editorFont());
+        lexer.refreshStyles();
+    }
+    void look(int colour, int background) {
+        EditorFont font = editor.editorFont();
+        font.color = colour;
+        editor.setEditorFont(font);
+        editor.setBackgroundColour(background);
+        lexer.refreshStyles();
+    }
+};
+
+} // namespace
+
+class TestVerdiganLexer : public QObject {
+    Q_OBJECT
+private slots:
+    void stylesScriptInEditor();
+    void keepsBaseLook();
+    void itemNamesRestyle();
+    void longDocumentStylesWhatIsShown();
+    void textWithoutStyleBytes();
+};
+
+void TestVerdiganLexer::stylesScriptInEditor() {
+    Fixture f;
+    f.lexer.setItemNames({"setvariable"});
+    f.editor.loadText("# demo\r\nDefine Constant (10, max hp)\r\nscript, go, begin\r\n"
+                      "  set variable(x, -1) # reset\r\nend\r\n");
+    f.editor.recolor();
+    QCOMPARE(lineRuns(f.editor, 0), QString("C0+6"));
+    QCOMPARE(lineRuns(f.editor, 1), QString("K0+15 N17+2"));
+    QCOMPARE(lineRuns(f.editor, 2), QString("K0+6 K12+5"));
+    QCOMPARE(lineRuns(f.editor, 3), QString("I2+12 N18+2 C22+7"));
+    QCOMPARE(lineRuns(f.editor, 4), QString("K0+3"));
+    // The line breaks stay plain, and an edit restyles the changed line.
+    QCOMPARE(styleAt(f.editor, f.editor.lineStart(1) - 1), 0);
+    f.editor.setSelStart(f.editor.lineStart(4));
+    f.editor.replaceSelection("# ");
+    f.editor.recolor();
+    QCOMPARE(lineRuns(f.editor, 4), QString("C0+5"));
+}
+
+void TestVerdiganLexer::keepsBaseLook() {
+    Fixture f;
+    f.editor.loadText("x # y\r\n");
+    // A first start: black on white.
+    QCOMPARE(foreOf(f.editor, B::STYLE_DEFAULT), QColor(Qt::black));
+    QCOMPARE(foreOf(f.editor, highlight::Plain), QColor(Qt::black));
+    QCOMPARE(backOf(f.editor, highlight::Plain), QColor(Qt::white));
+    QCOMPARE(backOf(f.editor, highlight::Comment), QColor(Qt::white));
+
+    // Yellow on dark blue from the settings: the base follows, the other
+    // styles switch to colours that show on a dark background.
+    f.look(0x00FFFF, 0x400000);
+    for (int s : {int(B::STYLE_DEFAULT), 0, 1, 2, 3, 4}) {
+        QCOMPARE(backOf(f.editor, s), QColor(0, 0, 0x40));
+        QCOMPARE(fontOf(f.editor, s), fontOf(f.editor, B::STYLE_DEFAULT));
+    }
+    QCOMPARE(foreOf(f.editor, highlight::Plain), QColor(255, 255, 0));
+    const QColor comment = foreOf(f.editor, highlight::Comment);
+    QCOMPARE(comment, VerdiganLexer::styleColour(highlight::Comment, Qt::yellow, QColor(0, 0, 64)));
+    QVERIFY(comment != VerdiganLexer::styleColour(highlight::Comment, Qt::black, Qt::white));
+
+    // Disabling the window (as a scan does) and enabling it again keeps the look.
+    f.editor.setEnabled(false);
+    f.editor.setEnabled(true);
+    QCOMPARE(foreOf(f.editor, highlight::Plain), QColor(255, 255, 0));
+    QCOMPARE(backOf(f.editor, highlight::Plain), QColor(0, 0, 0x40));
+    QCOMPARE(backOf(f.editor, B::STYLE_DEFAULT), QColor(0, 0, 0x40));
+    QCOMPARE(foreOf(f.editor, highlight::Comment), comment);
+}
+
+void TestVerdiganLexer::itemNamesRestyle() {
+    Fixture f;
+    f.editor.loadText("showtext(1)\r\n");
+    f.editor.recolor();
+    QCOMPARE(lineRuns(f.editor, 0), QString("N9+1"));
+    f.lexer.setItemNames({"showtext"});
+    f.editor.recolor();
+    QCOMPARE(lineRuns(f.editor, 0), QString("I0+8 N9+1"));
+    f.lexer.setItemNames({});
+    f.editor.recolor();
+    QCOMPARE(lineRuns(f.editor, 0), QString("N9+1"));
+}
+
+void TestVerdiganLexer::longDocumentStylesWhatIsShown() {
+    Fixture f;
+    std::string text;
+    const int lines = 40000;
+    for (int i = 0; i < lines; ++i)
+        text += "define constant (" + std::to_string(i) + ", name) # note\r\n";
+    f.editor.loadText(text);
+    f.editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.editor));
+    f.editor.recolor();
+    QCOMPARE(lineRuns(f.editor, 0), QString("K0+15 N17+1 C26+6"));
+    QCOMPARE(lineRuns(f.editor, lines - 1), QString());
+
+    // Jumping to the end styles the lines shown there, not all before them.
+    f.editor.setSelStart(f.editor.lineStart(lines - 1));
+    f.editor.setSelLength(0);
+    f.editor.recolor();
+    QCOMPARE(lineRuns(f.editor, lines - 1), QString("K0+15 N17+5 C30+6"));
+    QCOMPARE(lineRuns(f.editor, lines / 2), QString());
+    // Scrolling back to the middle styles it when it is painted.
+    f.editor.setSelStart(f.editor.lineStart(lines / 2));
+    f.editor.setSelLength(0);
+    f.editor.viewport()->repaint();
+    QCOMPARE(lineRuns(f.editor, lines / 2), QString("K0+15 N17+5 C30+6"));
+    QCOMPARE(lineRuns(f.editor, lines - 1), QString("K0+15 N17+5 C30+6"));
+    // An edit that changes a shown line is styled again.
+    f.editor.setSelStart(f.editor.lineStart(lines / 2));
+    f.editor.replaceSelection("#");
+    f.editor.recolor();
+    QCOMPARE(lineRuns(f.editor, lines / 2), QString("C0+37"));
+}
+
+void TestVerdiganLexer::textWithoutStyleBytes() {
+    Fixture f;
+    // Over 32 MB: loaded without style bytes; styling must neither fail nor spin.
+    std::string text;
+    const std::string line = "define constant (1, x) # a line of some length to fill\r\n";
+    text.reserve((size_t(33) << 20) + line.size());
+    while (text.size() < (size_t(33) << 20))
+        text += line;
+    f.editor.loadText(text);
+    f.editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.editor));
+    f.editor.recolor();
+    f.editor.setSelStart(f.editor.textLength());
+    f.editor.setSelLength(0);
+    f.editor.repaint();
+    QCOMPARE(styleAt(f.editor, 0), 0);
+    QCOMPARE(f.editor.SendScintilla(B::SCI_GETENDSTYLED), long(f.editor.textLength()));
+}
+
+QTEST_MAIN(TestVerdiganLexer)
+#include "tst_verdiganlexer.moc"
