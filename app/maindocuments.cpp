@@ -24,6 +24,7 @@ void Tmain::newClick() {
     setfilename(kUntitled);
     text->clearText();
     setModified(0);
+    watchDocument({});
 }
 
 void Tmain::localopenClick() {
@@ -60,6 +61,7 @@ bool Tmain::openPath(const std::string& path) {
         return false;
     }
     setModified(0);
+    watchDocument(path);
     addrecent(path);
     return true;
 }
@@ -101,11 +103,14 @@ void Tmain::savelocal() {
     const std::string name = rightafter(path, fsys::separator());
     setfilename(name);
     cur.setValue("localdir", textutil::leftpart(path, int32_t(path.size() - name.size())));
+    if (!confirmOverwrite(path))
+        return;
     if (!fsys::writeWholeFile(path, text->textView())) {
         showErrorReport(this, "Cannot create file " + path);
         return;
     }
     setModified(0);
+    watchDocument(path);
     if (isSettingsFile(path))
         evalini();
     addrecent(path);

@@ -286,6 +286,8 @@ void Tmain::closeEvent(QCloseEvent* event) {
 void Tmain::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LocaleChange)
         readThousandsSeparator();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        QMetaObject::invokeMethod(this, &Tmain::checkDiskChange, Qt::QueuedConnection);
     QMainWindow::changeEvent(event);
 }
 

@@ -25,6 +25,7 @@ class ScriptAnalysis;
 class CompilerIntegration;
 class EditingTools;
 class VerdiganLexer;
+class DiskWatch;
 class CompletionPopup;
 namespace completion {
 class CompletionSource;
@@ -75,6 +76,7 @@ public:
     EditingTools* tools = nullptr;
     // Conveniences beyond the classic editor (each may be off).
     VerdiganLexer* lexer = nullptr;
+    DiskWatch* diskwatch = nullptr;
     CompletionPopup* completionPopup = nullptr;
     std::unique_ptr<completion::CompletionSource> completionSource;
 
@@ -141,6 +143,12 @@ public:
     void textSelectionChange();
     void menuexitClick();
     void undoClick();
+
+    // Changes of the open file on disk (made by other programs).
+    void watchDocument(const std::string& path);
+    void checkDiskChange();
+    // False when the file changed on disk and the user does not want it replaced.
+    bool confirmOverwrite(const std::string& path);
 
     // Runs the start-up steps once; called on the first show.
     void FormShow();

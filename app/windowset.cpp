@@ -15,6 +15,7 @@
 #include "help/contexthelp.h"
 #include "help/helpsections.h"
 #include "help/helpviewunit.h"
+#include "platform/diskwatch.h"
 #include "platform/editorcontrol.h"
 #include "platform/settingspath.h"
 
@@ -87,6 +88,7 @@ void createCompiler(Tmain* main) {
 
 // Highlighting and completion; the settings read at start may turn them off.
 void createExtras(Tmain* main) {
+    main->diskwatch = new DiskWatch(main);
     main->lexer = new VerdiganLexer([main] { return lexerBaseOf(*main->text); }, main);
     main->completionSource = std::make_unique<completion::CompletionSource>();
     // Owned by the editor it watches, so it goes before the editor does.

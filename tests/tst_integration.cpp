@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -40,6 +41,7 @@ private slots:
     void windowPlacementsAndPageSurviveARestart();
     void contextHelpFindsTheReferenceInHelpdir();
     void extrasAreOnUnlessASettingTurnsThemOff();
+    void changesOnDiskAreToldAndNeverReloadedSilently();
 
 private:
     Tmain* start(const QStringList& args = {});
@@ -182,6 +184,55 @@ void IntegrationTest::extrasAreOnUnlessASettingTurnsThemOff() {
     QVERIFY(!w->text->lineNumbers());
     // The base look is the settings' one: black on white at a first start.
     QCOMPARE(w->text->backgroundColour(), 16777215);
+}
+
+void IntegrationTest::changesOnDiskAreToldAndNeverReloadedSilently() {
+    const std::string doc = writeFile(*m_dir, "doc.vgs", "first\r\n");
+    Tmain* w = start({QString::fromStdString(doc)});
+    auto answerWith = [](const char* button, QString* question) {
+        whenModalAppears([button, question](QWidget* m) {
+            if (question)
+                *question = m->findChild<QPlainTextEdit*>()->toPlainText();
+            QVERIFY(clickButton(m, button));
+        });
+    };
+
+    // Unchanged document: asked, and reloaded on yes.
+    writeFile(*m_dir, "doc.vgs", "second version\r\n");
+    QString question;
+    answerWith("yesh", &question);
+    w->checkDiskChange();
+    QVERIFY(question.contains("changed by another program"));
+    QCOMPARE(w->text->wholeText(), std::string("second version\r\n"));
+    QCOMPARE(w->modified(), 0);
+
+    // Unsaved edits: "nope" keeps them, and the question is not asked twice.
+    w->text->setFocus();
+    QTest::keyClicks(w->text, "mine ");
+    writeFile(*m_dir, "doc.vgs", "third\r\n");
+    answerWith("nope", nullptr);
+    w->checkDiskChange();
+    QCOMPARE(w->text->wholeText(), std::string("mine second version\r\n"));
+    w->checkDiskChange();
+
+    // A later save asks before writing over the newer file.
+    answerWith("nope", &question);
+    w->localsaveClick();
+    QVERIFY(question.contains("Save over it?"));
+    QCOMPARE(readFile(doc), std::string("third\r\n"));
+    QCOMPARE(w->modified(), 1);
+    answerWith("yesh", nullptr);
+    w->localsaveClick();
+    QCOMPARE(readFile(doc), std::string("mine second version\r\n"));
+    QCOMPARE(w->modified(), 0);
+
+    // Deleted: told, the text stays.
+    QFile::remove(QString::fromStdString(doc));
+    answerWith("whatever", &question);
+    w->checkDiskChange();
+    QVERIFY(question.contains("deleted"));
+    QCOMPARE(w->text->wholeText(), std::string("mine second version\r\n"));
+    QCOMPARE(w->modified(), 1);
 }
 
 QTEST_MAIN(IntegrationTest)

@@ -1,0 +1,46 @@
+// Changes made to the open file by other programs: told when the window is
+// active again, never reloaded without asking, and a save over a newer file
+// asks first.
+#include "app/mainunit.h"
+
+#include "platform/diskwatch.h"
+#include "platform/filesystem.h"
+
+void Tmain::watchDocument(const std::string& path) {
+    if (!diskwatch)
+        return;
+    if (path.empty())
+        diskwatch->stop();
+    else
+        diskwatch->watch(fsys::toQt(path));
+}
+
+void Tmain::checkDiskChange() {
+    if (!diskwatch || !featureOn("diskwatch") || !diskwatch->hasUnreportedChange())
+        return;
+    diskwatch->markReported();
+    const std::string path = fsys::fromQt(diskwatch->path());
+    if (diskwatch->state() == DiskWatch::State::Deleted) {
+        alert("The file " + path +
+              " was deleted by another program. Save it to keep the text you see.");
+        // The text is now the only copy: closing must ask before dropping it.
+        setModified(1);
+        return;
+    }
+    const std::string question =
+        modified() == 1 ? "The file " + path +
+                              " was changed by another program. Reload it and lose the changes you "
+                              "have made here?"
+                        : "The file " + path + " was changed by another program. Reload it?";
+    if (ask(question))
+        return;
+    openPath(path);
+}
+
+bool Tmain::confirmOverwrite(const std::string& path) {
+    if (!diskwatch || !featureOn("diskwatch") || diskwatch->path() != fsys::toQt(path) ||
+        diskwatch->state() != DiskWatch::State::Changed)
+        return true;
+    return !ask("The file " + path +
+                " was changed by another program since it was opened here. Save over it?");
+}
