@@ -25,6 +25,7 @@ void Tmain::newClick() {
     text->clearText();
     setModified(0);
     watchDocument({});
+    documentClean();
 }
 
 void Tmain::localopenClick() {
@@ -62,6 +63,7 @@ bool Tmain::openPath(const std::string& path) {
     }
     setModified(0);
     watchDocument(path);
+    documentClean();
     addrecent(path);
     return true;
 }
@@ -111,6 +113,7 @@ void Tmain::savelocal() {
     }
     setModified(0);
     watchDocument(path);
+    documentClean();
     if (isSettingsFile(path))
         evalini();
     addrecent(path);

@@ -8,6 +8,7 @@
 #include "edit/completion.h"
 #include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
+#include "platform/recoverystore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,7 +53,11 @@ Tmain::Tmain(QStringList arguments, QWidget* parent)
     Q_UNUSED(kTextLimit);
 }
 
-Tmain::~Tmain() = default;
+Tmain::~Tmain() {
+    // Going away without a crash: no recovery copy is left behind.
+    documentClean();
+    delete m_recoveryWriter;
+}
 
 void Tmain::buildControls() {
     auto* central = new QWidget(this);
@@ -269,6 +274,11 @@ void Tmain::FormShow() {
     // The control has no length limit of its own, so large files load whole.
     evalini();
     setfilename("untitled.vgs");
+    startRecovery();
+    // A restored copy is the document now; opening the command line's files
+    // would replace it without a question.
+    if (offerRecovery())
+        return;
     openCommandLineFiles();
 }
 
@@ -278,6 +288,7 @@ void Tmain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    documentClean();
     cur.setValue("filename", "");
     updateini();
     event->accept();

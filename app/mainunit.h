@@ -26,6 +26,8 @@ class CompilerIntegration;
 class EditingTools;
 class VerdiganLexer;
 class DiskWatch;
+class RecoveryStore;
+class RecoveryWriter;
 class CompletionPopup;
 namespace completion {
 class CompletionSource;
@@ -150,6 +152,14 @@ public:
     // False when the file changed on disk and the user does not want it replaced.
     bool confirmOverwrite(const std::string& path);
 
+    // Recovery copies: started after the settings are read; the document is
+    // clean after a save, a new or opened document and a clean exit.
+    void startRecovery();
+    void documentClean();
+    // Offers copies left by an editor that did not end cleanly; true when one
+    // was restored.
+    bool offerRecovery();
+
     // Runs the start-up steps once; called on the first show.
     void FormShow();
 
@@ -169,6 +179,8 @@ private:
     bool m_shown = false;
     std::string m_caretToken;
     Tmsg* msg = nullptr;
+    std::unique_ptr<RecoveryStore> m_recoveryStore;
+    RecoveryWriter* m_recoveryWriter = nullptr;
     // The placement last seen in the normal state, kept across maximize.
 };
 

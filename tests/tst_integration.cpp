@@ -14,6 +14,7 @@
 #include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
 #include "platform/processlauncher.h"
+#include "platform/recoverystore.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -42,6 +43,7 @@ private slots:
     void contextHelpFindsTheReferenceInHelpdir();
     void extrasAreOnUnlessASettingTurnsThemOff();
     void changesOnDiskAreToldAndNeverReloadedSilently();
+    void aCopyLeftByACrashIsOfferedAndRestored();
 
 private:
     Tmain* start(const QStringList& args = {});
@@ -233,6 +235,33 @@ void IntegrationTest::changesOnDiskAreToldAndNeverReloadedSilently() {
     QVERIFY(question.contains("deleted"));
     QCOMPARE(w->text->wholeText(), std::string("mine second version\r\n"));
     QCOMPARE(w->modified(), 1);
+}
+
+void IntegrationTest::aCopyLeftByACrashIsOfferedAndRestored() {
+    const std::string original = writeFile(*m_dir, "work/game.vgs", "saved text\r\n");
+    {
+        // What a killed editor leaves: a copy whose owner is gone.
+        RecoveryStore crashed;
+        QVERIFY(crashed.write(original, std::string("unsaved \0 edits\r\n", 17)));
+    }
+    QString question;
+    whenModalAppears([&](QWidget* m) {
+        question = m->findChild<QPlainTextEdit*>()->toPlainText();
+        QVERIFY(clickButton(m, "yesh"));
+    });
+    Tmain* w = start();
+    QTRY_VERIFY(!question.isEmpty());
+    QVERIFY(question.contains(QString::fromStdString(original)));
+    QCOMPARE(w->text->wholeText(), std::string("unsaved \0 edits\r\n", 17));
+    QCOMPARE(w->modified(), 1);
+    QCOMPARE(w->cur.value("filename"), std::string("game.vgs"));
+    QCOMPARE(readFile(original), std::string("saved text\r\n"));
+
+    // Saving ends the copy; a clean exit leaves none.
+    w->localsaveClick();
+    QVERIFY(w->close());
+    const QDir state(RecoveryStore::defaultDirectory());
+    QVERIFY(state.entryList({"*.recovery"}, QDir::Files).isEmpty());
 }
 
 QTEST_MAIN(IntegrationTest)
