@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -142,6 +143,7 @@ void Tmain::buildMenus() {
         m_actions[row.name] = item;
     }
     text->releaseShortcuts(shortcuts);
+    setMenuIcons();
 
     connectAction("new", [this] { newClick(); });
     connectAction("localopen", [this] { localopenClick(); });
@@ -168,6 +170,33 @@ void Tmain::buildMenus() {
                   onFocused(&QsciScintilla::copy, &QLineEdit::copy, &QPlainTextEdit::copy));
     connectAction("Paste1",
                   onFocused(&QsciScintilla::paste, &QLineEdit::paste, &QPlainTextEdit::paste));
+}
+
+void Tmain::setMenuIcons() {
+    // Theme icons where the desktop has them, the style's own otherwise.
+    const struct {
+        const char* item;
+        const char* theme;
+        QStyle::StandardPixmap fallback;
+    } icons[] = {
+        {"new", "document-new", QStyle::SP_FileIcon},
+        {"localopen", "document-open", QStyle::SP_DialogOpenButton},
+        {"localsave", "document-save", QStyle::SP_DialogSaveButton},
+        {"localsaveas", "document-save-as", QStyle::SP_DialogSaveButton},
+        {"menuexit", "application-exit", QStyle::SP_DialogCloseButton},
+        {"undo", "edit-undo", QStyle::SP_ArrowBack},
+        {"parsemenu", "dialog-information", QStyle::SP_MessageBoxInformation},
+        {"compilemenu", "system-run", QStyle::SP_MediaPlay},
+        {"find", "edit-find", QStyle::SP_FileDialogContentsView},
+        {"gotoline", "go-jump", QStyle::SP_ArrowForward},
+        {"contexthelp1", "help-contents", QStyle::SP_DialogHelpButton},
+    };
+    for (const auto& icon : icons)
+        if (QAction* item = action(icon.item))
+            item->setIcon(QIcon::fromTheme(QString::fromLatin1(icon.theme),
+                                           style()->standardIcon(icon.fallback)));
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("accessories-text-editor"),
+                                   style()->standardIcon(QStyle::SP_FileIcon)));
 }
 
 QAction* Tmain::action(const std::string& name) const {

@@ -171,6 +171,7 @@ protected:
 private:
     void buildControls();
     void buildMenus();
+    void setMenuIcons();
     void readThousandsSeparator();
     bool isSettingsFile(const std::string& path) const;
 
