@@ -6,10 +6,6 @@ namespace tokenreader {
 
 namespace {
 
-bool isSingleDelimiter(char c) {
-    return kDelimiters.kind[uint8_t(c)] == DelimiterTable::single;
-}
-
 // A "-" that is immediately followed by another "-"; `p` is 1-based.
 bool isDoubleDash(std::string_view s, int64_t p) {
     return s[size_t(p - 1)] == '-' && p < int64_t(s.size()) && s[size_t(p)] == '-';

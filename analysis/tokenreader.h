@@ -44,6 +44,11 @@ struct DelimiterTable {
 };
 inline constexpr DelimiterTable kDelimiters;
 
+// One of the ten single-character delimiters.
+inline bool isSingleDelimiter(char c) {
+    return kDelimiters.kind[static_cast<unsigned char>(c)] == DelimiterTable::single;
+}
+
 // Reads a comment-free line from token to token as the declaration scanner
 // does: the first token at column 0, the next one at the column after the
 // token's end (one further after a token that normalises to nothing), until

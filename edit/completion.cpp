@@ -1,5 +1,7 @@
 #include "edit/completion.h"
 
+#include "analysis/tokenreader.h"
+
 #include <algorithm>
 
 namespace completion {
@@ -18,25 +20,7 @@ std::string lowered(std::string_view s) {
 }
 
 bool endsWord(char c) {
-    switch (c) {
-    case ',':
-    case '(':
-    case ')':
-    case '+':
-    case '*':
-    case '/':
-    case '^':
-    case '=':
-    case '<':
-    case '>':
-    case ' ':
-    case '\t':
-    case '\r':
-    case '\n':
-        return true;
-    default:
-        return false;
-    }
+    return tokenreader::isSingleDelimiter(c) || c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 std::string nameBeforeEquals(const std::string& line) {

@@ -1,5 +1,7 @@
 #include "edit/highlightrules.h"
 
+#include "analysis/tokenreader.h"
+
 #include <array>
 
 namespace highlight {
@@ -10,23 +12,7 @@ constexpr std::array<std::string_view, 8> kKeywords = {
     "include", "globalvariable", "defineconstant", "definescript",
     "script",  "variable",       "begin",          "end"};
 
-bool isSingleDelimiter(char c) {
-    switch (c) {
-    case ',':
-    case '(':
-    case ')':
-    case '+':
-    case '*':
-    case '/':
-    case '^':
-    case '=':
-    case '<':
-    case '>':
-        return true;
-    default:
-        return false;
-    }
-}
+using tokenreader::isSingleDelimiter;
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
