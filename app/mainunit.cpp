@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -143,7 +144,8 @@ void Tmain::buildMenus() {
         m_actions[row.name] = item;
     }
     text->releaseShortcuts(shortcuts);
-    setMenuIcons();
+    // Looking icons up in the theme takes a while: it waits for the first paint.
+    text->viewport()->installEventFilter(this);
 
     connectAction("new", [this] { newClick(); });
     connectAction("localopen", [this] { localopenClick(); });
@@ -170,6 +172,14 @@ void Tmain::buildMenus() {
                   onFocused(&QsciScintilla::copy, &QLineEdit::copy, &QPlainTextEdit::copy));
     connectAction("Paste1",
                   onFocused(&QsciScintilla::paste, &QLineEdit::paste, &QPlainTextEdit::paste));
+}
+
+bool Tmain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == text->viewport() && event->type() == QEvent::Paint) {
+        text->viewport()->removeEventFilter(this);
+        QTimer::singleShot(0, this, &Tmain::setMenuIcons);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void Tmain::setMenuIcons() {

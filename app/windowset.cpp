@@ -37,7 +37,11 @@ void createHelp(Tmain* main) {
             main->activateWindow();
             main->text->setFocus();
         });
-    main->placedWindows["help"] = main->contexthelp->helpview();
+    // The viewer is made at its first use; its placement applies then.
+    main->contexthelp->viewerCreated = [main](QWidget* viewer) {
+        main->placedWindows["help"] = viewer;
+        main->loadwindowinfo(viewer, "help");
+    };
     main->connectAction("contexthelp1", [main] { main->contexthelp->contexthelp1Click(); });
     main->connectAction("locatehelp", [main] { main->contexthelp->locatehelpClick(); });
 }

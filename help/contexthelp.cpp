@@ -17,15 +17,25 @@ ContextHelp::ContextHelp(QWidget* mainWindow, std::string& helpdir, Tfindloc& fi
                          std::function<void()> focusEditor)
     : QObject(mainWindow), m_mainWindow(mainWindow), m_helpdir(helpdir), m_findloc(findloc),
       m_currentToken(std::move(currentToken)), m_focusEditor(std::move(focusEditor)),
-      m_view(new Thelpview(mainWindow, m_currentToken)) {}
+      m_view(nullptr) {}
+
+Thelpview* ContextHelp::helpview() {
+    // The viewer is made when first needed, which keeps it out of start-up.
+    if (!m_view) {
+        m_view = new Thelpview(m_mainWindow, m_currentToken);
+        if (viewerCreated)
+            viewerCreated(m_view);
+    }
+    return m_view;
+}
 
 void ContextHelp::contexthelp1Click() {
     const std::string token = m_currentToken ? m_currentToken() : std::string();
-    if (m_view->isVisible()) {
-        m_view->clearIndexSelection();
-        m_view->seekitem(token);
-        if (m_view->isMinimized())
-            m_view->showNormal();
+    if (helpview()->isVisible()) {
+        helpview()->clearIndexSelection();
+        helpview()->seekitem(token);
+        if (helpview()->isMinimized())
+            helpview()->showNormal();
         return;
     }
 
@@ -39,10 +49,10 @@ void ContextHelp::contexthelp1Click() {
         showErrorReport(m_mainWindow, "Cannot open file " + path);
         return;
     }
-    m_view->help = splitLines(bytes);
+    helpview()->help = splitLines(bytes);
     if (referenceLoaded)
-        referenceLoaded(m_view->help);
-    m_view->show();
+        referenceLoaded(helpview()->help);
+    helpview()->show();
     if (m_focusEditor) {
         m_focusEditor();
     } else if (m_mainWindow) {
@@ -58,5 +68,6 @@ void ContextHelp::locatehelpClick() {
 }
 
 void ContextHelp::hideViewer() {
-    m_view->hide();
+    if (m_view)
+        m_view->hide();
 }

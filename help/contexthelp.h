@@ -23,7 +23,11 @@ public:
                 std::function<std::string()> currentToken, std::function<void()> focusEditor = {});
 
     // The viewer window, for its placement ("help") and the editor's Escape.
-    Thelpview* helpview() const { return m_view; }
+    Thelpview* helpview();
+    // Whether the viewer has been made yet.
+    bool hasViewer() const { return m_view != nullptr; }
+    // Called once, when the viewer has been made.
+    std::function<void(QWidget*)> viewerCreated;
 
     void contexthelp1Click();
     void locatehelpClick();

@@ -142,6 +142,7 @@ void IntegrationTest::windowPlacementsAndPageSurviveARestart() {
     Tmain* w = start();
     w->compileoptions = "cwy";
     w->analysis->infoform()->selectPageStepping(2);
+    w->contexthelp->helpview()->move(40, 50);
     QVERIFY(w->close());
     const NameValueList saved(parseSettingsText(readFile(str(m_dir->filePath("scrivlet.ini")))));
     QCOMPARE(saved.value("infotab"), std::string("2"));
@@ -151,6 +152,8 @@ void IntegrationTest::windowPlacementsAndPageSurviveARestart() {
 
     w = start();
     QCOMPARE(w->analysis->infoform()->pageIndex(), 2);
+    // The help viewer, made later, still gets its placement.
+    QCOMPARE(w->contexthelp->helpview()->frameGeometry().topLeft(), QPoint(40, 50));
     QCOMPARE(w->action("menucloptions")->text(), QStringLiteral("&options cwy"));
 }
 
