@@ -1,0 +1,304 @@
+// Find and replace over an in-memory editor that keeps the editor control's
+// rules (CR LF line breaks, no position between CR and LF, replaced text
+// converted to CR LF, caret after it). Replace all, which builds the new text
+// in one pass when it can, must end exactly where the one-by-one loop ends:
+// same text, same caret, same count. Find next and replace are checked
+// against their plain definitions.
+#include "core/lines.h"
+#include "core/utf8.h"
+#include "edit/findreplace.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// Names the property that failed, so a fault found reads at once.
+void checkAt(bool condition, const char* what, int line) {
+    if (condition)
+        return;
+    std::fprintf(stderr, "property failed at line %d: %s\n", line, what);
+    std::abort();
+}
+#define check(condition) checkAt((condition), #condition, __LINE__)
+
+enum class WordRule { Neighbours, CharacterClasses };
+
+class MemoryTarget : public FindTarget {
+public:
+    MemoryTarget(std::string text, bool folds, WordRule rule)
+        : m_text(std::move(text)), m_folds(folds), m_rule(rule) {
+        findBoundaries();
+    }
+
+    std::string_view textView() const override { return m_text; }
+    int64_t selStart() const override { return m_start; }
+    int64_t selLength() const override { return m_end - m_start; }
+
+    void selectRange(int64_t start, int64_t length) override {
+        m_start = normalise(start);
+        m_end = normalise(m_start + std::max<int64_t>(length, 0));
+    }
+
+    void replaceSelection(std::string_view bytes) override {
+        const std::string converted = isCrLfOnly(bytes) ? std::string(bytes) : toCrLf(bytes);
+        m_text.replace(size_t(m_start), size_t(m_end - m_start), converted);
+        m_start = m_end = m_start + int64_t(converted.size());
+        ++m_changes;
+        findBoundaries();
+    }
+
+    int64_t findText(std::string_view what, int64_t from, int64_t to, bool matchCase,
+                     bool wholeWord) const override {
+        if (what.empty())
+            return -1;
+        const int64_t n = int64_t(m_text.size());
+        from = std::clamp<int64_t>(from, 0, n);
+        to = std::clamp<int64_t>(to, 0, n);
+        for (int64_t at = from; at < to; ++at) {
+            if (m_folds && !unitStart(at))
+                continue;
+            const int64_t end = matchAt(what, at, matchCase);
+            if (end < 0 || end > to)
+                continue;
+            if (wholeWord && !wholeWordAt(at, end))
+                continue;
+            return at;
+        }
+        return -1;
+    }
+
+    bool foldsBeyondAscii() const override { return m_folds; }
+
+    int changes() const { return m_changes; }
+
+private:
+    int64_t normalise(int64_t position) const {
+        const int64_t n = int64_t(m_text.size());
+        position = std::clamp<int64_t>(position, 0, n);
+        if (position > 0 && position < n && m_text[size_t(position - 1)] == '\r' &&
+            m_text[size_t(position)] == '\n')
+            ++position;
+        return position;
+    }
+
+    // A folding unit at a byte position of a text. With folding beyond ASCII
+    // (a UTF-8 document: every text is valid UTF-8 then) a unit is a whole
+    // character; KELVIN SIGN folds to k (three bytes against one) and e acute
+    // in either case to one letter. ASCII letters fold to small ones.
+    struct Unit {
+        std::string key;
+        size_t length;
+    };
+    Unit unitAt(std::string_view text, size_t at) const {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        if (c >= 'A' && c <= 'Z')
+            return {std::string(1, char(c - 'A' + 'a')), 1};
+        if (!m_folds || c < 0x80)
+            return {std::string(1, char(c)), 1};
+        if (text.compare(at, 3, "\xe2\x84\xaa") == 0)
+            return {"k", 3};
+        if (text.compare(at, 2, "\xc3\xa9") == 0 || text.compare(at, 2, "\xc3\x89") == 0)
+            return {"\xc3\xa9", 2};
+        const size_t length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : 2;
+        return {std::string(text.substr(at, length)), length};
+    }
+
+    void findBoundaries() {
+        m_boundary.assign(m_text.size() + 1, !m_folds);
+        if (!m_folds)
+            return;
+        for (size_t i = 0; i < m_text.size(); i += unitAt(m_text, i).length)
+            m_boundary[i] = true;
+        m_boundary[m_text.size()] = true;
+    }
+
+    bool unitStart(int64_t at) const { return m_boundary[size_t(at)]; }
+
+    // The end of a match of what at `at`, or -1.
+    int64_t matchAt(std::string_view what, int64_t at, bool matchCase) const {
+        const std::string_view text = m_text;
+        if (matchCase) {
+            return text.compare(size_t(at), what.size(), what) == 0 &&
+                           size_t(at) + what.size() <= text.size()
+                       ? at + int64_t(what.size())
+                       : -1;
+        }
+        size_t t = size_t(at);
+        size_t w = 0;
+        while (w < what.size()) {
+            if (t >= text.size())
+                return -1;
+            const Unit a = unitAt(text, t);
+            const Unit b = unitAt(what, w);
+            if (a.key != b.key)
+                return -1;
+            t += a.length;
+            w += b.length;
+        }
+        return int64_t(t);
+    }
+
+    static bool wordByte(unsigned char c) {
+        return c >= 0x80 || c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+               (c >= 'A' && c <= 'Z');
+    }
+    static int charClass(unsigned char c) {
+        if (c == '\r' || c == '\n')
+            return 0;
+        if (c <= ' ')
+            return 1;
+        return wordByte(c) ? 2 : 3;
+    }
+
+    bool wholeWordAt(int64_t start, int64_t end) const {
+        const int64_t n = int64_t(m_text.size());
+        const auto byte = [this](int64_t i) {
+            return static_cast<unsigned char>(m_text[size_t(i)]);
+        };
+        if (m_rule == WordRule::Neighbours)
+            return (start == 0 || !wordByte(byte(start - 1))) && (end == n || !wordByte(byte(end)));
+        // A word starts where the class changes to word or punctuation and
+        // ends where it changes from one.
+        bool startOk = true;
+        if (start > 0) {
+            const int here = charClass(byte(start));
+            startOk = (here == 2 || here == 3) && here != charClass(byte(start - 1));
+        }
+        bool endOk = true;
+        if (end < n) {
+            const int before = charClass(byte(end - 1));
+            endOk = (before == 2 || before == 3) && before != charClass(byte(end));
+        }
+        return startOk && endOk;
+    }
+
+    std::string m_text;
+    bool m_folds;
+    WordRule m_rule;
+    int64_t m_start = 0;
+    int64_t m_end = 0;
+    int m_changes = 0;
+    std::vector<bool> m_boundary;
+};
+
+std::string plainReplaceAll(const std::string& text, const std::string& what,
+                            const std::string& with, int64_t& count) {
+    std::string out;
+    size_t from = 0;
+    count = 0;
+    while (true) {
+        const size_t at = text.find(what, from);
+        if (at == std::string::npos)
+            break;
+        out.append(text, from, at - from);
+        out += with;
+        from = at + what.size();
+        ++count;
+    }
+    out.append(text, from, std::string::npos);
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 5 || size > 4096)
+        return 0;
+    const uint8_t flags = data[0];
+    const size_t findLength = data[1] % 12;
+    const size_t replaceLength = data[2] % 12;
+    const uint8_t selection = data[3];
+    const uint8_t selectionLength = data[4];
+    const std::string_view rest(reinterpret_cast<const char*>(data) + 5, size - 5);
+    if (rest.size() < findLength + replaceLength)
+        return 0;
+
+    FindOptions options;
+    options.findText = std::string(rest.substr(0, findLength));
+    options.replaceText = std::string(rest.substr(findLength, replaceLength));
+    options.matchCase = flags & 1;
+    options.wholeWord = flags & 2;
+    // Folding beyond ASCII stands for a UTF-8 document, whose texts are valid.
+    const WordRule rule = (flags & 8) ? WordRule::CharacterClasses : WordRule::Neighbours;
+    // The editor holds CR LF line breaks only.
+    const std::string text = toCrLf(rest.substr(findLength + replaceLength));
+    // Folding beyond ASCII stands for a UTF-8 document, whose texts are valid.
+    const bool folds = (flags & 4) && isValidUtf8(options.findText) &&
+                       isValidUtf8(options.replaceText) && isValidUtf8(text);
+
+    const auto target = [&] {
+        MemoryTarget t(text, folds, rule);
+        t.selectRange(int64_t(selection) % int64_t(text.size() + 1), selectionLength % 8);
+        return t;
+    };
+
+    // Replace all: the one pass and the loop end in the same place.
+    MemoryTarget once = target();
+    MemoryTarget loop = target();
+    const int64_t onceCount = findreplace::replaceAll(once, options);
+    const int64_t loopCount = findreplace::replaceAllOneByOne(loop, options);
+    check(onceCount == loopCount);
+    check(once.textView() == loop.textView());
+    check(once.selStart() == loop.selStart() && once.selLength() == loop.selLength());
+    check(isCrLfOnly(once.textView()));
+    if (onceCount == 0) {
+        const MemoryTarget untouched = target();
+        check(once.textView() == text && once.changes() == 0);
+        check(once.selStart() == untouched.selStart() && once.selLength() == untouched.selLength());
+    }
+    // The simplest case is a plain left-to-right replacement.
+    if (options.matchCase && !options.wholeWord && !folds && !options.findText.empty() &&
+        options.findText.find_first_of("\r\n") == std::string::npos &&
+        options.replaceText.find_first_of("\r\n") == std::string::npos) {
+        int64_t plainCount = 0;
+        check(once.textView() ==
+              plainReplaceAll(text, options.findText, options.replaceText, plainCount));
+        check(onceCount == plainCount);
+    }
+
+    // Find next: the first match after the selection, else the first of all.
+    MemoryTarget finder = target();
+    const int64_t from = finder.selStart() + finder.selLength();
+    const int64_t end = int64_t(text.size());
+    int64_t expected =
+        finder.findText(options.findText, from, end, options.matchCase, options.wholeWord);
+    if (expected < 0)
+        expected = finder.findText(options.findText, 0, end, options.matchCase, options.wholeWord);
+    const int64_t beforeStart = finder.selStart();
+    const int64_t beforeLength = finder.selLength();
+    const bool found = findreplace::findNext(finder, options);
+    check(found == (expected >= 0));
+    if (found) {
+        MemoryTarget selected = target();
+        selected.selectRange(expected, int64_t(options.findText.size()));
+        check(finder.selStart() == selected.selStart() &&
+              finder.selLength() == selected.selLength());
+    } else {
+        check(finder.selStart() == beforeStart && finder.selLength() == beforeLength);
+    }
+
+    // Replace: only a selection that is the find text byte for byte.
+    MemoryTarget replacer = target();
+    const std::string selectedText(
+        replacer.textView().substr(size_t(replacer.selStart()), size_t(replacer.selLength())));
+    const bool replaced = findreplace::replaceSelected(replacer, options);
+    check(replaced == (!options.findText.empty() && selectedText == options.findText));
+    if (replaced) {
+        const std::string converted = toCrLf(options.replaceText);
+        const MemoryTarget fresh = target();
+        const std::string after = text.substr(0, size_t(fresh.selStart())) + converted +
+                                  text.substr(size_t(fresh.selStart() + fresh.selLength()));
+        check(replacer.textView() == after);
+        check(replacer.selLength() == 0 &&
+              replacer.selStart() == fresh.selStart() + int64_t(converted.size()));
+    } else {
+        check(replacer.textView() == text && replacer.changes() == 0);
+    }
+    return 0;
+}
