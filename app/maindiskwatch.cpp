@@ -6,6 +6,8 @@
 #include "platform/diskwatch.h"
 #include "platform/filesystem.h"
 
+#include <QApplication>
+
 void Tmain::watchDocument(const std::string& path) {
     if (!diskwatch)
         return;
@@ -17,6 +19,10 @@ void Tmain::watchDocument(const std::string& path) {
 
 void Tmain::checkDiskChange() {
     if (!diskwatch || !featureOn("diskwatch") || !diskwatch->hasUnreportedChange())
+        return;
+    // Only when the user is back at the editor itself, never in the middle of
+    // another question or dialog.
+    if (QApplication::activeModalWidget() || QApplication::activeWindow() != this)
         return;
     diskwatch->markReported();
     const std::string path = fsys::fromQt(diskwatch->path());
