@@ -20,9 +20,9 @@ void Tmain::watchDocument(const std::string& path) {
 void Tmain::checkDiskChange() {
     if (!diskwatch || !featureOn("diskwatch") || !diskwatch->hasUnreportedChange())
         return;
-    // Only when the user is back at the editor itself, never in the middle of
-    // another question or dialog.
-    if (QApplication::activeModalWidget() || QApplication::activeWindow() != this)
+    // Never in the middle of another question or dialog; the change stays
+    // unreported until the editor is active again.
+    if (QApplication::activeModalWidget())
         return;
     diskwatch->markReported();
     const std::string path = fsys::fromQt(diskwatch->path());

@@ -212,7 +212,11 @@ void EditorControl::endLoad() {
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
-    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(0));
+    // Caret and view to the start without a scroll to the caret: that would
+    // lay out the whole first line, seconds for a line of megabytes.
+    SendScintilla(SCI_SETEMPTYSELECTION, 0ul);
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, 0ul);
+    SendScintilla(SCI_SETXOFFSET, 0ul);
     SendScintilla(SCI_RELEASEDOCUMENT, 0ul,
                   static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
     m_previousDocument = nullptr;

@@ -58,6 +58,7 @@ const char kReport[] = "<html><body><a href=\"doc.vgs#2\">line two is wrong</a><
 class CompilerFaultsTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -77,11 +78,17 @@ private:
     QString toolsPath(const QString& name) const { return m_dir->filePath("tools/" + name); }
     QString consoleText() const { return m_main->compiler->errorform()->errorlist->toPlainText(); }
 
+    // Recovery copies of this run only, whatever other runs left behind.
+    QTemporaryDir m_state;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::string m_doc;
     Tmain* m_main = nullptr;
     std::vector<pid_t> m_started;
 };
+
+void CompilerFaultsTest::initTestCase() {
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
+}
 
 void CompilerFaultsTest::init() {
     m_dir = std::make_unique<QTemporaryDir>();

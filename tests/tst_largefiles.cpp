@@ -103,15 +103,22 @@ Q_DECLARE_METATYPE(std::string)
 class LargeFilesTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void openScanJumpSearchSave_data();
     void openScanJumpSearchSave();
 
 private:
+    // Recovery copies of this run only, whatever other runs left behind.
+    QTemporaryDir m_state;
     std::unique_ptr<QTemporaryDir> m_dir;
     Tmain* m_main = nullptr;
 };
+
+void LargeFilesTest::initTestCase() {
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
+}
 
 void LargeFilesTest::init() {
     m_dir = std::make_unique<QTemporaryDir>();

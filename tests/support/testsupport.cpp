@@ -1,6 +1,7 @@
 #include "support/testsupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -8,10 +9,23 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
+
+namespace {
+// A test run that was killed leaves its recovery copies behind, and the next
+// run's editor would stop at start-up to offer them: every test program starts
+// from an empty state directory. Only a directory the test was given is cleared.
+const bool g_stateCleared = [] {
+    const QByteArray state = qgetenv("XDG_STATE_HOME");
+    if (!state.isEmpty())
+        QDir(QFile::decodeName(state) + QStringLiteral("/scrivlet")).removeRecursively();
+    return true;
+}();
+} // namespace
 
 namespace testsupport {
 
@@ -54,6 +68,10 @@ void acceptFileDialog(QWidget* dialog, const QString& path) {
     auto* fd = qobject_cast<QFileDialog*>(dialog);
     if (!fd)
         qFatal("not a file dialog");
+    // A file selected in the list would win over the typed name.
+    for (QAbstractItemView* view : fd->findChildren<QAbstractItemView*>())
+        if (view->selectionModel())
+            view->selectionModel()->clearSelection();
     if (auto* edit = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
         edit->setText(path);
     else

@@ -1,0 +1,581 @@
+// Real file faults under the real main window: a full file system, a
+// read-only one, read-only files and directories, symlinks, files that change
+// under an open document. After every failure the disk holds what it held,
+// the document is still modified and the user was told.
+#include "app/mainunit.h"
+#include "core/alertunit.h"
+#include "platform/editorcontrol.h"
+#include "platform/filedialogs.h"
+#include "support/testsupport.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace testsupport;
+
+namespace {
+
+std::string str(const QString& s) {
+    return QFile::encodeName(s).toStdString();
+}
+
+// Every file below a directory with its bytes: what "the disk" holds.
+std::map<QString, QByteArray> snapshot(const QString& dir) {
+    std::map<QString, QByteArray> files;
+    QDir d(dir);
+    for (const QFileInfo& info :
+         d.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        if (info.isDir()) {
+            files[info.fileName() + "/"] = QByteArray();
+            for (const auto& [name, bytes] : snapshot(info.filePath()))
+                files[info.fileName() + "/" + name] = bytes;
+            continue;
+        }
+        QFile f(info.filePath());
+        files[info.fileName()] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?");
+    }
+    return files;
+}
+
+// Bumped after every test, so that a report helper still waiting from an
+// earlier test (whose report never came) stops instead of taking this one's.
+int g_generation = 0;
+
+// Acknowledges the next standard error report, keeping its text.
+void acknowledgeReport(QString* text) {
+    const int generation = g_generation;
+    auto* timer = new QTimer;
+    auto elapsed = std::make_shared<int>(0);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        *elapsed += 10;
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        const bool stale = generation != g_generation || *elapsed > 5000;
+        if (!stale && !(box && box->isVisible()))
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (stale)
+            return;
+        *text = box->text();
+        if (box->icon() != QMessageBox::Critical)
+            *text += " (not shown as an error)";
+        box->accept();
+    });
+    timer->start();
+}
+
+// Types a path into a file dialog and accepts it. A user typing into the
+// name field unselects the file the list shows selected (the document's own
+// name); setting the text alone does not, so the selection is cleared first.
+void choosePath(QWidget* dialog, const QString& path) {
+    auto* fd = qobject_cast<QFileDialog*>(dialog);
+    QVERIFY(fd);
+    auto* edit = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(edit);
+    for (QAbstractItemView* view : fd->findChildren<QAbstractItemView*>())
+        if (view->selectionModel())
+            view->selectionModel()->clearSelection();
+    edit->setText(path);
+    QMetaObject::invokeMethod(fd, "accept", Qt::DirectConnection);
+}
+
+// Chooses a path in the file dialog that comes up, then acknowledges the
+// error report that follows.
+void choosePathThenAcknowledge(const QString& path, QString* report) {
+    whenModalAppears([path, report](QWidget* dialog) {
+        acknowledgeReport(report);
+        choosePath(dialog, path);
+    });
+}
+
+// Fills a file system to the last byte.
+void fill(const QString& dir) {
+    const QByteArray path = QFile::encodeName(dir + "/filler");
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    const std::string chunk(512, 'f');
+    errno = 0;
+    while (::write(fd, chunk.data(), chunk.size()) > 0) {
+    }
+    const int why = errno;
+    ::close(fd);
+    QCOMPARE(why, ENOSPC);
+    // Not even one byte more fits.
+    const int probe =
+        ::open(QFile::encodeName(dir + "/probe").constData(), O_WRONLY | O_CREAT, 0644);
+    QVERIFY(probe >= 0);
+    QVERIFY(::write(probe, "x", 1) < 0);
+    ::close(probe);
+    QFile::remove(dir + "/probe");
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & 07777;
+}
+
+} // namespace
+
+class FileFaultsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void failedSaveKeepsTheDisk_data();
+    void failedSaveKeepsTheDisk();
+    void settingsAtExitCannotBeWritten_data();
+    void settingsAtExitCannotBeWritten();
+    void blockWriteOutOntoAFullDisk();
+    void saveAsOntoADirectory();
+    void readOnlyFileAndDirectory();
+    void symlinkIsSavedThrough_data();
+    void symlinkIsSavedThrough();
+    void fileChangedWhileOpen_data();
+    void fileChangedWhileOpen();
+    void fileModeIsKept_data();
+    void fileModeIsKept();
+
+private:
+    Tmain* start(const QStringList& args = {});
+    // A tiny tmpfs below the temporary directory; skips the test when it
+    // cannot be mounted (not root, or no mount permission here).
+    QString mountTiny(const QString& name);
+    void remountReadOnly(const QString& dir);
+    void typeInto(Tmain* w, const char* keys);
+
+    // Recovery copies of this run only, whatever other runs left behind.
+    QTemporaryDir m_state;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QStringList m_mounts;
+    Tmain* m_main = nullptr;
+};
+
+void FileFaultsTest::initTestCase() {
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
+}
+
+void FileFaultsTest::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+}
+
+void FileFaultsTest::cleanup() {
+    ++g_generation;
+    if (m_main) {
+        m_main->setModified(0);
+        delete m_main;
+        m_main = nullptr;
+    }
+    for (const QString& mount : m_mounts)
+        QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), mount});
+    m_mounts.clear();
+    if (m_dir) {
+        // Permissions taken away by a test would keep the directory.
+        QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), "u+rwx", m_dir->path()});
+        m_dir.reset();
+    }
+}
+
+Tmain* FileFaultsTest::start(const QStringList& args) {
+    delete m_main;
+    m_main = createWindows(args);
+    m_main->inipath = str(m_dir->filePath("scrivlet.ini"));
+    m_main->show();
+    return m_main;
+}
+
+QString FileFaultsTest::mountTiny(const QString& name) {
+    const QString dir = m_dir->filePath(name);
+    QDir().mkpath(dir);
+    if (geteuid() != 0)
+        return {};
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=64k,mode=0777", "tmpfs", dir});
+    if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit ||
+        mount.exitCode() != 0)
+        return {};
+    m_mounts << dir;
+    return dir;
+}
+
+void FileFaultsTest::remountReadOnly(const QString& dir) {
+    QCOMPARE(QProcess::execute(QStringLiteral("mount"), {"-o", "remount,ro", dir}), 0);
+    QFile probe(dir + "/probe");
+    QVERIFY(!probe.open(QIODevice::WriteOnly));
+}
+
+void FileFaultsTest::typeInto(Tmain* w, const char* keys) {
+    w->text->setFocus();
+    w->text->setSelStart(0);
+    QTest::keyClicks(w->text, keys);
+    QCOMPARE(w->modified(), 1);
+}
+
+void FileFaultsTest::failedSaveKeepsTheDisk_data() {
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("full disk, save over the file") << false << true;
+    QTest::newRow("full disk, save as a new file") << false << false;
+    QTest::newRow("read-only file system, save over the file") << true << true;
+    QTest::newRow("read-only file system, save as a new file") << true << false;
+}
+
+void FileFaultsTest::failedSaveKeepsTheDisk() {
+    QFETCH(bool, readOnly);
+    QFETCH(bool, existing);
+    const QString disk = mountTiny("disk");
+    if (disk.isEmpty())
+        QSKIP("cannot mount a tmpfs here (needs root)");
+    const QByteArray original("original text\r\nsecond line\r\n");
+    const QString path = disk + "/doc.vgs";
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(original);
+    }
+    if (readOnly)
+        remountReadOnly(disk);
+    else
+        fill(disk);
+    if (QTest::currentTestFailed())
+        return;
+    const auto before = snapshot(disk);
+
+    QString report;
+    Tmain* w;
+    if (existing) {
+        w = start({path});
+        QCOMPARE(w->text->wholeText(), original.toStdString());
+        typeInto(w, "edited ");
+        acknowledgeReport(&report);
+        w->action("localsave")->trigger();
+        QCOMPARE(report, "Cannot create file " + path + ".");
+    } else {
+        w = start();
+        typeInto(w, "new document ");
+        choosePathThenAcknowledge(disk + "/new.vgs", &report);
+        w->action("localsaveas")->trigger();
+        QCOMPARE(report, "Cannot create file " + disk + "/new.vgs.");
+    }
+    // Nothing on the disk changed: no half-written file, no temporary left.
+    QCOMPARE(snapshot(disk), before);
+    QCOMPARE(w->modified(), 1);
+    QVERIFY(w->text->wholeText().find("edited ") == 0 ||
+            w->text->wholeText().find("new document ") == 0);
+    QCOMPARE(w->cur.value("recent0"), existing ? str(path) : std::string());
+}
+
+void FileFaultsTest::settingsAtExitCannotBeWritten_data() {
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("full disk") << false;
+    QTest::newRow("read-only file system") << true;
+}
+
+void FileFaultsTest::settingsAtExitCannotBeWritten() {
+    QFETCH(bool, readOnly);
+    const QString disk = mountTiny("config");
+    if (disk.isEmpty())
+        QSKIP("cannot mount a tmpfs here (needs root)");
+    const QString ini = disk + "/scrivlet.ini";
+    const QByteArray settings("mystery=1\r\nfontsize=11\r\n");
+    {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(settings);
+    }
+    if (readOnly)
+        remountReadOnly(disk);
+    else
+        fill(disk);
+    if (QTest::currentTestFailed())
+        return;
+    const auto before = snapshot(disk);
+
+    delete m_main;
+    m_main = createWindows({});
+    m_main->inipath = str(ini);
+    m_main->show();
+    QCOMPARE(m_main->text->editorFont().size, 11);
+    QString report;
+    acknowledgeReport(&report);
+    QVERIFY(m_main->close());
+    QCOMPARE(report, "Cannot create file " + ini + ".");
+    // The editor still closes, and the old settings file is whole.
+    QVERIFY(!m_main->isVisible());
+    QCOMPARE(snapshot(disk), before);
+}
+
+void FileFaultsTest::blockWriteOutOntoAFullDisk() {
+    const QString disk = mountTiny("blocks");
+    if (disk.isEmpty())
+        QSKIP("cannot mount a tmpfs here (needs root)");
+    const QString blockFile = disk + "/block.txt";
+    {
+        QFile f(blockFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("old block\r\n");
+    }
+    fill(disk);
+    if (QTest::currentTestFailed())
+        return;
+    const auto before = snapshot(disk);
+
+    const std::string doc = writeFile(*m_dir, "doc.vgs", "one\r\ntwo\r\nthree\r\n");
+    Tmain* w = start({QString::fromStdString(doc)});
+    typeInto(w, "x");
+    w->text->selectRange(0, 9); // "xone\r\ntwo"
+    QString report;
+    choosePathThenAcknowledge(blockFile, &report);
+    w->action("writeblock")->trigger();
+    QCOMPARE(report, "Cannot create file " + blockFile + ".");
+    QCOMPARE(snapshot(disk), before);
+    // The editor is as it was: text, selection, modified.
+    QCOMPARE(w->text->wholeText(), std::string("xone\r\ntwo\r\nthree\r\n"));
+    QCOMPARE(w->text->selStart(), int64_t(0));
+    QCOMPARE(w->text->selLength(), int64_t(9));
+    QCOMPARE(w->modified(), 1);
+    QCOMPARE(testsupport::readFile(doc), std::string("one\r\ntwo\r\nthree\r\n"));
+}
+
+void FileFaultsTest::saveAsOntoADirectory() {
+    const QString sub = m_dir->filePath("sub");
+    QDir().mkpath(sub);
+    writeFile(*m_dir, "sub/inside.vgs", "inside\r\n");
+    const auto before = snapshot(m_dir->path());
+    Tmain* w = start();
+    w->cur.setValue("localdir", str(m_dir->path()) + "/");
+    typeInto(w, "unsaved");
+
+    // The save dialog does not take a directory for a file: it opens it.
+    bool stayedOpen = false;
+    QString shownDirectory;
+    whenModalAppears([&](QWidget* dialog) {
+        choosePath(dialog, sub);
+        stayedOpen = dialog->isVisible();
+        shownDirectory = qobject_cast<QFileDialog*>(dialog)->directory().absolutePath();
+        rejectDialog(dialog);
+    });
+    w->action("localsaveas")->trigger();
+    QVERIFY(stayedOpen);
+    QCOMPARE(shownDirectory, QDir(sub).absolutePath());
+
+    // A path that names a directory is refused with the message.
+    QString report;
+    acknowledgeReport(&report);
+    w->browses->setFileName(str(sub));
+    w->savelocal();
+    QCOMPARE(report, "Cannot create file " + sub + ".");
+    QVERIFY(QFileInfo(sub).isDir());
+    QCOMPARE(snapshot(m_dir->path()), before);
+    QCOMPARE(w->modified(), 1);
+    QCOMPARE(w->text->wholeText(), std::string("unsaved"));
+}
+
+void FileFaultsTest::readOnlyFileAndDirectory() {
+    if (geteuid() == 0)
+        QSKIP("permissions do not stop root");
+    // A read-only file in a writable directory.
+    const std::string locked = writeFile(*m_dir, "locked.vgs", "locked\r\n");
+    QFile::setPermissions(QString::fromStdString(locked), QFileDevice::ReadOwner);
+    // A writable file in a read-only directory, and room for a new one there.
+    const QString ro = m_dir->filePath("ro");
+    QDir().mkpath(ro);
+    const std::string inside = writeFile(*m_dir, "ro/inside.vgs", "inside\r\n");
+    QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const auto before = snapshot(m_dir->path());
+
+    Tmain* w = start({QString::fromStdString(locked)});
+    typeInto(w, "edit ");
+    QString report;
+    acknowledgeReport(&report);
+    w->action("localsave")->trigger();
+    QCOMPARE(report, QString::fromStdString("Cannot create file " + locked + "."));
+    QCOMPARE(w->modified(), 1);
+
+    report.clear();
+    choosePathThenAcknowledge(ro + "/new.vgs", &report);
+    w->action("localsaveas")->trigger();
+    QCOMPARE(report, "Cannot create file " + ro + "/new.vgs.");
+    QCOMPARE(w->modified(), 1);
+    QCOMPARE(snapshot(m_dir->path()), before);
+
+    // The writable file in the read-only directory is written in place.
+    w = start({QString::fromStdString(inside)});
+    typeInto(w, "edit ");
+    w->action("localsave")->trigger();
+    QCOMPARE(testsupport::readFile(inside), std::string("edit inside\r\n"));
+    QCOMPARE(w->modified(), 0);
+}
+
+void FileFaultsTest::symlinkIsSavedThrough_data() {
+    QTest::addColumn<bool>("relative");
+    QTest::newRow("absolute link") << false;
+    QTest::newRow("relative link") << true;
+}
+
+void FileFaultsTest::symlinkIsSavedThrough() {
+    QFETCH(bool, relative);
+    const std::string target = writeFile(*m_dir, "real/target.vgs", "target\r\n");
+    QDir().mkpath(m_dir->filePath("links"));
+    const QString link = m_dir->filePath("links/link.vgs");
+    const QByteArray pointsTo =
+        relative ? QByteArray("../real/target.vgs") : QByteArray::fromStdString(target);
+    QCOMPARE(::symlink(pointsTo.constData(), QFile::encodeName(link).constData()), 0);
+
+    Tmain* w = start({link});
+    QCOMPARE(w->cur.value("filename"), std::string("link.vgs"));
+    typeInto(w, "through ");
+    w->action("localsave")->trigger();
+    QCOMPARE(w->modified(), 0);
+    // The target holds the text; the link is still the same link.
+    QCOMPARE(testsupport::readFile(target), std::string("through target\r\n"));
+    QVERIFY(QFileInfo(link).isSymLink());
+    char buffer[4096] = {};
+    const ssize_t n = ::readlink(QFile::encodeName(link).constData(), buffer, sizeof buffer - 1);
+    QCOMPARE(QByteArray(buffer, int(n)), pointsTo);
+    QCOMPARE(QDir(m_dir->filePath("links"))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+             QStringList{"link.vgs"});
+}
+
+void FileFaultsTest::fileChangedWhileOpen_data() {
+    QTest::addColumn<QString>("change");
+    // The answer to "Save over it?", asked when the file on disk is another
+    // one than the document's; empty when that is not asked.
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("saves");
+    QTest::newRow("file removed") << "removed"
+                                  << "" << true;
+    QTest::newRow("file replaced by another, saved over") << "replaced"
+                                                          << "yesh" << true;
+    QTest::newRow("file replaced by another, kept") << "replaced"
+                                                    << "nope" << false;
+    QTest::newRow("file replaced by a directory") << "directory"
+                                                  << "" << false;
+    QTest::newRow("its directory removed") << "parent"
+                                           << "" << false;
+}
+
+void FileFaultsTest::fileChangedWhileOpen() {
+    QFETCH(QString, change);
+    QFETCH(QString, answer);
+    QFETCH(bool, saves);
+    const std::string doc = writeFile(*m_dir, "work/doc.vgs", "on disk\r\n");
+    const QString path = QString::fromStdString(doc);
+    Tmain* w = start({path});
+    typeInto(w, "mine ");
+
+    if (change == "removed") {
+        QVERIFY(QFile::remove(path));
+    } else if (change == "replaced") {
+        // Another program writes a new file and renames it over the old one.
+        writeFile(*m_dir, "work/doc.vgs.new", "theirs\r\n");
+        QVERIFY(::rename(QFile::encodeName(path + ".new").constData(),
+                         QFile::encodeName(path).constData()) == 0);
+    } else if (change == "directory") {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QVERIFY(QDir(m_dir->filePath("work")).removeRecursively());
+    }
+    const auto before = snapshot(m_dir->path());
+
+    // The editor may tell of the change as soon as it sees it; it is never
+    // reloaded here. Then the save asks before it writes over another file.
+    QStringList told;
+    QString report;
+    const bool fails = !saves && answer.isEmpty();
+    const int generation = g_generation;
+    QTimer answerer;
+    answerer.setInterval(10);
+    connect(&answerer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (generation != g_generation || !modal || !modal->isVisible())
+            return;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            report = box->text();
+            box->accept();
+            return;
+        }
+        Tmsg* msg = w->message();
+        if (modal != msg)
+            return;
+        const QString text = msg->alert->toPlainText();
+        told << text;
+        if (text.endsWith("Save over it?"))
+            clickButton(msg, answer);
+        else if (text.contains("Reload it"))
+            msg->no->click();
+        else
+            (msg->whatever->isVisible() ? msg->whatever : msg->yes)->click();
+    });
+    answerer.start();
+    QTest::qWait(50);
+    w->action("localsave")->trigger();
+    answerer.stop();
+
+    const QString question = "The file " + path +
+                             " was changed by another program since it was opened here. "
+                             "Save over it?";
+    QCOMPARE(told.contains(question), !answer.isEmpty());
+    if (saves) {
+        QCOMPARE(testsupport::readFile(doc), std::string("mine on disk\r\n"));
+        QCOMPARE(w->modified(), 0);
+        QCOMPARE(w->cur.value("recent0"), doc);
+        QVERIFY(report.isEmpty());
+        return;
+    }
+    QCOMPARE(report, fails ? "Cannot create file " + path + "." : QString());
+    QCOMPARE(snapshot(m_dir->path()), before);
+    QCOMPARE(w->modified(), 1);
+    QCOMPARE(w->text->wholeText(), std::string("mine on disk\r\n"));
+}
+
+void FileFaultsTest::fileModeIsKept_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("owner only") << 0600;
+    QTest::newRow("executable") << 0755;
+    QTest::newRow("group writable") << 0664;
+    QTest::newRow("read-only for all") << 0444;
+}
+
+void FileFaultsTest::fileModeIsKept() {
+    QFETCH(int, mode);
+    if (mode == 0444 && geteuid() != 0)
+        QSKIP("a read-only file is not saved unless by root");
+    const std::string doc = writeFile(*m_dir, "doc.vgs", "text\r\n");
+    const QString path = QString::fromStdString(doc);
+    QCOMPARE(::chmod(doc.c_str(), 0640), 0);
+    Tmain* w = start({path});
+    // The mode changes while the document is open; the save keeps the new one.
+    QCOMPARE(::chmod(doc.c_str(), mode_t(mode)), 0);
+    typeInto(w, "more ");
+    w->action("localsave")->trigger();
+    QCOMPARE(w->modified(), 0);
+    QCOMPARE(testsupport::readFile(doc), std::string("more text\r\n"));
+    QCOMPARE(int(modeOf(path)), mode);
+}
+
+QTEST_MAIN(FileFaultsTest)
+#include "tst_filefaults.moc"
