@@ -4,6 +4,7 @@
 // setting the closing line aside and splitting again.
 #include "core/lines.h"
 #include "edit/blocks.h"
+#include "fuzzcheck.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -16,15 +17,6 @@
 using blocks::Lines;
 
 namespace {
-
-// Names the property that failed, so a fault found reads at once.
-void checkAt(bool condition, const char* what, int line) {
-    if (condition)
-        return;
-    std::fprintf(stderr, "property failed at line %d: %s\n", line, what);
-    std::abort();
-}
-#define check(condition) checkAt((condition), #condition, __LINE__)
 
 bool blank(const std::string& line) {
     return line.find_first_not_of(' ') == std::string::npos;

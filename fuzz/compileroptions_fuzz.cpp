@@ -4,6 +4,7 @@
 // argument list carry the path unchanged.
 #include "compiler/commandline.h"
 #include "compiler/optionletters.h"
+#include "fuzzcheck.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -13,15 +14,6 @@
 #include <vector>
 
 namespace {
-
-// Names the property that failed, so a fault found reads at once.
-void checkAt(bool condition, const char* what, int line) {
-    if (condition)
-        return;
-    std::fprintf(stderr, "property failed at line %d: %s\n", line, what);
-    std::abort();
-}
-#define check(condition) checkAt((condition), #condition, __LINE__)
 
 bool holds(const std::string& text, char c) {
     return text.find(c) != std::string::npos;

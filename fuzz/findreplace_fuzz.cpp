@@ -7,6 +7,7 @@
 #include "core/lines.h"
 #include "core/utf8.h"
 #include "edit/findreplace.h"
+#include "fuzzcheck.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,15 +18,6 @@
 #include <vector>
 
 namespace {
-
-// Names the property that failed, so a fault found reads at once.
-void checkAt(bool condition, const char* what, int line) {
-    if (condition)
-        return;
-    std::fprintf(stderr, "property failed at line %d: %s\n", line, what);
-    std::abort();
-}
-#define check(condition) checkAt((condition), #condition, __LINE__)
 
 enum class WordRule { Neighbours, CharacterClasses };
 

@@ -2,6 +2,7 @@
 // names and the item's text exactly as a plain line-by-line reading of the
 // anchor rules does, and the pieces agree with each other.
 #include "core/lines.h"
+#include "fuzzcheck.h"
 #include "help/helpsections.h"
 
 #include <cstdint>
@@ -42,15 +43,6 @@ void plainWalk(const std::vector<std::string>& lines, const std::string& item,
             inside = true;
     }
 }
-
-// Names the property that failed, so a fault found reads at once.
-void checkAt(bool condition, const char* what, int line) {
-    if (condition)
-        return;
-    std::fprintf(stderr, "property failed at line %d: %s\n", line, what);
-    std::abort();
-}
-#define check(condition) checkAt((condition), #condition, __LINE__)
 
 } // namespace
 
