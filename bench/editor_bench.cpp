@@ -129,6 +129,16 @@ int main(int argc, char** argv) {
     if (QFileInfo(QString::fromStdString(savedPath)).size() != main->text->textLength())
         std::fprintf(stderr, "saved file has the wrong size\n");
 
+    // The same open with word wrap on: wrapping must not make it wait.
+    main->text->setWrapping(true);
+    main->setModified(0);
+    t0 = bench::nowMs();
+    main->browseo->setFileName(path);
+    main->openlocal();
+    paintNow(main->text);
+    const double wrappedOpenMs = bench::nowMs() - t0;
+    main->text->setWrapping(false);
+
     // One line of 5 MB, against a short line, in the same window.
     main->text->loadText(std::string(5u << 20, 'x') + "\r\nshort\r\n");
     paintNow(main->text);
@@ -152,6 +162,7 @@ int main(int argc, char** argv) {
         paintNow(&bare);
         const double bareMs = bench::nowMs() - t0;
         bench::row("open (openlocal, first paint)", size, openMs, bareMs, 1.1, 0);
+        bench::row("open with word wrap on", size, wrappedOpenMs, bareMs, 1.1, 0);
     }
     bench::row("peak memory with it open (MB)", size, peakMb, fileMb, 2.5, 0);
     bench::row("resident memory with it open (MB)", size, rssMb, fileMb, 2.5, 0);

@@ -176,6 +176,10 @@ void EditorControl::beginLoad(size_t sizeHint, bool utf8) {
     SendScintilla(SCI_RELEASEDOCUMENT, 0ul, fresh);
     applyDocumentSettings(utf8);
     SendScintilla(SCI_SETUNDOCOLLECTION, static_cast<unsigned long>(0));
+    // With wrap on, the component wraps every appended piece at once; wrapped
+    // after the load, it wraps what is shown and the rest while idle.
+    if (m_wrapping)
+        SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(SC_WRAP_NONE));
 }
 
 void EditorControl::appendRaw(std::string_view bytes) {
@@ -212,6 +216,8 @@ void EditorControl::endLoad() {
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
+    if (m_wrapping)
+        SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(SC_WRAP_WORD));
     // Caret and view to the start without a scroll to the caret: that would
     // lay out the whole first line, seconds for a line of megabytes.
     SendScintilla(SCI_SETEMPTYSELECTION, 0ul);
@@ -226,6 +232,8 @@ void EditorControl::endLoad() {
 
 void EditorControl::abortLoad() {
     m_heldCr = false;
+    if (m_wrapping)
+        SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(SC_WRAP_WORD));
     SendScintilla(SCI_SETDOCPOINTER, 0ul,
                   static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
     SendScintilla(SCI_RELEASEDOCUMENT, 0ul,
