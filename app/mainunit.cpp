@@ -1,5 +1,7 @@
 #include "app/mainunit.h"
 
+#include <algorithm>
+
 #include "analysis/gotounit.h"
 #include "analysis/tokenreader.h"
 #include "app/menutable.h"
@@ -359,7 +361,10 @@ void Tmain::textSelectionChange() {
     const int x = text->caretColumn();
     xylabel->setText(QStringLiteral("%1:%2").arg(y + 1).arg(x));
     m_caretToken = normalisedToken(gettoken(text->lineText(y), x).token);
-    infolabel->setText(QString::fromLocal8Bit(m_caretToken.data(), qsizetype(m_caretToken.size())));
+    // A label cannot show more than a line's width anyway; laying out a token
+    // of megabytes would cost every keystroke in such a line.
+    const size_t shown = std::min<size_t>(m_caretToken.size(), 1000);
+    infolabel->setText(QString::fromLocal8Bit(m_caretToken.data(), qsizetype(shown)));
 }
 
 void Tmain::menuexitClick() {
