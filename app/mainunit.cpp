@@ -30,8 +30,6 @@
 
 namespace {
 const char* const kCaptionPrefix = "Verdigan Script Editor";
-// The control's limit message of the old editor: large files load whole.
-constexpr int64_t kTextLimit = 0x7FFFFFF0;
 
 QFrame* loweredPanel(QWidget* parent, QLabel*& label, const char* name) {
     auto* frame = new QFrame(parent);
@@ -54,7 +52,6 @@ Tmain::Tmain(QStringList arguments, QWidget* parent)
     buildControls();
     buildMenus();
     readThousandsSeparator();
-    Q_UNUSED(kTextLimit);
 }
 
 Tmain::~Tmain() {
