@@ -16,6 +16,12 @@ void Tmain::setfilename(const std::string& name) {
     setWindowTitle(QStringLiteral("Verdigan Script Editor - ") + fsys::toQt(name));
 }
 
+void Tmain::nameAfter(const std::string& path) {
+    const std::string name = rightafter(path, fsys::separator());
+    setfilename(name);
+    cur.setValue("localdir", textutil::leftpart(path, int32_t(path.size() - name.size())));
+}
+
 void Tmain::newClick() {
     if (modified() == 1 &&
         ask("Are you absolutely certain that you want to clobber your existing file and start a "
@@ -43,9 +49,7 @@ void Tmain::localopenClick() {
 bool Tmain::openPath(const std::string& path) {
     const std::string previousName = cur.value("filename");
     const std::string previousDir = cur.value("localdir");
-    const std::string name = rightafter(path, fsys::separator());
-    setfilename(name);
-    cur.setValue("localdir", textutil::leftpart(path, int32_t(path.size() - name.size())));
+    nameAfter(path);
     if (isSettingsFile(path))
         updateini();
 
@@ -102,9 +106,7 @@ void Tmain::localsaveasClick() {
 
 void Tmain::savelocal() {
     const std::string path = browses->fileName();
-    const std::string name = rightafter(path, fsys::separator());
-    setfilename(name);
-    cur.setValue("localdir", textutil::leftpart(path, int32_t(path.size() - name.size())));
+    nameAfter(path);
     if (!confirmOverwrite(path))
         return;
     if (!fsys::writeWholeFile(path, text->textView())) {

@@ -26,7 +26,6 @@ void Tmain::eachrecent(QAction* item, const std::string& name) {
 }
 
 void Tmain::addrecent(const std::string& path) {
-    recent.clear();
     addRecentPath(cur, path);
     buildrecent();
 }

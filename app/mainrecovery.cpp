@@ -2,7 +2,6 @@
 // changes, removed when it is clean, offered at the next start after a crash.
 #include "app/mainunit.h"
 
-#include "core/textutil.h"
 #include "platform/editorcontrol.h"
 #include "platform/errorreport.h"
 #include "platform/filesystem.h"
@@ -41,10 +40,7 @@ bool Tmain::offerRecovery() {
             } else {
                 // The document takes the original's name, but the file itself
                 // is never read or written here: the user saves when ready.
-                const std::string name = rightafter(path, fsys::separator());
-                setfilename(name);
-                cur.setValue("localdir",
-                             textutil::leftpart(path, int32_t(path.size() - name.size())));
+                nameAfter(path);
                 text->loadText(bytes);
                 setModified(1);
                 m_recoveryWriter->documentChanged();

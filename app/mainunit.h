@@ -61,7 +61,6 @@ public:
 
     // The settings list and the fields that mirror settings.
     NameValueList cur;
-    NameValueList recent;
     std::string inipath;
     std::string helpdir, incdir, exedir, compileoptions;
     int compilerversion = 2;
@@ -123,6 +122,8 @@ public:
 
     // Documents.
     void setfilename(const std::string& name);
+    // Names the document after a full path: "filename" and "localdir".
+    void nameAfter(const std::string& path);
     void newClick();
     void localopenClick();
     void openlocal();
