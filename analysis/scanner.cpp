@@ -34,6 +34,17 @@ enum class State {
     localnames,
 };
 
+// A to Z lowered through a table: names are hashed and compared a character
+// at a time, and a load is cheaper there than two comparisons.
+struct LowerTable {
+    unsigned char to[256] = {};
+    constexpr LowerTable() {
+        for (int c = 0; c < 256; ++c)
+            to[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+};
+constexpr LowerTable kLower;
+
 // A name=value list together with a hash table from each name to its first
 // line, so that lookups stay cheap in lists of tens of thousands of lines. The
 // table holds line indexes with their names' hashes and compares against the
@@ -62,7 +73,7 @@ public:
 
     // The index of the name's line after giving it the value; a line
     // 'name=value' is appended when there is none.
-    int setValue(const std::string& name, std::string_view value) {
+    int setValue(std::string_view name, std::string_view value) {
         const uint32_t hash = hashOf(name);
         const int i = find(name, hash);
         if (i < 0)
@@ -77,7 +88,7 @@ public:
     std::string& lineOf(int index) { return m_list[index]; }
 
     // Appends 'name=value'; a name that has a line already keeps that one as its first.
-    void append(const std::string& name, std::string_view value) {
+    void append(std::string_view name, std::string_view value) {
         const uint32_t hash = hashOf(name);
         if (find(name, hash) >= 0)
             appendLine(name, value);
@@ -86,7 +97,7 @@ public:
     }
 
     // "(" item ")" as the value, or appended after a "," when there is one.
-    void addItem(const std::string& name, const std::string& item) {
+    void addItem(std::string_view name, std::string_view item) {
         const uint32_t hash = hashOf(name);
         const int i = find(name, hash);
         if (i >= 0 && !valueAt(i).empty()) {
@@ -96,11 +107,15 @@ public:
             line += ')';
             return;
         }
-        const std::string value = "(" + item + ")";
-        if (i < 0)
-            appendNew(name, value, hash);
-        else
-            setValue(name, value);
+        if (i >= 0) {
+            m_list[i].assign(name).append("=(").append(item).append(1, ')');
+            return;
+        }
+        std::string line;
+        line.reserve(name.size() + item.size() + 3);
+        line.append(name).append("=(").append(item).append(1, ')');
+        m_list.append(std::move(line));
+        insert(m_list.count() - 1, hash);
     }
 
 private:
@@ -121,12 +136,12 @@ private:
         return std::string_view(line).substr(line.find('=') + 1);
     }
 
-    static char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+    static unsigned char lower(char c) { return kLower.to[static_cast<unsigned char>(c)]; }
 
     static uint32_t hashOf(std::string_view name) {
         uint64_t h = 14695981039346656037ull;
         for (const char c : name)
-            h = (h ^ uint8_t(lower(c))) * 1099511628211ull;
+            h = (h ^ lower(c)) * 1099511628211ull;
         return uint32_t(h ^ (h >> 32));
     }
 
@@ -150,18 +165,15 @@ private:
         }
     }
 
-    int appendLine(const std::string& name, std::string_view value) {
-        m_list.append(std::string());
-        const int index = m_list.count() - 1;
-        std::string& line = m_list[index];
+    int appendLine(std::string_view name, std::string_view value) {
+        std::string line;
         line.reserve(name.size() + 1 + value.size());
-        line += name;
-        line += '=';
-        line += value;
-        return index;
+        line.append(name).append(1, '=').append(value);
+        m_list.append(std::move(line));
+        return m_list.count() - 1;
     }
 
-    int appendNew(const std::string& name, std::string_view value, uint32_t hash) {
+    int appendNew(std::string_view name, std::string_view value, uint32_t hash) {
         const int index = appendLine(name, value);
         insert(index, hash);
         return index;
@@ -202,13 +214,6 @@ constexpr std::string_view kInclude = "include";
 constexpr std::string_view kScript = "script";
 constexpr std::string_view kBegin = "begin";
 constexpr std::string_view kEnd = "end";
-
-// The first "(" or ")" from `from` on; the line's length when there is none.
-size_t findParenthesis(std::string_view line, size_t from) {
-    while (from < line.size() && line[from] != '(' && line[from] != ')')
-        ++from;
-    return from;
-}
 
 bool endsWith(const std::string& text, std::string_view tail) {
     return text.size() >= tail.size() &&
@@ -291,26 +296,12 @@ void DeclarationScanner::scanLines(const std::vector<std::string>& lines, bool i
     int scriptLine = -1;
     int variablesLine = -1;
 
-    std::string prepared;
-    std::string token;
+    std::string scratch;
     for (size_t lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
-        // Parentheses read as the words "begin" and "end".
-        std::string_view line = tokenreader::commentCut(lines[lineIndex]);
-        size_t paren = findParenthesis(line, 0);
-        if (paren < line.size()) {
-            prepared.clear();
-            size_t from = 0;
-            for (; paren < line.size(); paren = findParenthesis(line, from)) {
-                prepared.append(line.data() + from, paren - from);
-                prepared += line[paren] == '(' ? ",begin," : ",end,";
-                from = paren + 1;
-            }
-            prepared.append(line.data() + from, line.size() - from);
-            line = prepared;
-        }
+        const std::string_view line = tokenreader::commentCut(lines[lineIndex]);
         std::string lineNumber; // made when first needed
-        tokenreader::walkTokens(line, token, [&](std::string_view) {
-            auto recordLine = [&](const std::string& name) {
+        tokenreader::walkScriptTokens(line, scratch, [&](std::string_view token) {
+            auto recordLine = [&](std::string_view name) {
                 if (included)
                     return;
                 if (lineNumber.empty())
@@ -409,7 +400,7 @@ void DeclarationScanner::scanLines(const std::vector<std::string>& lines, bool i
                     if (token != "0" && token != "none" && token != "zero") {
                         const std::string_view constant = ix.constants.value(token);
                         count =
-                            textutil::numberof(constant.empty() ? token : std::string(constant));
+                            textutil::numberof(std::string(constant.empty() ? token : constant));
                     }
                     skipcount = count;
                     state = count >= 1 ? State::defaultskip : State::defineid;

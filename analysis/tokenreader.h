@@ -31,15 +31,20 @@ std::string_view commentCut(std::string_view line);
 // and end, with the same rules for empty tokens.
 void tokenSpan(std::string_view cutLine, int64_t column, int64_t& start, int64_t& end);
 
-// Character classes of the reader: the ten single-character delimiters, and
-// "-", which delimits when doubled.
+// Character classes of the reader: the ten single-character delimiters, "-",
+// which delimits when doubled, and for the scanner's normalisation the blanks
+// it drops and the letters A to Z it lowers.
 struct DelimiterTable {
     unsigned char kind[256] = {};
-    static constexpr unsigned char single = 1, dash = 2;
+    static constexpr unsigned char plain = 0, single = 1, dash = 2, blank = 3, upper = 4;
     constexpr DelimiterTable() {
         for (const char c : {',', '(', ')', '+', '*', '/', '^', '=', '<', '>'})
             kind[static_cast<unsigned char>(c)] = single;
         kind[static_cast<unsigned char>('-')] = dash;
+        kind[static_cast<unsigned char>(' ')] = blank;
+        kind[static_cast<unsigned char>('\t')] = blank;
+        for (int c = 'A'; c <= 'Z'; ++c)
+            kind[c] = upper;
     }
 };
 inline constexpr DelimiterTable kDelimiters;
@@ -49,59 +54,110 @@ inline bool isSingleDelimiter(char c) {
     return kDelimiters.kind[static_cast<unsigned char>(c)] == DelimiterTable::single;
 }
 
+namespace detail {
+
+// The walk behind walkTokens and walkScriptTokens. With `kParenthesesAsWords`
+// a parenthesis ends the piece of the line before it, gives the word, and the
+// piece after it is walked as a line of its own: its first token starts right
+// after the parenthesis, whatever the token before it was.
+template <bool kParenthesesAsWords, class Use>
+void walk(std::string_view line, std::string& buffer, Use&& use) {
+    const unsigned char* const s = reinterpret_cast<const unsigned char*>(line.data());
+    const int64_t length = int64_t(line.size());
+    if (buffer.size() < line.size())
+        buffer.resize(line.size());
+    char* const text = buffer.data();
+    const unsigned char* const kind = kDelimiters.kind;
+    using T = DelimiterTable;
+    constexpr std::string_view begin = "begin", end = "end";
+    auto isParenthesis = [](unsigned char c) { return kParenthesesAsWords && (c | 1u) == ')'; };
+    // Columns are 1-based; `restart` is the start of a piece after a parenthesis.
+    int64_t column = 0;
+    int64_t restart = 0;
+    while (column <= length) {
+        int64_t start = 1;
+        if (restart > 0) {
+            start = restart;
+            restart = 0;
+        } else {
+            // Back from the column to the delimiter before the token.
+            for (int64_t p = column < length ? column : length; p >= 1; --p) {
+                const unsigned char k = kind[s[p - 1]];
+                if (k == T::single) {
+                    if (isParenthesis(s[p - 1])) {
+                        // Reached over an empty token: its word is still due.
+                        use(s[p - 1] == '(' ? begin : end);
+                        column = p;
+                    }
+                    start = p + 1;
+                    break;
+                }
+                if (k == T::dash && p < length && s[p] == '-') {
+                    start = p + 2;
+                    break;
+                }
+            }
+        }
+        // A delimiter at the very end: no token can follow.
+        if (start > length)
+            return;
+        // Forward to the next delimiter, normalising on the way.
+        char* out = text;
+        int64_t q = start;
+        for (; q <= length; ++q) {
+            const unsigned char c = s[q - 1];
+            const unsigned char k = kind[c];
+            if (k == T::plain) {
+                *out++ = char(c);
+            } else if (k == T::upper) {
+                *out++ = char(c - 'A' + 'a');
+            } else if (k == T::single) {
+                break;
+            } else if (k == T::dash) {
+                if (q < length && s[q] == '-')
+                    break;
+                *out++ = '-';
+            }
+        }
+        if (out != text)
+            use(std::string_view(text, size_t(out - text)));
+        if (q <= length && isParenthesis(s[q - 1])) {
+            use(s[q - 1] == '(' ? begin : end);
+            column = q;
+            restart = q + 1;
+            continue;
+        }
+        const int64_t tokenEnd = q - 1;
+        if (tokenEnd + 1 > column)
+            column = tokenEnd + 1;
+        if (out == text)
+            ++column;
+    }
+}
+
+} // namespace detail
+
 // Reads a comment-free line from token to token as the declaration scanner
 // does: the first token at column 0, the next one at the column after the
 // token's end (one further after a token that normalises to nothing), until
 // the column passes the line's end. Calls `use(token)` with every token that
-// is not empty once normalised; `buffer` holds the normalised text.
+// is not empty once normalised (A to Z lowered, blanks and tabs dropped);
+// `buffer` is scratch space for that text and holds nothing afterwards.
+//
+// One pass over each token both finds its end and normalises it; the search
+// back for a token's start stops at once in the usual case, where the column
+// stands on the delimiter that ended the previous token.
 template <class Use> void walkTokens(std::string_view line, std::string& buffer, Use&& use) {
-    const char* const s = line.data();
-    const int64_t length = int64_t(line.size());
-    auto kind = [s](int64_t p) { return kDelimiters.kind[static_cast<unsigned char>(s[p - 1])]; };
-    // At 1-based p: 1 for a single delimiter, 2 for a "--", 0 otherwise.
-    auto delimiter = [&](int64_t p) -> int {
-        const unsigned char k = kind(p);
-        if (k == DelimiterTable::single)
-            return 1;
-        return k == DelimiterTable::dash && p < length && s[p] == '-' ? 2 : 0;
-    };
-    int64_t column = 0;
-    while (column <= length) {
-        int64_t start = 1, end = 0;
-        if (length > 0) {
-            for (int64_t p = column < length ? column : length; p >= 1; --p) {
-                if (const int d = delimiter(p)) {
-                    start = p + d;
-                    break;
-                }
-            }
-            if (start <= length) {
-                int64_t q = start;
-                while (q <= length && (kind(q) == 0 || delimiter(q) == 0))
-                    ++q;
-                end = q - 1;
-            }
-        }
-        // Normalised: A to Z lower-cased, blanks and tabs gone.
-        if (end >= start) {
-            buffer.assign(s + start - 1, size_t(end - start + 1));
-            char* out = buffer.data();
-            for (const char c : std::string_view(buffer)) {
-                if (c == ' ' || c == '\t')
-                    continue;
-                *out++ = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-            }
-            buffer.resize(size_t(out - buffer.data()));
-        } else {
-            buffer.clear();
-        }
-        if (end + 1 > column)
-            column = end + 1;
-        if (buffer.empty())
-            ++column;
-        else
-            use(std::string_view(buffer));
-    }
+    detail::walk<false>(line, buffer, use);
+}
+
+// walkTokens over the line as the declaration scanner reads it: with every
+// "(" written as ",begin," and every ")" as ",end,", without building that
+// longer line. A token never runs into the inserted word, and after it the
+// walk goes on as at the beginning of a line, so each piece between
+// parentheses is walked as a line of its own, with the word in between.
+template <class Use> void walkScriptTokens(std::string_view line, std::string& buffer, Use&& use) {
+    detail::walk<true>(line, buffer, use);
 }
 
 } // namespace tokenreader

@@ -19,7 +19,7 @@ public:
     // Index of the first line with that name, -1 when there is none.
     int indexOf(const std::string& name) const;
 
-    void append(const std::string& line) { m_lines.push_back(line); }
+    void append(std::string line) { m_lines.push_back(std::move(line)); }
     void clear() { m_lines.clear(); }
     int count() const { return int(m_lines.size()); }
     const std::string& at(int i) const { return m_lines[size_t(i)]; }

@@ -35,8 +35,7 @@ private:
     std::set<std::string> m_read;
 };
 
-void checkWalk(const std::string& text) {
-    const std::string line(tokenreader::commentCut(text));
+std::vector<std::string> walkWithGettoken(const std::string& line) {
     std::vector<std::string> slow;
     int column = 0;
     while (column <= int(line.size())) {
@@ -49,11 +48,27 @@ void checkWalk(const std::string& text) {
         else
             slow.push_back(token);
     }
+    return slow;
+}
+
+void checkWalk(const std::string& text) {
+    const std::string line(tokenreader::commentCut(text));
     std::vector<std::string> fast;
     std::string buffer;
     tokenreader::walkTokens(line, buffer,
                             [&](std::string_view token) { fast.emplace_back(token); });
-    if (fast != slow)
+    if (fast != walkWithGettoken(line))
+        std::abort();
+    // Parentheses read as words: the same as walking the line with them written out.
+    std::string written;
+    for (const char c : line)
+        written += c == '('   ? std::string(",begin,")
+                   : c == ')' ? std::string(",end,")
+                              : std::string(1, c);
+    std::vector<std::string> script;
+    tokenreader::walkScriptTokens(line, buffer,
+                                  [&](std::string_view token) { script.emplace_back(token); });
+    if (script != walkWithGettoken(written))
         std::abort();
 }
 

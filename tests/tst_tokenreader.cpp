@@ -63,6 +63,16 @@ void TestTokenReader::gettoken() {
     QTEST(t.tokenend, "tokenend");
 }
 
+// The line as the scanner reads it: parentheses as the words begin and end.
+static std::string parenthesesAsWords(const std::string& line) {
+    std::string out;
+    for (const char c : line)
+        out += c == '('   ? std::string(",begin,")
+               : c == ')' ? std::string(",end,")
+                          : std::string(1, c);
+    return out;
+}
+
 // The scanner's walk, written out with gettoken on every step.
 static QStringList walkWithGettoken(const std::string& line) {
     QStringList tokens;
@@ -87,20 +97,38 @@ void TestTokenReader::scannerWalk_data() {
     QTest::newRow("dashes after an empty token") << QByteArray("a, ---b,----c,--,-d-");
     QTest::newRow("dashes at the ends") << QByteArray("--a---");
     QTest::newRow("empty") << QByteArray();
+    QTest::newRow("parentheses") << QByteArray("define script (1, Fight, 2)");
+    QTest::newRow("parentheses side by side") << QByteArray("(()) )(");
+    QTest::newRow("parenthesis after an empty token") << QByteArray("a,(b ,)");
+    QTest::newRow("dashes after a parenthesis") << QByteArray("(---b) ,(--c)-(-");
+}
+
+template <class Walk> static QStringList walked(const std::string& line, Walk walk) {
+    QStringList tokens;
+    std::string buffer;
+    walk(line, buffer, [&](std::string_view token) {
+        tokens << QString::fromLatin1(token.data(), qsizetype(token.size()));
+    });
+    return tokens;
 }
 
 static QStringList walkFast(const std::string& line) {
-    QStringList walked;
-    std::string buffer;
-    tokenreader::walkTokens(line, buffer, [&](std::string_view token) {
-        walked << QString::fromLatin1(token.data(), qsizetype(token.size()));
+    return walked(line, [](std::string_view l, std::string& b, auto&& use) {
+        tokenreader::walkTokens(l, b, use);
     });
-    return walked;
+}
+
+static QStringList walkScript(const std::string& line) {
+    return walked(line, [](std::string_view l, std::string& b, auto&& use) {
+        tokenreader::walkScriptTokens(l, b, use);
+    });
 }
 
 void TestTokenReader::scannerWalk() {
     QFETCH(QByteArray, line);
-    QCOMPARE(walkFast(line.toStdString()), walkWithGettoken(line.toStdString()));
+    const std::string text = line.toStdString();
+    QCOMPARE(walkFast(text), walkWithGettoken(text));
+    QCOMPARE(walkScript(text), walkWithGettoken(parenthesesAsWords(text)));
 }
 
 void TestTokenReader::scannerWalkOnDrawnLines() {
@@ -112,11 +140,12 @@ void TestTokenReader::scannerWalkOnDrawnLines() {
         const int length = int((seed >> 16) % 24);
         for (int i = 0; i < length; ++i) {
             seed = seed * 1103515245u + 12345u;
-            line += "-,( )\tAb+"[(seed >> 16) % 9];
+            line += "-,( )\tAb+)"[(seed >> 16) % 10];
         }
-        const QStringList fast = walkFast(line), slow = walkWithGettoken(line);
-        if (fast != slow)
+        if (walkFast(line) != walkWithGettoken(line))
             QFAIL(qPrintable("differs on '" + QString::fromStdString(line) + "'"));
+        if (walkScript(line) != walkWithGettoken(parenthesesAsWords(line)))
+            QFAIL(qPrintable("with parentheses differs on '" + QString::fromStdString(line) + "'"));
     }
 }
 
