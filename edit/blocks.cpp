@@ -24,8 +24,9 @@ Lines mapBytes(Lines block, char from, char to, int shift) {
 
 bool holdsLineBreak(const Lines& lines) {
     for (const std::string& line : lines)
-        if (line.find_first_of("\r\n") != std::string::npos)
-            return true;
+        for (const char c : line)
+            if (c == '\r' || c == '\n')
+                return true;
     return false;
 }
 
@@ -60,6 +61,67 @@ std::string breakremover(const std::string& text, bool& removed) {
 void sortLines(Lines& lines,
                const std::function<bool(const std::string&, const std::string&)>& less) {
     std::stable_sort(lines.begin(), lines.end(), less);
+}
+
+void sortLinesByKeys(Lines& lines, const std::vector<std::string_view>& keys) {
+    // Eight bytes at a time, most significant first: a range of keys is
+    // ordered by the eight bytes at `offset`, and each run that agrees on them
+    // and goes on past them is ordered again by the next eight. The lines of
+    // a block often share a long indent or a common start, which a plain
+    // comparison of strings would read again at every step.
+    struct Entry {
+        uint64_t digit; // the eight bytes at the offset, NULs past the end
+        uint8_t rest;   // bytes left from the offset, 9 for more than eight
+        size_t index;
+        bool operator<(const Entry& other) const {
+            if (digit != other.digit)
+                return digit < other.digit;
+            if (rest != other.rest)
+                return rest < other.rest;
+            return index < other.index; // equal keys keep their order
+        }
+    };
+    std::vector<Entry> entries(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        entries[i].index = i;
+    auto readDigits = [&](size_t from, size_t to, size_t offset) {
+        for (size_t i = from; i < to; ++i) {
+            const std::string_view key = keys[entries[i].index];
+            const size_t left = key.size() > offset ? key.size() - offset : 0;
+            uint64_t digit = 0;
+            for (size_t at = offset; at < offset + 8; ++at)
+                digit = digit << 8 | (at < key.size() ? static_cast<unsigned char>(key[at]) : 0u);
+            entries[i].digit = digit;
+            entries[i].rest = static_cast<uint8_t>(std::min<size_t>(left, 9));
+        }
+    };
+    struct Range {
+        size_t from, to, offset;
+    };
+    std::vector<Range> work{{0, entries.size(), 0}};
+    while (!work.empty()) {
+        const Range range = work.back();
+        work.pop_back();
+        readDigits(range.from, range.to, range.offset);
+        std::sort(entries.begin() + std::ptrdiff_t(range.from),
+                  entries.begin() + std::ptrdiff_t(range.to));
+        // A key with a NUL where a shorter one ends reads the same digit, but
+        // `rest` tells them apart: the shorter key comes first.
+        for (size_t run = range.from; run < range.to;) {
+            size_t end = run + 1;
+            while (end < range.to && entries[end].digit == entries[run].digit &&
+                   entries[end].rest == entries[run].rest)
+                ++end;
+            if (end - run > 1 && entries[run].rest > 8)
+                work.push_back({run, end, range.offset + 8});
+            run = end;
+        }
+    }
+    Lines sorted;
+    sorted.reserve(lines.size());
+    for (const Entry& entry : entries)
+        sorted.push_back(std::move(lines[entry.index]));
+    lines = std::move(sorted);
 }
 
 void stripBlankLines(Lines& lines) {

@@ -40,6 +40,10 @@ void stripBlankLines(Lines& lines);
 void indentLines(Lines& lines);
 void unindentLines(Lines& lines);
 
+// Orders lines by keys[i], the key of lines[i], compared as unsigned bytes;
+// lines with equal keys keep their order.
+void sortLinesByKeys(Lines& lines, const std::vector<std::string_view>& keys);
+
 // The same with a key computed once per line (a collation key, say), so that
 // the costly part runs n times rather than n log n times.
 template <class Key, class MakeKey, class KeyLess>

@@ -2,6 +2,7 @@
 
 #include "core/lines.h"
 #include "core/namevaluelist.h"
+#include "core/textutil.h"
 #include "edit/finddialog.h"
 #include "edit/fontpicker.h"
 #include "platform/editorcontrol.h"
@@ -60,15 +61,52 @@ bool EditorFindTarget::foldsBeyondAscii() const {
     return m_text.isUtf8();
 }
 
+namespace {
+
+// The C locale compares code points, and its collator keeps letter case, so
+// there a line's key is its case-folded text as UTF-8 bytes, which is what
+// the collator's own key holds. ASCII lines, the usual case, are folded byte
+// by byte without a trip through UTF-16. All keys go into one string.
+void appendFoldedKey(std::string& keys, const std::string& line, bool utf8) {
+    const bool ascii = std::all_of(line.begin(), line.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        for (const char c : line)
+            keys += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+        return;
+    }
+    const QString text = utf8 ? QString::fromUtf8(line.data(), qsizetype(line.size()))
+                              : QString::fromLatin1(line.data(), qsizetype(line.size()));
+    keys += text.toCaseFolded().toStdString();
+}
+
+} // namespace
+
 void sortLinesCollated(blocks::Lines& lines, bool utf8, const QLocale& locale) {
+    if (locale.language() == QLocale::C) {
+        std::string folded;
+        size_t total = 0;
+        for (const std::string& line : lines)
+            total += line.size();
+        folded.reserve(total);
+        std::vector<size_t> ends;
+        ends.reserve(lines.size());
+        for (const std::string& line : lines) {
+            appendFoldedKey(folded, line, utf8);
+            ends.push_back(folded.size());
+        }
+        std::vector<std::string_view> keys;
+        keys.reserve(lines.size());
+        for (size_t i = 0, start = 0; i < ends.size(); start = ends[i++])
+            keys.push_back(std::string_view(folded).substr(start, ends[i] - start));
+        blocks::sortLinesByKeys(lines, keys);
+        return;
+    }
     QCollator collator(locale);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    // The C locale's sort keys keep letter case: fold it first there.
-    const bool fold = locale.language() == QLocale::C;
-    const auto decode = [utf8, fold](const std::string& line) {
-        QString text = utf8 ? QString::fromUtf8(line.data(), qsizetype(line.size()))
-                            : QString::fromLatin1(line.data(), qsizetype(line.size()));
-        return fold ? text.toCaseFolded() : text;
+    const auto decode = [utf8](const std::string& line) {
+        return utf8 ? QString::fromUtf8(line.data(), qsizetype(line.size()))
+                    : QString::fromLatin1(line.data(), qsizetype(line.size()));
     };
     blocks::sortLinesByKey<QCollatorSortKey>(
         lines, [&](const std::string& line) { return collator.sortKey(decode(line)); },

@@ -180,6 +180,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                          return asciiMapped(a, false) < asciiMapped(b, false);
                      });
     check(byKey == expectByKey);
+    // The same from keys given as bytes.
+    Lines byKeys = body;
+    std::vector<std::string> keys;
+    for (const std::string& line : body)
+        keys.push_back(asciiMapped(line, false));
+    blocks::sortLinesByKeys(byKeys, std::vector<std::string_view>(keys.begin(), keys.end()));
+    check(byKeys == expectByKey);
 
     // The case commands change ASCII letters only and keep every line.
     const Lines upper = blocks::toUpperBlock(block);

@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <string>
 
 using blocks::Lines;
@@ -52,6 +53,8 @@ private slots:
     void transform_data();
     void transform();
     void frameSplitsLinesHoldingBreaks();
+    void sortByKeys_data();
+    void sortByKeys();
 };
 
 void TestBlocks::selectionRoundTrip_data() {
@@ -195,6 +198,45 @@ void TestBlocks::frameSplitsLinesHoldingBreaks() {
     // splits it as text.
     const Lines result = blocks::transformLines({"a\rb", ""}, blocks::indentLines);
     QCOMPARE(result, (Lines{" a", " b", ""}));
+}
+
+void TestBlocks::sortByKeys_data() {
+    // The lines are their own keys; the reference is a stable sort of bytes.
+    QTest::addColumn<Lines>("lines");
+    QTest::newRow("shared indent") << Lines{"    b2", "    a", "    b10", "    a", "    "};
+    QTest::newRow("keys that start other keys")
+        << Lines{"abcdefghij", "abcdefgh", "abcdefghi", "abc", ""};
+    QTest::newRow("NUL against the end of a key")
+        << Lines{"ab\0"s, "ab", "ab\0\0"s, "ab\0a"s, "ab\x01"};
+    QTest::newRow("bytes above 127 after ASCII") << Lines{"\xff", "z", "\x80x", "\x80", "~"};
+    QTest::newRow("all alike") << Lines{"same", "same", "same"};
+    QTest::newRow("none") << Lines{};
+}
+
+void TestBlocks::sortByKeys() {
+    QFETCH(Lines, lines);
+    Lines expected = lines;
+    std::stable_sort(expected.begin(), expected.end());
+    // Keys told apart by their tails only: the lines come back in key order.
+    Lines tagged;
+    std::vector<std::string_view> keys;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        tagged.push_back(lines[i] + "#" + std::to_string(i));
+        keys.push_back(lines[i]);
+    }
+    Lines sortedTagged = tagged;
+    blocks::sortLinesByKeys(sortedTagged, keys);
+    Lines sorted;
+    for (const std::string& line : sortedTagged)
+        sorted.push_back(line.substr(0, line.rfind('#')));
+    QCOMPARE(sorted, expected);
+    // Equal keys keep their order: the tags of equal lines still ascend.
+    Lines stableTagged = tagged;
+    std::stable_sort(stableTagged.begin(), stableTagged.end(),
+                     [](const std::string& a, const std::string& b) {
+                         return a.substr(0, a.rfind('#')) < b.substr(0, b.rfind('#'));
+                     });
+    QCOMPARE(sortedTagged, stableTagged);
 }
 
 QTEST_GUILESS_MAIN(TestBlocks)

@@ -28,6 +28,7 @@
 using namespace std::string_literals;
 
 Q_DECLARE_METATYPE(std::string)
+Q_DECLARE_METATYPE(blocks::Lines)
 
 namespace {
 
@@ -74,6 +75,8 @@ private slots:
     void transformsChain();
     void sortCollated_data();
     void sortCollated();
+    void sortFoldsCaseBeyondAscii_data();
+    void sortFoldsCaseBeyondAscii();
 
     void readIn_data();
     void readIn();
@@ -244,7 +247,8 @@ void TestEditingTools::sortCollated_data() {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     QTest::newRow("8-bit document") << false << "\xe9"s << english;
     QTest::newRow("UTF-8 document") << true << "\xc3\xa9"s << english;
-    QTest::newRow("C locale") << true << "g"s << QLocale::c();
+    QTest::newRow("C locale, UTF-8") << true << "\xc3\xa9"s << QLocale::c();
+    QTest::newRow("C locale, 8-bit") << false << "\xe9"s << QLocale::c();
 }
 
 void TestEditingTools::sortCollated() {
@@ -262,8 +266,40 @@ void TestEditingTools::sortCollated() {
     QCOMPARE(QByteArray::fromStdString(lines[4]).toLower(), "b");
     // The accented letter sorts with its base letter and keeps its bytes.
     QCOMPARE(lines[5], "e"s);
+    // The C locale orders by code point: the accented letter after "f".
     QCOMPARE(lines[6], locale == QLocale::c() ? "f"s : e_acute);
     QCOMPARE(lines[7], locale == QLocale::c() ? e_acute : "f"s);
+}
+
+void TestEditingTools::sortFoldsCaseBeyondAscii_data() {
+    // Byte order would put capital E acute (C3 89) before the small one.
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<blocks::Lines>("sorted");
+    QTest::newRow("C locale, code points") << QLocale::c()
+                                           << blocks::Lines{"ea", "Eb",
+                                                            "\xc3\xa9"
+                                                            "a",
+                                                            "\xc3\x89"
+                                                            "b"};
+    QTest::newRow("English, accents after letters")
+        << QLocale(QLocale::English, QLocale::UnitedStates)
+        << blocks::Lines{"ea",
+                         "\xc3\xa9"
+                         "a",
+                         "Eb",
+                         "\xc3\x89"
+                         "b"};
+}
+
+void TestEditingTools::sortFoldsCaseBeyondAscii() {
+    QFETCH(QLocale, locale);
+    blocks::Lines lines = {"\xc3\x89"
+                           "b",
+                           "\xc3\xa9"
+                           "a",
+                           "Eb", "ea"};
+    sortLinesCollated(lines, true, locale);
+    QTEST(lines, "sorted");
 }
 
 // Block files --------------------------------------------------------------------
