@@ -109,7 +109,8 @@ void Tmain::savelocal() {
     nameAfter(path);
     if (!confirmOverwrite(path))
         return;
-    if (!fsys::writeWholeFile(path, text->textView())) {
+    const auto [before, after] = text->textPieces();
+    if (!fsys::writeWholeFile(path, {before, after})) {
         showErrorReport(this, "Cannot create file " + path);
         return;
     }

@@ -36,6 +36,14 @@ std::string_view EditorFindTarget::textView() const {
     return m_text.textView();
 }
 
+int64_t EditorFindTarget::textLength() const {
+    return m_text.textLength();
+}
+
+std::string_view EditorFindTarget::rangeView(int64_t from, int64_t length) const {
+    return m_text.rangeView(from, from + length);
+}
+
 int64_t EditorFindTarget::selStart() const {
     return m_text.selStart();
 }

@@ -93,6 +93,8 @@ class EditorFindTarget : public FindTarget {
 public:
     explicit EditorFindTarget(EditorControl& text) : m_text(text) {}
     std::string_view textView() const override;
+    int64_t textLength() const override;
+    std::string_view rangeView(int64_t from, int64_t length) const override;
     int64_t selStart() const override;
     int64_t selLength() const override;
     void selectRange(int64_t start, int64_t length) override;

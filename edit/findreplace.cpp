@@ -30,7 +30,7 @@ bool coversFindText(const FindTarget& target, const FindOptions& options, int64_
     const int64_t n = length(what);
     if (options.matchCase || !target.foldsBeyondAscii())
         return true;
-    if (equalsIgnoringAsciiCase(target.textView().substr(size_t(at), size_t(n)), what))
+    if (equalsIgnoringAsciiCase(target.rangeView(at, n), what))
         return true;
     // A fold that changes the byte length (U+212A KELVIN SIGN against "k"):
     // the match must fit in n bytes and not in n - 1.
@@ -50,7 +50,7 @@ bool mayStartMatch(const FindTarget& target, const FindOptions& options, int64_t
 } // namespace
 
 bool findNext(FindTarget& target, const FindOptions& options) {
-    const int64_t end = length(target.textView());
+    const int64_t end = target.textLength();
     const int64_t from = target.selStart() + target.selLength();
     int64_t at = target.findText(options.findText, from, end, options.matchCase, options.wholeWord);
     if (at < 0)
@@ -64,8 +64,7 @@ bool findNext(FindTarget& target, const FindOptions& options) {
 bool replaceSelected(FindTarget& target, const FindOptions& options) {
     if (options.findText.empty())
         return false;
-    const std::string_view selected =
-        target.textView().substr(size_t(target.selStart()), size_t(target.selLength()));
+    const std::string_view selected = target.rangeView(target.selStart(), target.selLength());
     if (selected != options.findText)
         return false;
     target.replaceSelection(options.replaceText);
@@ -78,7 +77,7 @@ int64_t replaceAllOneByOne(FindTarget& target, const FindOptions& options) {
     int64_t count = 0;
     int64_t from = 0;
     while (true) {
-        const int64_t end = length(target.textView());
+        const int64_t end = target.textLength();
         const int64_t at =
             target.findText(options.findText, from, end, options.matchCase, options.wholeWord);
         if (at < 0)

@@ -20,6 +20,12 @@ public:
     virtual ~FindTarget() = default;
     // The whole text; valid until the next change.
     virtual std::string_view textView() const = 0;
+    // Its length, and the bytes at [from, from + length): an editor gives
+    // these without first making its text one piece.
+    virtual int64_t textLength() const { return int64_t(textView().size()); }
+    virtual std::string_view rangeView(int64_t from, int64_t length) const {
+        return textView().substr(size_t(from), size_t(length));
+    }
     virtual int64_t selStart() const = 0;
     virtual int64_t selLength() const = 0;
     virtual void selectRange(int64_t start, int64_t length) = 0;

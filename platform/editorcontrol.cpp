@@ -313,13 +313,22 @@ std::string EditorControl::wholeText() const {
 }
 
 std::string EditorControl::rangeText(int64_t from, int64_t to) const {
+    return std::string(rangeView(from, to));
+}
+
+std::string_view EditorControl::rangeView(int64_t from, int64_t to) const {
     from = std::clamp<int64_t>(from, 0, textLength());
     to = std::clamp<int64_t>(to, from, textLength());
     if (to == from)
         return {};
     const char* p = reinterpret_cast<const char*>(SendScintilla(
         SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), static_cast<long>(to - from)));
-    return std::string(p, size_t(to - from));
+    return std::string_view(p, size_t(to - from));
+}
+
+std::pair<std::string_view, std::string_view> EditorControl::textPieces() const {
+    const int64_t gap = std::clamp<int64_t>(SendScintilla(SCI_GETGAPPOSITION), 0, textLength());
+    return {rangeView(0, gap), rangeView(gap, textLength())};
 }
 
 int EditorControl::lineCount() const {

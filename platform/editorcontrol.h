@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 struct EditorFont {
     std::string name = "Fixedsys";
@@ -38,10 +39,18 @@ public:
     void abortLoad();
     void clearText();
     std::string wholeText() const;
-    // A view of the text that stays valid until the next change.
+    // A view of the text that stays valid until the next change. The
+    // component keeps a gap where the last edit was; making the text one
+    // piece moves that gap, a copy of everything after it.
     std::string_view textView() const;
+    // The text as it lies in memory: the pieces before and after the gap,
+    // which together are the text. Moves nothing; valid until the next change.
+    std::pair<std::string_view, std::string_view> textPieces() const;
     int64_t textLength() const;
     std::string rangeText(int64_t from, int64_t to) const;
+    // A view of the bytes in [from, to), clamped to the text; moves the gap
+    // only when the range spans it.
+    std::string_view rangeView(int64_t from, int64_t to) const;
 
     // Lines: the count leaves out an empty last line; a line that does not exist reads empty.
     int lineCount() const;

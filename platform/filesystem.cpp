@@ -64,6 +64,11 @@ bool readWholeFile(const std::string& path, std::string& out, QString* reason) {
 }
 
 bool writeWholeFile(const std::string& path, std::string_view bytes, QString* reason) {
+    return writeWholeFile(path, std::vector<std::string_view>{bytes}, reason);
+}
+
+bool writeWholeFile(const std::string& path, const std::vector<std::string_view>& pieces,
+                    QString* reason) {
     const QString qpath = toQt(path);
     const QFileInfo before(qpath);
     if (before.isDir()) {
@@ -86,14 +91,16 @@ bool writeWholeFile(const std::string& path, std::string_view bytes, QString* re
     };
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
-    const char* p = bytes.data();
-    qint64 left = qint64(bytes.size());
-    while (left > 0) {
-        const qint64 wrote = file.write(p, left);
-        if (wrote <= 0)
-            return fail(file.errorString());
-        p += wrote;
-        left -= wrote;
+    for (const std::string_view bytes : pieces) {
+        const char* p = bytes.data();
+        qint64 left = qint64(bytes.size());
+        while (left > 0) {
+            const qint64 wrote = file.write(p, left);
+            if (wrote <= 0)
+                return fail(file.errorString());
+            p += wrote;
+            left -= wrote;
+        }
     }
     // The last buffered bytes meet a full disk only here; commit() alone would
     // not notice and would rename a short file over the old one.

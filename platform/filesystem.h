@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fsys {
 
@@ -21,6 +22,9 @@ bool readWholeFile(const std::string& path, std::string& out, QString* reason = 
 // Writes through a temporary file and a rename, so a failure leaves the old
 // file whole; keeps permissions and follows symlinks.
 bool writeWholeFile(const std::string& path, std::string_view bytes, QString* reason = nullptr);
+// The same for a file made of pieces, written one after the other.
+bool writeWholeFile(const std::string& path, const std::vector<std::string_view>& pieces,
+                    QString* reason = nullptr);
 // The short (8.3) form of a path on systems that have one; unchanged elsewhere.
 std::string shortPathOf(const std::string& path);
 // Compares two paths the way the platform's file system does.
