@@ -14,6 +14,8 @@ class EditorControlTest : public QObject {
 private slots:
     void loadKeepsBytes_data();
     void loadKeepsBytes();
+    void piecesAroundTheEdit_data();
+    void piecesAroundTheEdit();
     void linesAndCaret();
     void positionsBetweenCrAndLf();
     void replaceSelectionConvertsBreaksAndKeepsNul();
@@ -69,6 +71,36 @@ void EditorControlTest::loadKeepsBytes() {
         pieces.appendLoad(std::string_view(input.constData() + i, 1));
     pieces.endLoad();
     QCOMPARE(QByteArray::fromStdString(pieces.wholeText()), held);
+}
+
+void EditorControlTest::piecesAroundTheEdit_data() {
+    QTest::addColumn<int>("at");
+    QTest::newRow("edit at the start") << 0;
+    QTest::newRow("edit in the middle") << 50000;
+    QTest::newRow("edit at the end") << 100000;
+}
+
+void EditorControlTest::piecesAroundTheEdit() {
+    // The pieces are what a save writes: together they must be the text,
+    // wherever the last edit left the component's gap.
+    QFETCH(int, at);
+    std::string text;
+    for (int i = 0; text.size() < 100000; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    text.resize(100000);
+    EditorControl editor;
+    editor.loadText(text);
+    editor.selectRange(at, 0);
+    editor.replaceSelection("inserted");
+    text.insert(size_t(at), "inserted");
+    const auto [before, after] = editor.textPieces();
+    // The gap stays where the edit was.
+    QCOMPARE(before.size(), size_t(at) + 8);
+    QCOMPARE(std::string(before) + std::string(after), text);
+    QCOMPARE(editor.rangeView(at - 2, at + 10),
+             std::string_view(text).substr(size_t(std::max(at - 2, 0)),
+                                           size_t(at + 10 - std::max(at - 2, 0))));
+    QCOMPARE(std::string(editor.textView()), text);
 }
 
 void EditorControlTest::linesAndCaret() {
