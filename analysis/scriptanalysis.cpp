@@ -109,11 +109,23 @@ private:
 ScriptAnalysis::ScriptAnalysis(QWidget* mainWindow, EditorControl& text, EditorControl& incholder,
                                NameValueList& cur, Tfindloc& findloc)
     : QObject(nullptr), m_mainWindow(mainWindow), m_text(text), m_incholder(incholder), m_cur(cur),
-      m_findloc(findloc) {
-    m_gotobox = new Tgotobox(text, mainWindow);
-    m_infoform =
-        new Tinfoform(mainWindow, m_lists, [this](int line) { jumptoline(0, line, {}, false); });
-    m_infoform->setRefresh([this] { parsemenuClick(); });
+      m_findloc(findloc), m_refresh([this] { parsemenuClick(); }) {}
+
+Tinfoform* ScriptAnalysis::infoform() {
+    if (!m_infoform) {
+        m_infoform = new Tinfoform(m_mainWindow, m_lists,
+                                   [this](int line) { jumptoline(0, line, {}, false); });
+        m_infoform->setRefresh(m_refresh);
+        if (infoformCreated)
+            infoformCreated(m_infoform);
+    }
+    return m_infoform;
+}
+
+Tgotobox* ScriptAnalysis::gotobox() {
+    if (!m_gotobox)
+        m_gotobox = new Tgotobox(m_text, m_mainWindow);
+    return m_gotobox;
 }
 
 ScriptAnalysis::~ScriptAnalysis() {
@@ -123,7 +135,9 @@ ScriptAnalysis::~ScriptAnalysis() {
 }
 
 void ScriptAnalysis::setRefresh(std::function<void()> refresh) {
-    m_infoform->setRefresh(std::move(refresh));
+    m_refresh = std::move(refresh);
+    if (m_infoform)
+        m_infoform->setRefresh(m_refresh);
 }
 
 void ScriptAnalysis::parsemenuClick() {
@@ -133,22 +147,23 @@ void ScriptAnalysis::parsemenuClick() {
         if (!scanner.parseall(splitLines(m_text.textView()), false, false))
             return;
     }
-    m_infoform->setEnabled(false);
+    Tinfoform* form = infoform();
+    form->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_infoform->refill();
-    m_infoform->setEnabled(true);
+    form->refill();
+    form->setEnabled(true);
     QApplication::restoreOverrideCursor();
-    m_infoform->show();
-    m_infoform->raise();
-    m_infoform->activateWindow();
+    form->show();
+    form->raise();
+    form->activateWindow();
 }
 
 void ScriptAnalysis::gotolineClick() {
-    if (m_gotobox->exec() != QDialog::Accepted)
+    Tgotobox* box = gotobox();
+    if (box->exec() != QDialog::Accepted)
         return;
     int32_t line = 0, column = 0;
-    gotoTarget(m_gotobox->linepos->text().toStdString(), m_gotobox->rowpos->text().toStdString(),
-               line, column);
+    gotoTarget(box->linepos->text().toStdString(), box->rowpos->text().toStdString(), line, column);
     jumptoline(column, line, {}, false);
 }
 

@@ -25,7 +25,8 @@ public:
     // `text` is the document's editor, `incholder` the hidden editor that holds
     // an include file while it is scanned; `cur` gives "localdir", "filename"
     // and "incloc"; `findloc` asks for the directory of a missing include file.
-    // The two windows are created here, with `mainWindow` as their parent.
+    // The two windows have `mainWindow` as their parent; each is made when
+    // first needed, which keeps them out of start-up.
     ScriptAnalysis(QWidget* mainWindow, EditorControl& text, EditorControl& incholder,
                    NameValueList& cur, Tfindloc& findloc);
     ~ScriptAnalysis() override;
@@ -42,8 +43,13 @@ public:
     // unless the owner routes it through its menu item.
     void setRefresh(std::function<void()> refresh);
 
-    Tinfoform* infoform() const { return m_infoform; }
-    Tgotobox* gotobox() const { return m_gotobox; }
+    // The information window, made at the first call.
+    Tinfoform* infoform();
+    // The information window if it has been made, else null.
+    Tinfoform* existingInfoform() const { return m_infoform; }
+    // Called once with the information window when it has been made.
+    std::function<void(Tinfoform*)> infoformCreated;
+    Tgotobox* gotobox();
     DeclarationLists& lists() { return m_lists; }
     const DeclarationLists& lists() const { return m_lists; }
 
@@ -56,6 +62,7 @@ private:
     NameValueList& m_cur;
     Tfindloc& m_findloc;
     DeclarationLists m_lists;
+    std::function<void()> m_refresh;
     QPointer<Tgotobox> m_gotobox;
     QPointer<Tinfoform> m_infoform;
 };

@@ -26,7 +26,12 @@ void createAnalysis(Tmain* main) {
         new ScriptAnalysis(main, *main->text, *main->incholder, main->cur, *main->findloc);
     main->analysis->setParent(main);
     ScriptAnalysis* analysis = main->analysis;
-    main->placedWindows["info"] = analysis->infoform();
+    // The window is made at the first scan; its placement and page apply then.
+    analysis->infoformCreated = [main](Tinfoform* form) {
+        main->placedWindows["info"] = form;
+        main->loadwindowinfo(form, "info");
+        form->selectPageStepping(textutil::numberof(main->setting(main->cur, "infotab", "0")));
+    };
     main->connectAction("gotoline", [analysis] { analysis->gotolineClick(); });
 }
 
@@ -82,7 +87,10 @@ void createCompiler(Tmain* main) {
         });
     main->compiler->setParent(main);
     CompilerIntegration* compiler = main->compiler;
-    main->placedWindows["error"] = compiler->errorform();
+    compiler->errorformCreated = [main](Terrorform* form) {
+        main->placedWindows["error"] = form;
+        main->loadwindowinfo(form, "error");
+    };
     main->connectAction("compilemenu", [compiler] { compiler->compilemenuClick(); });
     main->connectAction("errorconsolemenuitem",
                         [compiler] { compiler->errorconsolemenuitemClick(); });
@@ -142,15 +150,17 @@ Tmain* createWindows(const QStringList& arguments) {
     createExtras(main);
     main->hooks.afterSettingsRead = [main] {
         main->compiler->setcloptmenu();
-        main->analysis->infoform()->selectPageStepping(
-            textutil::numberof(main->setting(main->cur, "infotab", "0")));
+        if (Tinfoform* form = main->analysis->existingInfoform())
+            form->selectPageStepping(textutil::numberof(main->setting(main->cur, "infotab", "0")));
         applyExtras(main);
     };
     main->hooks.beforeSettingsWritten = [main] {
-        main->cur.setValue("infotab", std::to_string(main->analysis->infoform()->pageIndex()));
+        if (Tinfoform* form = main->analysis->existingInfoform())
+            main->cur.setValue("infotab", std::to_string(form->pageIndex()));
     };
     main->hooks.escapeReleased = [main] {
-        main->analysis->infoform()->hide();
+        if (Tinfoform* form = main->analysis->existingInfoform())
+            form->hide();
         main->contexthelp->hideViewer();
     };
     return main;

@@ -30,9 +30,7 @@ CompilerIntegration::CompilerIntegration(
       m_compileoptions(compileoptions), m_compilerversion(compilerversion), m_findloc(findloc),
       m_optionsMenuItem(optionsMenuItem), m_saveDocument(std::move(saveDocument)),
       m_saveDocumentAs(std::move(saveDocumentAs)), m_documentModified(std::move(documentModified)),
-      m_exe(new ProcessLauncher) {
-    m_optform = new Toptform(mainWindow);
-    m_errorform = new Terrorform(mainWindow, std::move(jumptoline));
+      m_jumptoline(std::move(jumptoline)), m_exe(new ProcessLauncher) {
     connect(m_exe.get(), &ProcessLauncher::launchFailed, this,
             [this](const std::string&, const std::string&, int, const std::string&) {
                 exeLaunchFailed();
@@ -43,10 +41,26 @@ CompilerIntegration::CompilerIntegration(
 
 CompilerIntegration::~CompilerIntegration() = default;
 
+Toptform* CompilerIntegration::optform() {
+    if (!m_optform)
+        m_optform = new Toptform(m_mainWindow);
+    return m_optform;
+}
+
+Terrorform* CompilerIntegration::errorform() {
+    if (!m_errorform) {
+        m_errorform = new Terrorform(m_mainWindow, m_jumptoline);
+        if (errorformCreated)
+            errorformCreated(m_errorform);
+    }
+    return m_errorform;
+}
+
 void CompilerIntegration::menucloptionsClick() {
-    if (m_optform->alteropts(m_compileoptions, m_compilerversion)) {
-        m_compileoptions = m_optform->optletters;
-        m_compilerversion = m_optform->version->currentIndex() + 1;
+    Toptform* form = optform();
+    if (form->alteropts(m_compileoptions, m_compilerversion)) {
+        m_compileoptions = form->optletters;
+        m_compilerversion = form->version->currentIndex() + 1;
     }
     setcloptmenu();
 }
@@ -103,7 +117,8 @@ void CompilerIntegration::compilemenuClick() {
         m_compileoptions, commandline::fileArgument(m_compilerversion, path, shortPath));
     m_exe->procArguments =
         commandline::compilerArguments(m_compilerversion, m_compileoptions, path, shortPath);
-    m_errorform->hide();
+    if (m_errorform)
+        m_errorform->hide();
     m_exe->start();
 }
 
@@ -124,22 +139,25 @@ void CompilerIntegration::locatecompiler1Click() {
 }
 
 void CompilerIntegration::exeProcCompleted() {
-    m_errorform->errorlist->clearView();
+    if (m_errorform)
+        m_errorform->errorlist->clearView();
     const std::string report = fsys::findFixedName(m_exedir, commandline::reportName);
     if (report.empty())
         return;
-    m_errorform->docdir = m_cur.value("localdir");
+    Terrorform* form = errorform();
+    form->docdir = m_cur.value("localdir");
     std::string bytes;
     if (!fsys::readWholeFile(report, bytes)) {
         showErrorReport(m_mainWindow, "Cannot open file " + report);
         return;
     }
-    m_errorform->holder = splitLines(bytes);
-    m_errorform->showReport(m_errorform->holder);
-    m_errorform->show();
+    form->holder = splitLines(bytes);
+    form->showReport(form->holder);
+    form->show();
     fsys::deleteFile(report);
 }
 
 void CompilerIntegration::errorconsolemenuitemClick() {
-    m_errorform->setVisible(!m_errorform->isVisible());
+    Terrorform* form = errorform();
+    form->setVisible(!form->isVisible());
 }

@@ -52,9 +52,13 @@ public:
     // "&error console" (F6): shows or hides the console.
     void errorconsolemenuitemClick();
 
-    Toptform* optform() const { return m_optform; }
+    // The options dialog and the error console are made at their first use,
+    // which keeps them out of start-up.
+    Toptform* optform();
     // The window whose placement the settings keep under "error".
-    Terrorform* errorform() const { return m_errorform; }
+    Terrorform* errorform();
+    // Called once with the error console when it has been made.
+    std::function<void(Terrorform*)> errorformCreated;
     ProcessLauncher* exe() const { return m_exe.get(); }
 
 private:
@@ -72,6 +76,7 @@ private:
     std::function<void()> m_saveDocument;
     std::function<void()> m_saveDocumentAs;
     std::function<bool()> m_documentModified;
+    JumpToLine m_jumptoline;
 
     QPointer<Toptform> m_optform;
     QPointer<Terrorform> m_errorform;

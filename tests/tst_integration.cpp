@@ -143,6 +143,7 @@ void IntegrationTest::windowPlacementsAndPageSurviveARestart() {
     w->compileoptions = "cwy";
     w->analysis->infoform()->selectPageStepping(2);
     w->contexthelp->helpview()->move(40, 50);
+    w->compiler->errorform()->move(60, 70);
     QVERIFY(w->close());
     const NameValueList saved(parseSettingsText(readFile(str(m_dir->filePath("scrivlet.ini")))));
     QCOMPARE(saved.value("infotab"), std::string("2"));
@@ -152,8 +153,9 @@ void IntegrationTest::windowPlacementsAndPageSurviveARestart() {
 
     w = start();
     QCOMPARE(w->analysis->infoform()->pageIndex(), 2);
-    // The help viewer, made later, still gets its placement.
+    // The help viewer and the error console, made later, still get their placements.
     QCOMPARE(w->contexthelp->helpview()->frameGeometry().topLeft(), QPoint(40, 50));
+    QCOMPARE(w->compiler->errorform()->frameGeometry().topLeft(), QPoint(60, 70));
     QCOMPARE(w->action("menucloptions")->text(), QStringLiteral("&options cwy"));
 }
 
