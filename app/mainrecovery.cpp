@@ -13,7 +13,16 @@ void Tmain::startRecovery() {
     m_recoveryStore = std::make_unique<RecoveryStore>();
     m_recoveryWriter = new RecoveryWriter(
         *m_recoveryStore, [this] { return modified() != 0; }, [this] { return docpath(); },
-        [this] { return text->textView(); }, 5000, this);
+        [this] {
+            // Read around the editor's gap, so that taking the copy moves nothing.
+            const auto [before, after] = text->textPieces();
+            std::string bytes;
+            bytes.reserve(before.size() + after.size());
+            bytes.append(before);
+            bytes.append(after);
+            return bytes;
+        },
+        5000, this);
     connect(text, &EditorControl::changed, m_recoveryWriter, &RecoveryWriter::documentChanged);
 }
 

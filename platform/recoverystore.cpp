@@ -10,6 +10,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 
 namespace {
 
@@ -72,10 +74,16 @@ QString RecoveryStore::defaultDirectory() {
     return base + QStringLiteral("/scrivlet");
 }
 
+namespace {
+// Stores made in the same millisecond by one process still get names of their own.
+std::atomic<int> storesMade{0};
+} // namespace
+
 RecoveryStore::RecoveryStore(QString directory)
-    : m_directory(std::move(directory)), m_base(QStringLiteral("copy-%1-%2")
+    : m_directory(std::move(directory)), m_base(QStringLiteral("copy-%1-%2-%3")
                                                     .arg(QCoreApplication::applicationPid())
-                                                    .arg(QDateTime::currentMSecsSinceEpoch())) {}
+                                                    .arg(QDateTime::currentMSecsSinceEpoch())
+                                                    .arg(++storesMade)) {}
 
 RecoveryStore::~RecoveryStore() = default;
 
@@ -109,13 +117,16 @@ bool RecoveryStore::lockOwn(QString* error) {
 }
 
 bool RecoveryStore::write(const std::string& originalPath, std::string_view bytes, QString* error) {
-    if (!lockOwn(error))
-        return false;
+    return lockOwn(error) && writeCopy(ownCopyPath(), originalPath, bytes, error);
+}
+
+bool RecoveryStore::writeCopy(const QString& copyFile, const std::string& originalPath,
+                              std::string_view bytes, QString* error) {
     QByteArray header = kMagic + '\n';
     header += "path " + QByteArray::fromStdString(originalPath).toPercentEncoding("/") + '\n';
     header += "size " + QByteArray::number(qint64(bytes.size())) + '\n';
     header += "sha256 " + checksumOf(bytes) + "\n\n";
-    QSaveFile file(ownCopyPath());
+    QSaveFile file(copyFile);
     if (!file.open(QIODevice::WriteOnly) || file.write(header) != header.size() ||
         file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.commit()) {
         if (error)
@@ -216,13 +227,16 @@ bool RecoveryStore::read(const QString& copyFile, std::string& originalPath, std
 
 RecoveryWriter::RecoveryWriter(RecoveryStore& store, std::function<bool()> modified,
                                std::function<std::string()> originalPath,
-                               std::function<std::string_view()> bytes, int intervalMs,
-                               QObject* parent)
+                               std::function<std::string()> bytes, int intervalMs, QObject* parent)
     : QObject(parent), m_store(store), m_modified(std::move(modified)),
       m_originalPath(std::move(originalPath)), m_bytes(std::move(bytes)),
       m_timer(new QTimer(this)) {
     m_timer->setInterval(intervalMs);
-    connect(m_timer, &QTimer::timeout, this, &RecoveryWriter::flush);
+    connect(m_timer, &QTimer::timeout, this, &RecoveryWriter::tick);
+}
+
+RecoveryWriter::~RecoveryWriter() {
+    finishWrite();
 }
 
 void RecoveryWriter::documentChanged() {
@@ -234,10 +248,42 @@ void RecoveryWriter::documentChanged() {
 void RecoveryWriter::documentClean() {
     m_pending = false;
     m_timer->stop();
+    // A copy still being written would come back after the removal.
+    finishWrite();
+    m_pending = false;
     m_store.removeOwn();
 }
 
+void RecoveryWriter::finishWrite() {
+    if (m_writing.valid() && !m_writing.get())
+        m_pending = true; // tried again at the next tick
+}
+
+void RecoveryWriter::tick() {
+    if (m_writing.valid()) {
+        if (m_writing.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        finishWrite();
+    }
+    if (!m_pending) {
+        m_timer->stop();
+        return;
+    }
+    if (!m_modified()) {
+        documentClean();
+        return;
+    }
+    if (!m_store.lockOwn(nullptr))
+        return;
+    m_pending = false;
+    m_writing = std::async(std::launch::async, [file = m_store.ownCopyPath(),
+                                                path = m_originalPath(), bytes = m_bytes()] {
+        return RecoveryStore::writeCopy(file, path, bytes, nullptr);
+    });
+}
+
 void RecoveryWriter::flush() {
+    finishWrite();
     if (!m_pending) {
         m_timer->stop();
         return;

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,6 +45,12 @@ public:
     // Replaces this editor's copy as a whole; false with the reason when it
     // could not be written (the previous copy then stays as it was).
     bool write(const std::string& originalPath, std::string_view bytes, QString* error = nullptr);
+    // The two halves of write: taking this editor's lock, on the thread that
+    // owns the store, and writing the copy file, which touches nothing of the
+    // store and so may run on any thread.
+    bool lockOwn(QString* error);
+    static bool writeCopy(const QString& copyFile, const std::string& originalPath,
+                          std::string_view bytes, QString* error);
     bool hasOwn() const;
     void removeOwn();
 
@@ -60,7 +67,6 @@ public:
                      QString& error);
 
 private:
-    bool lockOwn(QString* error);
     static QString lockPathOf(const QString& copyFile);
 
     QString m_directory;
@@ -70,28 +76,38 @@ private:
 };
 
 // Writes the copy every few seconds while the document is modified and has
-// changed since the last copy.
+// changed since the last copy. The bytes are taken on the UI thread and
+// written on a worker thread: checking and writing a large document takes
+// about a second, which would otherwise stop typing every few seconds.
 class RecoveryWriter : public QObject {
     Q_OBJECT
 public:
     RecoveryWriter(RecoveryStore& store, std::function<bool()> modified,
-                   std::function<std::string()> originalPath,
-                   std::function<std::string_view()> bytes, int intervalMs = 5000,
-                   QObject* parent = nullptr);
+                   std::function<std::string()> originalPath, std::function<std::string()> bytes,
+                   int intervalMs = 5000, QObject* parent = nullptr);
+    // Waits for a copy still being written.
+    ~RecoveryWriter() override;
 
     // The text changed (connect EditorControl::changed).
     void documentChanged();
     // Saved, replaced by a new or opened document, changes discarded, or a
     // clean exit: the copy goes.
     void documentClean();
-    // Writes a pending copy now.
+    // Writes a pending copy now and returns when it is on disk.
     void flush();
 
 private:
+    // The timer's tick: starts writing a pending copy unless one is still
+    // being written.
+    void tick();
+    // Waits for the copy being written, if any; a copy that failed is pending again.
+    void finishWrite();
+
     RecoveryStore& m_store;
     std::function<bool()> m_modified;
     std::function<std::string()> m_originalPath;
-    std::function<std::string_view()> m_bytes;
+    std::function<std::string()> m_bytes;
     QTimer* m_timer;
     bool m_pending = false;
+    std::future<bool> m_writing;
 };

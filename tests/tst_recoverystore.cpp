@@ -59,6 +59,7 @@ private slots:
     void copyOfKilledEditor();
     void removeOwnLeavesNothing();
     void writerFollowsDocument();
+    void cleanWhileACopyIsWritten();
 };
 
 void TestRecoveryStore::defaultDirectory() {
@@ -191,7 +192,7 @@ void TestRecoveryStore::writerFollowsDocument() {
     std::string text = "one";
     RecoveryWriter writer(
         store, [&] { return modified; }, [] { return std::string("/x/doc.vgs"); },
-        [&] { return std::string_view(text); }, 20);
+        [&] { return text; }, 20);
 
     // A change that leaves the document unmodified writes nothing.
     writer.documentChanged();
@@ -217,6 +218,26 @@ void TestRecoveryStore::writerFollowsDocument() {
     writer.documentClean();
     QVERIFY(!store.hasOwn());
     QTest::qWait(60);
+    QVERIFY(filesIn(dir.path()).isEmpty());
+}
+
+void TestRecoveryStore::cleanWhileACopyIsWritten() {
+    // A large copy is still being written on its thread when the document is
+    // saved: the removal waits for it, so no copy comes back afterwards.
+    QTemporaryDir dir;
+    RecoveryStore store(dir.path());
+    const std::string text(32u << 20, 'x');
+    {
+        RecoveryWriter writer(
+            store, [] { return true; }, [] { return std::string("/x/doc.vgs"); },
+            [&] { return text; }, 10);
+        writer.documentChanged();
+        QTest::qWait(30);
+        writer.documentClean();
+        QVERIFY(!store.hasOwn());
+    }
+    // The writer is gone, and with it any thread it started.
+    QVERIFY(!store.hasOwn());
     QVERIFY(filesIn(dir.path()).isEmpty());
 }
 
