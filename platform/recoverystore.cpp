@@ -259,21 +259,24 @@ void RecoveryWriter::finishWrite() {
         m_pending = true; // tried again at the next tick
 }
 
-void RecoveryWriter::tick() {
-    if (m_writing.valid()) {
-        if (m_writing.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            return;
-        finishWrite();
-    }
+bool RecoveryWriter::copyDue() {
+    finishWrite();
     if (!m_pending) {
         m_timer->stop();
-        return;
+        return false;
     }
     if (!m_modified()) {
         documentClean();
-        return;
+        return false;
     }
-    if (!m_store.lockOwn(nullptr))
+    return true;
+}
+
+void RecoveryWriter::tick() {
+    if (m_writing.valid() &&
+        m_writing.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    if (!copyDue() || !m_store.lockOwn(nullptr))
         return;
     m_pending = false;
     m_writing = std::async(std::launch::async, [file = m_store.ownCopyPath(),
@@ -283,16 +286,7 @@ void RecoveryWriter::tick() {
 }
 
 void RecoveryWriter::flush() {
-    finishWrite();
-    if (!m_pending) {
-        m_timer->stop();
-        return;
-    }
-    if (!m_modified()) {
-        documentClean();
-        return;
-    }
     // A copy that cannot be written is tried again at the next tick.
-    if (m_store.write(m_originalPath(), m_bytes()))
+    if (copyDue() && m_store.write(m_originalPath(), m_bytes()))
         m_pending = false;
 }

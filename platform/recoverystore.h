@@ -102,6 +102,9 @@ private:
     void tick();
     // Waits for the copy being written, if any; a copy that failed is pending again.
     void finishWrite();
+    // After finishWrite: whether a copy is to be written now. Stops the timer
+    // when nothing is pending, and removes the copy of a clean document.
+    bool copyDue();
 
     RecoveryStore& m_store;
     std::function<bool()> m_modified;
