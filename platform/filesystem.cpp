@@ -3,6 +3,7 @@
 #include "core/textutil.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -140,14 +141,21 @@ char separator() {
 std::string findFixedName(const std::string& directory, const std::string& name) {
     if (fileExists(directory + name))
         return directory + name;
-    const QDir dir(directory.empty() ? QStringLiteral(".") : toQt(directory));
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : entries) {
-        const std::string candidate = fromQt(entry);
-        if (textutil::equalsIgnoringAsciiCase(candidate, name) && fileExists(directory + candidate))
-            return directory + candidate;
+    // The entries are read unsorted: a directory is searched for every
+    // include of a scan. Of several names that match, the first in name order
+    // wins, as in a sorted listing.
+    QDirIterator entries(directory.empty() ? QStringLiteral(".") : toQt(directory),
+                         QDir::Files | QDir::Hidden | QDir::System);
+    QString best;
+    while (entries.hasNext()) {
+        entries.next();
+        const QString entry = entries.fileName();
+        if ((best.isEmpty() || entry < best) &&
+            textutil::equalsIgnoringAsciiCase(fromQt(entry), name) &&
+            fileExists(directory + fromQt(entry)))
+            best = entry;
     }
-    return {};
+    return best.isEmpty() ? std::string() : directory + fromQt(best);
 }
 
 std::string absolutePath(const std::string& path) {
