@@ -4,6 +4,7 @@
 #include "core/textutil.h"
 #include "core/utf8.h"
 
+#include <QAbstractItemDelegate>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -12,6 +13,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -43,17 +47,54 @@ bool endsWith(const std::string& text, const std::string& tail) {
 // through a decoding.
 const char* const kEntries = "entries";
 
+// The natural size of a row as the list's delegate draws it.
+QSize naturalSize(QListWidget* list, int row) {
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.widget = list;
+    option.font = list->font();
+    option.features = QStyleOptionViewItem::HasDisplay;
+    return list->itemDelegate()->sizeHint(option, list->model()->index(row, 0));
+}
+
+// All rows share one size (the list is set to uniform row sizes): laying out
+// tens of thousands of entries one by one took most of a second. The list
+// takes that size from its last row; it is set there to the row height with
+// the width of the widest of the longest entries, so the list still scrolls
+// far enough sideways for every entry.
+void sizeRows(QListWidget* list, const QStringList& labels) {
+    if (labels.isEmpty())
+        return;
+    std::vector<int> rows(size_t(labels.size()));
+    for (int i = 0; i < int(rows.size()); ++i)
+        rows[size_t(i)] = i;
+    constexpr size_t kMeasured = 64;
+    const size_t measured = std::min(kMeasured, rows.size());
+    std::partial_sort(rows.begin(), rows.begin() + std::ptrdiff_t(measured), rows.end(),
+                      [&](int a, int b) { return labels[a].size() > labels[b].size(); });
+    const int last = int(labels.size()) - 1;
+    QSize size = naturalSize(list, last);
+    for (size_t i = 0; i < measured; ++i)
+        size.setWidth(std::max(size.width(), naturalSize(list, rows[i]).width()));
+    list->item(last)->setSizeHint(size);
+}
+
 void setEntries(QListWidget* list, const std::vector<std::string>& entries) {
     const QSignalBlocker blocker(list);
     list->clear();
-    for (const std::string& entry : entries)
-        list->addItem(display(entry));
+    QStringList labels;
+    labels.reserve(qsizetype(entries.size()));
+    QByteArrayList raw;
+    raw.reserve(qsizetype(entries.size()));
+    for (const std::string& entry : entries) {
+        labels.append(display(entry));
+        raw.append(QByteArray::fromStdString(entry));
+    }
+    list->addItems(labels);
+    sizeRows(list, labels);
     list->setCurrentRow(-1);
     list->clearSelection();
-    QVariantList raw;
-    for (const std::string& entry : entries)
-        raw.append(QByteArray::fromStdString(entry));
-    list->setProperty(kEntries, raw);
+    list->setProperty(kEntries, QVariant::fromValue(raw));
 }
 
 int selectedIndex(QListWidget* list) {
@@ -68,6 +109,7 @@ QListWidget* makePage(QTabWidget* tabs, QWidget*& page, const QString& caption,
     auto* list = new QListWidget(page);
     list->setObjectName(listName);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setUniformItemSizes(true);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(list, 1);
@@ -264,10 +306,10 @@ void Tinfoform::scriptlistClick() {
 
 std::string Tinfoform::selectedName(QListWidget* list, bool script) {
     const int i = selectedIndex(list);
-    const QVariantList entries = list->property(kEntries).toList();
+    const QByteArrayList entries = list->property(kEntries).value<QByteArrayList>();
     if (i < 0 || i >= entries.size())
         return {};
-    std::string name = entries.at(i).toByteArray().toStdString();
+    std::string name = entries.at(i).toStdString();
     if (script)
         name = name.substr(0, name.find(' '));
     return name;

@@ -5,6 +5,8 @@
 
 #include "analysis/gotounit.h"
 #include "analysis/scanner.h"
+#include "analysis/scriptanalysis.h"
+#include "core/findunit.h"
 #include "core/lines.h"
 #include "core/namevaluelist.h"
 #include "platform/editorcontrol.h"
@@ -109,6 +111,29 @@ void scanBench() {
     bench::row("declaration scan vs read and split",
                std::to_string(bytes / 1000000) + " MB, " + std::to_string(kIncludes) + " includes",
                scan, readSplit, 3, 0);
+
+    // F2 as the user meets it: the document comes from the editor, each
+    // include is loaded into the hidden include editor, and the information
+    // window is filled and shown.
+    QWidget window;
+    EditorControl text(&window), incholder(&window);
+    {
+        std::string bytesOfMain;
+        fsys::readWholeFile(paths[0], bytesOfMain);
+        text.loadText(bytesOfMain);
+    }
+    Tfindloc findloc(&window);
+    ScriptAnalysis analysis(&window, text, incholder, cur, findloc);
+    window.show();
+    const double f2 = bench::timeMedian(5, [&] {
+        analysis.parsemenuClick();
+        QApplication::processEvents();
+    });
+    if (analysis.lists().scripts.count() != lists.scripts.count())
+        std::fprintf(stderr, "F2 found other scripts than the scan\n");
+    bench::row("F2: scan, fill and show the information window",
+               std::to_string(bytes / 1000000) + " MB, " + std::to_string(kIncludes) + " includes",
+               f2, readSplit, 3, 0);
 }
 
 void jumpBench() {

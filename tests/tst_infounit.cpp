@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -88,6 +89,7 @@ class TestInfoUnit : public QObject {
     Q_OBJECT
 private slots:
     void windowAndEntries();
+    void rowsAreWideEnoughForTheWidestEntry();
     void labels_data();
     void labels();
     void jumps_data();
@@ -345,6 +347,21 @@ void TestInfoUnit::pageStepping() {
     e.analysis.parsemenuClick();
     QCOMPARE(e.info().pageIndex(), 2);
     QCOMPARE(e.info().focusWidget(), e.info().constlist);
+}
+
+void TestInfoUnit::rowsAreWideEnoughForTheWidestEntry() {
+    // The rows share one size; it must come from the widest entry, not from
+    // one at the end, or a long entry could not be scrolled into view.
+    Editor e;
+    const std::string wide(80, 'w');
+    e.text->loadText("script, " + wide + ", begin\r\nend\r\nscript, a, begin\r\nend\r\n");
+    e.analysis.parsemenuClick();
+    QListWidget* list = e.list(0);
+    QCOMPARE(list->count(), 2);
+    const int needed = list->fontMetrics().horizontalAdvance(QString::fromStdString(wide));
+    QTRY_VERIFY(list->visualItemRect(list->item(0)).width() >= needed);
+    e.info().resize(150, e.info().height());
+    QTRY_VERIFY(list->horizontalScrollBar()->maximum() > 0);
 }
 
 QTEST_MAIN(TestInfoUnit)
