@@ -89,13 +89,7 @@ void scanBench() {
     cur.setValue("localdir", base);
     DeclarationLists lists;
     DiskFiles files;
-    const double scan = bench::timeMedian(5, [&] {
-        std::string text;
-        fsys::readWholeFile(paths[0], text);
-        DeclarationScanner scanner(lists, cur, files);
-        scanner.parseall(splitLines(text), false, false);
-    });
-    const double readSplit = bench::timeMedian(5, [&] {
+    const auto readAndSplit = [&] {
         for (const std::string& path : paths) {
             std::string text;
             fsys::readWholeFile(path, text);
@@ -103,7 +97,16 @@ void scanBench() {
             if (lines.empty())
                 std::puts("");
         }
-    });
+    };
+    const auto [scan, readSplit] = bench::timeMediansInTurn(
+        7,
+        [&] {
+            std::string text;
+            fsys::readWholeFile(paths[0], text);
+            DeclarationScanner scanner(lists, cur, files);
+            scanner.parseall(splitLines(text), false, false);
+        },
+        readAndSplit);
     const size_t declarations = lists.scripts.count() + lists.defines.count() +
                                 lists.globals.count() + lists.constants.count();
     std::fprintf(stderr, "scan: %zu bytes, %zu lines, %zu declarations, %d includes\n", bytes,
@@ -125,7 +128,9 @@ void scanBench() {
     Tfindloc findloc(&window);
     ScriptAnalysis analysis(&window, text, incholder, cur, findloc);
     window.show();
-    const double f2 = bench::timeMedian(5, [&] {
+    // Timed on its own: a baseline run right after it pays for freeing what
+    // it left behind.
+    const double f2 = bench::timeMedian(7, [&] {
         analysis.parsemenuClick();
         QApplication::processEvents();
     });

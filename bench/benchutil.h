@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -35,6 +36,23 @@ inline double timeMedian(int runs, const std::function<void()>& work) {
         samples.push_back(nowMs() - t0);
     }
     return median(samples);
+}
+
+// Medians of `work` and of its `baseline`, timed in turns, so that both see
+// the machine in the same state: on a shared machine the speed drifts, and
+// timing one after the other moved their ratio by a fifth.
+inline std::pair<double, double> timeMediansInTurn(int runs, const std::function<void()>& work,
+                                                   const std::function<void()>& baseline) {
+    std::vector<double> works, baselines;
+    for (int i = 0; i < runs; ++i) {
+        double t0 = nowMs();
+        work();
+        works.push_back(nowMs() - t0);
+        t0 = nowMs();
+        baseline();
+        baselines.push_back(nowMs() - t0);
+    }
+    return {median(works), median(baselines)};
 }
 
 // ratioGoal <= 0 or absGoalMs <= 0 means that goal does not apply.
