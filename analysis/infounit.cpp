@@ -1,29 +1,20 @@
 #include "analysis/infounit.h"
 
+#include "analysis/entrylist.h"
 #include "analysis/scanner.h"
 #include "core/textutil.h"
-#include "core/utf8.h"
 
-#include <QAbstractItemDelegate>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <vector>
 
 namespace {
-
-QString display(const std::string& bytes) {
-    const auto size = qsizetype(bytes.size());
-    return isValidUtf8(bytes) ? QString::fromUtf8(bytes.data(), size)
-                              : QString::fromLatin1(bytes.data(), size);
-}
 
 std::string beforeEquals(const std::string& line) {
     return line.substr(0, line.find('='));
@@ -43,73 +34,12 @@ bool endsWith(const std::string& text, const std::string& tail) {
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The entry bytes of each list box, kept beside it so that names never pass
-// through a decoding.
-const char* const kEntries = "entries";
-
-// The natural size of a row as the list's delegate draws it.
-QSize naturalSize(QListWidget* list, int row) {
-    QStyleOptionViewItem option;
-    option.initFrom(list);
-    option.widget = list;
-    option.font = list->font();
-    option.features = QStyleOptionViewItem::HasDisplay;
-    return list->itemDelegate()->sizeHint(option, list->model()->index(row, 0));
-}
-
-// All rows share one size (the list is set to uniform row sizes): laying out
-// tens of thousands of entries one by one took most of a second. The list
-// takes that size from its last row; it is set there to the row height with
-// the width of the widest of the longest entries, so the list still scrolls
-// far enough sideways for every entry.
-void sizeRows(QListWidget* list, const QStringList& labels) {
-    if (labels.isEmpty())
-        return;
-    std::vector<int> rows(size_t(labels.size()));
-    for (int i = 0; i < int(rows.size()); ++i)
-        rows[size_t(i)] = i;
-    constexpr size_t kMeasured = 64;
-    const size_t measured = std::min(kMeasured, rows.size());
-    std::partial_sort(rows.begin(), rows.begin() + std::ptrdiff_t(measured), rows.end(),
-                      [&](int a, int b) { return labels[a].size() > labels[b].size(); });
-    const int last = int(labels.size()) - 1;
-    QSize size = naturalSize(list, last);
-    for (size_t i = 0; i < measured; ++i)
-        size.setWidth(std::max(size.width(), naturalSize(list, rows[i]).width()));
-    list->item(last)->setSizeHint(size);
-}
-
-void setEntries(QListWidget* list, const std::vector<std::string>& entries) {
-    const QSignalBlocker blocker(list);
-    list->clear();
-    QStringList labels;
-    labels.reserve(qsizetype(entries.size()));
-    QByteArrayList raw;
-    raw.reserve(qsizetype(entries.size()));
-    for (const std::string& entry : entries) {
-        labels.append(display(entry));
-        raw.append(QByteArray::fromStdString(entry));
-    }
-    list->addItems(labels);
-    sizeRows(list, labels);
-    list->setCurrentRow(-1);
-    list->clearSelection();
-    list->setProperty(kEntries, QVariant::fromValue(raw));
-}
-
-int selectedIndex(QListWidget* list) {
-    const QList<QListWidgetItem*> items = list->selectedItems();
-    return items.isEmpty() ? -1 : list->row(items.first());
-}
-
-QListWidget* makePage(QTabWidget* tabs, QWidget*& page, const QString& caption,
-                      const QString& pageName, const QString& listName) {
+EntryList* makePage(QTabWidget* tabs, QWidget*& page, const QString& caption,
+                    const QString& pageName, const QString& listName) {
     page = new QWidget(tabs);
     page->setObjectName(pageName);
-    auto* list = new QListWidget(page);
+    auto* list = new EntryList(page);
     list->setObjectName(listName);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setUniformItemSizes(true);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(list, 1);
@@ -166,12 +96,9 @@ Tinfoform::Tinfoform(QWidget* parent, const DeclarationLists& lists, JumpToLine 
     resize(272, 234);
     setMinimumSize(272, 234);
 
-    connect(scriptlist, &QListWidget::itemSelectionChanged, this, &Tinfoform::scriptlistClick);
-    connect(globallist, &QListWidget::itemSelectionChanged, this, &Tinfoform::globallistClick);
-    connect(constlist, &QListWidget::itemSelectionChanged, this, &Tinfoform::constlistClick);
-    connect(scriptlist, &QListWidget::itemClicked, this, &Tinfoform::scriptlistClick);
-    connect(globallist, &QListWidget::itemClicked, this, &Tinfoform::globallistClick);
-    connect(constlist, &QListWidget::itemClicked, this, &Tinfoform::constlistClick);
+    connect(scriptlist, &EntryList::rowChosen, this, &Tinfoform::scriptlistClick);
+    connect(globallist, &EntryList::rowChosen, this, &Tinfoform::globallistClick);
+    connect(constlist, &EntryList::rowChosen, this, &Tinfoform::constlistClick);
     connect(info, &QTabWidget::currentChanged, this, &Tinfoform::infoChange);
     connect(closebutton, &QPushButton::clicked, this, &Tinfoform::closebuttonClick);
     connect(refreshbutton, &QPushButton::clicked, this, &Tinfoform::refreshbuttonClick);
@@ -180,10 +107,8 @@ Tinfoform::Tinfoform(QWidget* parent, const DeclarationLists& lists, JumpToLine 
     watch(this);
     for (QWidget* child : findChildren<QWidget*>())
         watch(child);
-    for (QListWidget* list : {scriptlist, globallist, constlist})
+    for (EntryList* list : {scriptlist, globallist, constlist})
         watch(list->viewport());
-    for (QListWidget* list : {scriptlist, globallist, constlist})
-        setEntries(list, {});
 }
 
 void Tinfoform::watch(QWidget* widget) {
@@ -224,23 +149,26 @@ void Tinfoform::showEvent(QShowEvent* event) {
 
 void Tinfoform::refill() {
     std::vector<std::string> entries;
+    entries.reserve(size_t(m_lists.constants.count()));
     for (const std::string& line : m_lists.constants.lines())
         entries.push_back(beforeEquals(line));
-    setEntries(constlist, entries);
+    constlist->setEntries(std::move(entries));
 
     entries.clear();
+    entries.reserve(size_t(m_lists.globals.count()));
     for (const std::string& line : m_lists.globals.lines())
         entries.push_back(withoutParentheses(afterEquals(line)));
-    setEntries(globallist, entries);
+    globallist->setEntries(std::move(entries));
 
     entries.clear();
+    entries.reserve(size_t(m_lists.scripts.count()));
     for (const std::string& line : m_lists.scripts.lines()) {
         if (endsWith(line, "=()"))
             entries.push_back(line.substr(0, line.size() - 3));
         else
             entries.push_back(textutil::swapchar(line, '=', ' '));
     }
-    setEntries(scriptlist, entries);
+    scriptlist->setEntries(std::move(entries));
 }
 
 void Tinfoform::selectPageStepping(int index) {
@@ -259,16 +187,16 @@ int Tinfoform::pageIndex() const {
 // The selected entry stands for the line of the same index; after a scan that
 // stopped early the list boxes may hold more entries than the lists have lines.
 void Tinfoform::constlistClick() {
-    const int i = selectedIndex(constlist);
+    const int i = constlist->selectedRow();
     if (i < 0 || i >= m_lists.constants.count()) {
         constlabel->clear();
         return;
     }
-    constlabel->setText(display("real value is " + afterEquals(m_lists.constants.at(i))));
+    constlabel->setText(entryText("real value is " + afterEquals(m_lists.constants.at(i))));
 }
 
 void Tinfoform::globallistClick() {
-    const int i = selectedIndex(globallist);
+    const int i = globallist->selectedRow();
     if (i < 0 || i >= m_lists.globals.count()) {
         globallabel->clear();
         return;
@@ -277,16 +205,16 @@ void Tinfoform::globallistClick() {
     std::string caption = "ID number is " + beforeEquals(line);
     if (line.find(',') != std::string::npos)
         caption += " (conflict!)";
-    globallabel->setText(display(caption));
+    globallabel->setText(entryText(caption));
 }
 
 void Tinfoform::scriptlistClick() {
     std::string ids = "ID number is ";
     std::string locals = "local variables: ";
     const std::string name = selectedName(scriptlist, true);
-    if (selectedIndex(scriptlist) < 0) {
+    if (scriptlist->selectedRow() < 0) {
         scriptlabel->clear();
-        lvarlabel->setText(display(locals));
+        lvarlabel->setText(entryText(locals));
         return;
     }
     const std::string declared = "(" + name + ")";
@@ -300,16 +228,15 @@ void Tinfoform::scriptlistClick() {
             ids = "ID conflict! " + plain;
     }
     locals += m_lists.variables.value(name);
-    scriptlabel->setText(display(ids));
-    lvarlabel->setText(display(locals));
+    scriptlabel->setText(entryText(ids));
+    lvarlabel->setText(entryText(locals));
 }
 
-std::string Tinfoform::selectedName(QListWidget* list, bool script) {
-    const int i = selectedIndex(list);
-    const QByteArrayList entries = list->property(kEntries).value<QByteArrayList>();
-    if (i < 0 || i >= entries.size())
+std::string Tinfoform::selectedName(const EntryList* list, bool script) {
+    const int i = list->selectedRow();
+    if (i < 0 || i >= list->count())
         return {};
-    std::string name = entries.at(i).toStdString();
+    std::string name = list->entry(i);
     if (script)
         name = name.substr(0, name.find(' '));
     return name;

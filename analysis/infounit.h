@@ -9,7 +9,7 @@
 
 struct DeclarationLists;
 class QLabel;
-class QListWidget;
+class EntryList;
 class QPushButton;
 class QTabWidget;
 
@@ -56,9 +56,9 @@ public:
     QWidget* scriptinfo = nullptr;
     QWidget* globalinfo = nullptr;
     QWidget* constinfo = nullptr;
-    QListWidget* scriptlist = nullptr;
-    QListWidget* globallist = nullptr;
-    QListWidget* constlist = nullptr;
+    EntryList* scriptlist = nullptr;
+    EntryList* globallist = nullptr;
+    EntryList* constlist = nullptr;
     QLabel* lvarlabel = nullptr;
     QLabel* scriptlabel = nullptr;
     QLabel* globallabel = nullptr;
@@ -73,7 +73,7 @@ protected:
 private:
     void watch(QWidget* widget);
     // The name behind the selected entry of a list box; empty when none is selected.
-    static std::string selectedName(QListWidget* list, bool script);
+    static std::string selectedName(const EntryList* list, bool script);
     void jumpTo(const std::string& name);
 
     const DeclarationLists& m_lists;

@@ -1,3 +1,4 @@
+#include "analysis/entrylist.h"
 #include "analysis/infounit.h"
 #include "analysis/scriptanalysis.h"
 #include "core/findunit.h"
@@ -5,9 +6,9 @@
 #include "platform/editorcontrol.h"
 #include "support/testsupport.h"
 
+#include "analysis/entrylist.h"
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -68,13 +69,13 @@ struct Editor {
         text->setFocus();
     }
     Tinfoform& info() { return *analysis.infoform(); }
-    QListWidget* list(int page) {
+    EntryList* list(int page) {
         return page == 0 ? info().scriptlist : page == 1 ? info().globallist : info().constlist;
     }
     QStringList entries(int page) {
         QStringList out;
         for (int i = 0; i < list(page)->count(); ++i)
-            out << list(page)->item(i)->text();
+            out << list(page)->text(i);
         return out;
     }
     void select(int page, int row) {
@@ -114,7 +115,7 @@ void TestInfoUnit::windowAndEntries() {
     QCOMPARE(e.entries(1), QStringList({"a,b", "score", "libvar"}));
     QCOMPARE(e.entries(2), QStringList({"maxhp", "maxhp"}));
     for (int page = 0; page < 3; ++page)
-        QVERIFY(e.list(page)->selectedItems().isEmpty());
+        QVERIFY(e.list(page)->selectedRow() < 0);
     // The scan gives the main window back enabled, its editor still focused.
     QVERIFY(e.main.isEnabled());
     QCOMPARE(e.main.focusWidget(), e.text);
@@ -167,7 +168,7 @@ void TestInfoUnit::labels() {
     // A refill leaves the labels as they were, with nothing selected.
     e.analysis.parsemenuClick();
     QTEST(label->text(), "label");
-    QVERIFY(e.list(page)->selectedItems().isEmpty());
+    QVERIFY(e.list(page)->selectedRow() < 0);
 }
 
 void TestInfoUnit::jumps_data() {
@@ -196,9 +197,9 @@ void TestInfoUnit::jumps() {
     e.text->selectRange(3, 2);
     e.analysis.parsemenuClick();
     e.select(page, row);
-    QListWidget* list = e.list(page);
+    EntryList* list = e.list(page);
     if (how == "double-click") {
-        const QRect rect = list->visualItemRect(list->item(row));
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     } else {
         QTest::keyClick(list, how == "Enter" ? Qt::Key_Return : Qt::Key_Space);
@@ -356,10 +357,10 @@ void TestInfoUnit::rowsAreWideEnoughForTheWidestEntry() {
     const std::string wide(80, 'w');
     e.text->loadText("script, " + wide + ", begin\r\nend\r\nscript, a, begin\r\nend\r\n");
     e.analysis.parsemenuClick();
-    QListWidget* list = e.list(0);
+    EntryList* list = e.list(0);
     QCOMPARE(list->count(), 2);
     const int needed = list->fontMetrics().horizontalAdvance(QString::fromStdString(wide));
-    QTRY_VERIFY(list->visualItemRect(list->item(0)).width() >= needed);
+    QTRY_VERIFY(list->visualRect(list->model()->index(0, 0)).width() >= needed);
     e.info().resize(150, e.info().height());
     QTRY_VERIFY(list->horizontalScrollBar()->maximum() > 0);
 }

@@ -1,0 +1,117 @@
+#include "analysis/entrylist.h"
+
+#include "core/utf8.h"
+
+#include <QAbstractItemDelegate>
+#include <QAbstractListModel>
+#include <QItemSelectionModel>
+#include <QStyleOptionViewItem>
+
+#include <algorithm>
+
+QString entryText(const std::string& bytes) {
+    const auto size = qsizetype(bytes.size());
+    return isValidUtf8(bytes) ? QString::fromUtf8(bytes.data(), size)
+                              : QString::fromLatin1(bytes.data(), size);
+}
+
+class EntryModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : int(m_entries.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= int(m_entries.size()))
+            return {};
+        if (role == Qt::DisplayRole)
+            return entryText(m_entries[size_t(index.row())]);
+        // The view takes the size of every row from the last one.
+        if (role == Qt::SizeHintRole && m_rowSize.isValid() &&
+            index.row() == int(m_entries.size()) - 1)
+            return m_rowSize;
+        return {};
+    }
+
+    void reset(std::vector<std::string> entries) {
+        beginResetModel();
+        m_entries = std::move(entries);
+        m_rowSize = QSize();
+        endResetModel();
+    }
+
+    void setRowSize(QSize size) { m_rowSize = size; }
+
+    std::vector<std::string> m_entries;
+
+private:
+    QSize m_rowSize;
+};
+
+EntryList::EntryList(QWidget* parent) : QListView(parent), m_model(new EntryModel(this)) {
+    setModel(m_model);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rows of one size: laying out tens of thousands of them one by one took
+    // most of a second.
+    setUniformItemSizes(true);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &EntryList::rowChosen);
+    connect(this, &QAbstractItemView::clicked, this, &EntryList::rowChosen);
+}
+
+void EntryList::setEntries(std::vector<std::string> entries) {
+    const QSignalBlocker blocker(this);
+    const QSignalBlocker selectionBlocker(selectionModel());
+    m_model->reset(std::move(entries));
+    const std::vector<std::string>& all = m_model->m_entries;
+    if (all.empty())
+        return;
+    // The shared row size: the row height with the width of the widest of
+    // the longest entries, so the list still scrolls far enough sideways for
+    // every entry.
+    std::vector<int> rows(all.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = int(i);
+    const size_t measured = std::min<size_t>(64, rows.size());
+    std::partial_sort(rows.begin(), rows.begin() + std::ptrdiff_t(measured), rows.end(),
+                      [&](int a, int b) { return all[size_t(a)].size() > all[size_t(b)].size(); });
+    QStyleOptionViewItem option;
+    option.initFrom(this);
+    option.widget = this;
+    option.font = font();
+    option.features = QStyleOptionViewItem::HasDisplay;
+    const auto naturalSize = [&](int row) {
+        return itemDelegate()->sizeHint(option, m_model->index(row));
+    };
+    QSize size = naturalSize(int(all.size()) - 1);
+    for (size_t i = 0; i < measured; ++i)
+        size.setWidth(std::max(size.width(), naturalSize(rows[i]).width()));
+    m_model->setRowSize(size);
+}
+
+int EntryList::count() const {
+    return int(m_model->m_entries.size());
+}
+
+const std::string& EntryList::entry(int row) const {
+    return m_model->m_entries.at(size_t(row));
+}
+
+QString EntryList::text(int row) const {
+    return entryText(entry(row));
+}
+
+int EntryList::selectedRow() const {
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void EntryList::setCurrentRow(int row) {
+    if (row < 0 || row >= count()) {
+        clearSelection();
+        return;
+    }
+    setCurrentIndex(m_model->index(row));
+}
