@@ -78,10 +78,7 @@ public:
         const int i = find(name, hash);
         if (i < 0)
             return appendNew(name, value, hash);
-        std::string& line = m_list[i];
-        line.assign(name);
-        line += '=';
-        line += value;
+        writeLine(m_list[i], name, value);
         return i;
     }
 
@@ -107,15 +104,10 @@ public:
             line += ')';
             return;
         }
-        if (i >= 0) {
-            m_list[i].assign(name).append("=(").append(item).append(1, ')');
-            return;
-        }
-        std::string line;
-        line.reserve(name.size() + item.size() + 3);
-        line.append(name).append("=(").append(item).append(1, ')');
-        m_list.append(std::move(line));
-        insert(m_list.count() - 1, hash);
+        if (i >= 0)
+            writeLine(m_list[i], name, item, true);
+        else
+            appendNew(name, item, hash, true);
     }
 
 private:
@@ -165,16 +157,28 @@ private:
         }
     }
 
-    int appendLine(std::string_view name, std::string_view value) {
+    // 'name=value', or 'name=(value)'.
+    static void writeLine(std::string& line, std::string_view name, std::string_view value,
+                          bool parenthesised = false) {
+        line.clear();
+        line.reserve(name.size() + value.size() + 3);
+        line.append(name).append(1, '=');
+        if (parenthesised)
+            line.append(1, '(').append(value).append(1, ')');
+        else
+            line.append(value);
+    }
+
+    int appendLine(std::string_view name, std::string_view value, bool parenthesised = false) {
         std::string line;
-        line.reserve(name.size() + 1 + value.size());
-        line.append(name).append(1, '=').append(value);
+        writeLine(line, name, value, parenthesised);
         m_list.append(std::move(line));
         return m_list.count() - 1;
     }
 
-    int appendNew(std::string_view name, std::string_view value, uint32_t hash) {
-        const int index = appendLine(name, value);
+    int appendNew(std::string_view name, std::string_view value, uint32_t hash,
+                  bool parenthesised = false) {
+        const int index = appendLine(name, value, parenthesised);
         insert(index, hash);
         return index;
     }

@@ -150,9 +150,10 @@ std::string findFixedName(const std::string& directory, const std::string& name)
     while (entries.hasNext()) {
         entries.next();
         const QString entry = entries.fileName();
-        if ((best.isEmpty() || entry < best) &&
-            textutil::equalsIgnoringAsciiCase(fromQt(entry), name) &&
-            fileExists(directory + fromQt(entry)))
+        if (!best.isEmpty() && !(entry < best))
+            continue;
+        const std::string candidate = fromQt(entry);
+        if (textutil::equalsIgnoringAsciiCase(candidate, name) && fileExists(directory + candidate))
             best = entry;
     }
     return best.isEmpty() ? std::string() : directory + fromQt(best);

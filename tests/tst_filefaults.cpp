@@ -163,6 +163,9 @@ private:
     // cannot be mounted (not root, or no mount permission here).
     QString mountTiny(const QString& name);
     void remountReadOnly(const QString& dir);
+    // Writes `bytes` to `file` on such a disk, then fills the disk or makes it read-only.
+    void breakDisk(const QString& disk, const QString& file, const QByteArray& bytes,
+                   bool readOnly);
     void typeInto(Tmain* w, const char* keys);
 
     // Recovery copies of this run only, whatever other runs left behind.
@@ -219,6 +222,19 @@ QString FileFaultsTest::mountTiny(const QString& name) {
     return dir;
 }
 
+void FileFaultsTest::breakDisk(const QString& disk, const QString& file, const QByteArray& bytes,
+                               bool readOnly) {
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    if (readOnly)
+        remountReadOnly(disk);
+    else
+        fill(disk);
+}
+
 void FileFaultsTest::remountReadOnly(const QString& dir) {
     QCOMPARE(QProcess::execute(QStringLiteral("mount"), {"-o", "remount,ro", dir}), 0);
     QFile probe(dir + "/probe");
@@ -249,15 +265,7 @@ void FileFaultsTest::failedSaveKeepsTheDisk() {
         QSKIP("cannot mount a tmpfs here (needs root)");
     const QByteArray original("original text\r\nsecond line\r\n");
     const QString path = disk + "/doc.vgs";
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(original);
-    }
-    if (readOnly)
-        remountReadOnly(disk);
-    else
-        fill(disk);
+    breakDisk(disk, path, original, readOnly);
     if (QTest::currentTestFailed())
         return;
     const auto before = snapshot(disk);
@@ -299,15 +307,7 @@ void FileFaultsTest::settingsAtExitCannotBeWritten() {
         QSKIP("cannot mount a tmpfs here (needs root)");
     const QString ini = disk + "/scrivlet.ini";
     const QByteArray settings("mystery=1\r\nfontsize=11\r\n");
-    {
-        QFile f(ini);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(settings);
-    }
-    if (readOnly)
-        remountReadOnly(disk);
-    else
-        fill(disk);
+    breakDisk(disk, ini, settings, readOnly);
     if (QTest::currentTestFailed())
         return;
     const auto before = snapshot(disk);
@@ -331,12 +331,7 @@ void FileFaultsTest::blockWriteOutOntoAFullDisk() {
     if (disk.isEmpty())
         QSKIP("cannot mount a tmpfs here (needs root)");
     const QString blockFile = disk + "/block.txt";
-    {
-        QFile f(blockFile);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("old block\r\n");
-    }
-    fill(disk);
+    breakDisk(disk, blockFile, "old block\r\n", false);
     if (QTest::currentTestFailed())
         return;
     const auto before = snapshot(disk);
