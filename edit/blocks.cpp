@@ -58,11 +58,6 @@ std::string breakremover(const std::string& text, bool& removed) {
     return removed ? text.substr(0, n - 2) : text;
 }
 
-void sortLines(Lines& lines,
-               const std::function<bool(const std::string&, const std::string&)>& less) {
-    std::stable_sort(lines.begin(), lines.end(), less);
-}
-
 void sortLinesByKeys(Lines& lines, const std::vector<std::string_view>& keys) {
     // Eight bytes at a time, most significant first: a range of keys is
     // ordered by the eight bytes at `offset`, and each run that agrees on them

@@ -33,9 +33,6 @@ std::string breakremover(const std::string& text, bool& removed);
 
 // Line transforms.
 using LineTransform = std::function<void(Lines&)>;
-// Orders lines by `less`; lines that compare equal keep their order.
-void sortLines(Lines& lines,
-               const std::function<bool(const std::string&, const std::string&)>& less);
 void stripBlankLines(Lines& lines);
 void indentLines(Lines& lines);
 void unindentLines(Lines& lines);

@@ -27,7 +27,8 @@ std::string runCommand(const QString& command, const std::string& selected) {
     else if (command == "lower")
         result = blocks::toLowerBlock(block);
     else if (command == "sort")
-        result = blocks::transformLines(block, [](Lines& l) { blocks::sortLines(l, asciiLess); });
+        result = blocks::transformLines(
+            block, [](Lines& l) { std::stable_sort(l.begin(), l.end(), asciiLess); });
     else if (command == "strip")
         result = blocks::transformLines(block, blocks::stripBlankLines);
     else if (command == "indent")
