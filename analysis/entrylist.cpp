@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-QString entryText(const std::string& bytes) {
+QString entryText(std::string_view bytes) {
     const auto size = qsizetype(bytes.size());
     return isValidUtf8(bytes) ? QString::fromUtf8(bytes.data(), size)
                               : QString::fromLatin1(bytes.data(), size);
@@ -20,22 +20,22 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : int(m_entries.size());
+        return parent.isValid() ? 0 : int(m_entries.count());
     }
 
     QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= int(m_entries.size()))
+        if (!index.isValid() || index.row() >= int(m_entries.count()))
             return {};
         if (role == Qt::DisplayRole)
-            return entryText(m_entries[size_t(index.row())]);
+            return entryText(m_entries.at(size_t(index.row())));
         // The view takes the size of every row from the last one.
         if (role == Qt::SizeHintRole && m_rowSize.isValid() &&
-            index.row() == int(m_entries.size()) - 1)
+            index.row() == int(m_entries.count()) - 1)
             return m_rowSize;
         return {};
     }
 
-    void reset(std::vector<std::string> entries) {
+    void reset(EntryBlock entries) {
         beginResetModel();
         m_entries = std::move(entries);
         m_rowSize = QSize();
@@ -44,7 +44,7 @@ public:
 
     void setRowSize(QSize size) { m_rowSize = size; }
 
-    std::vector<std::string> m_entries;
+    EntryBlock m_entries;
 
 private:
     QSize m_rowSize;
@@ -61,22 +61,23 @@ EntryList::EntryList(QWidget* parent) : QListView(parent), m_model(new EntryMode
     connect(this, &QAbstractItemView::clicked, this, &EntryList::rowChosen);
 }
 
-void EntryList::setEntries(std::vector<std::string> entries) {
+void EntryList::setEntries(EntryBlock entries) {
     const QSignalBlocker blocker(this);
     const QSignalBlocker selectionBlocker(selectionModel());
     m_model->reset(std::move(entries));
-    const std::vector<std::string>& all = m_model->m_entries;
-    if (all.empty())
+    const EntryBlock& all = m_model->m_entries;
+    if (all.count() == 0)
         return;
     // The shared row size: the row height with the width of the widest of
     // the longest entries, so the list still scrolls far enough sideways for
     // every entry.
-    std::vector<int> rows(all.size());
+    std::vector<int> rows(all.count());
     for (size_t i = 0; i < rows.size(); ++i)
         rows[i] = int(i);
     const size_t measured = std::min<size_t>(64, rows.size());
-    std::partial_sort(rows.begin(), rows.begin() + std::ptrdiff_t(measured), rows.end(),
-                      [&](int a, int b) { return all[size_t(a)].size() > all[size_t(b)].size(); });
+    std::partial_sort(
+        rows.begin(), rows.begin() + std::ptrdiff_t(measured), rows.end(),
+        [&](int a, int b) { return all.at(size_t(a)).size() > all.at(size_t(b)).size(); });
     QStyleOptionViewItem option;
     option.initFrom(this);
     option.widget = this;
@@ -85,17 +86,17 @@ void EntryList::setEntries(std::vector<std::string> entries) {
     const auto naturalSize = [&](int row) {
         return itemDelegate()->sizeHint(option, m_model->index(row));
     };
-    QSize size = naturalSize(int(all.size()) - 1);
+    QSize size = naturalSize(int(all.count()) - 1);
     for (size_t i = 0; i < measured; ++i)
         size.setWidth(std::max(size.width(), naturalSize(rows[i]).width()));
     m_model->setRowSize(size);
 }
 
 int EntryList::count() const {
-    return int(m_model->m_entries.size());
+    return int(m_model->m_entries.count());
 }
 
-const std::string& EntryList::entry(int row) const {
+std::string_view EntryList::entry(int row) const {
     return m_model->m_entries.at(size_t(row));
 }
 

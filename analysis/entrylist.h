@@ -8,12 +8,40 @@
 #include <QListView>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class EntryModel;
 
 // The text shown for entry bytes: UTF-8 when they are valid UTF-8, else Latin-1.
-QString entryText(const std::string& bytes);
+QString entryText(std::string_view bytes);
+
+// Entries one after another in one block of bytes: filling a list with tens
+// of thousands of entries then costs a few allocations instead of one each.
+class EntryBlock {
+public:
+    void reserve(size_t entries, size_t bytes) {
+        m_ends.reserve(entries);
+        m_bytes.reserve(bytes);
+    }
+    void add(std::string_view entry) {
+        m_bytes.append(entry);
+        endEntry();
+    }
+    // The bytes the next entry is written to, and the end of that entry.
+    std::string& open() { return m_bytes; }
+    void endEntry() { m_ends.push_back(m_bytes.size()); }
+
+    size_t count() const { return m_ends.size(); }
+    std::string_view at(size_t i) const {
+        const size_t from = i == 0 ? 0 : m_ends[i - 1];
+        return std::string_view(m_bytes).substr(from, m_ends[i] - from);
+    }
+
+private:
+    std::string m_bytes;
+    std::vector<size_t> m_ends;
+};
 
 class EntryList : public QListView {
     Q_OBJECT
@@ -21,10 +49,10 @@ public:
     explicit EntryList(QWidget* parent = nullptr);
 
     // Replaces the entries; no row is selected afterwards.
-    void setEntries(std::vector<std::string> entries);
+    void setEntries(EntryBlock entries);
     int count() const;
     // The entry's bytes, and the text shown for it.
-    const std::string& entry(int row) const;
+    std::string_view entry(int row) const;
     QString text(int row) const;
 
     // The selected row, -1 when none is selected.

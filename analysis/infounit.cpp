@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -27,11 +28,6 @@ std::string afterEquals(const std::string& line) {
 
 std::string withoutParentheses(const std::string& text) {
     return textutil::stripchar(textutil::stripchar(text, '('), ')');
-}
-
-bool endsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() &&
-           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 EntryList* makePage(QTabWidget* tabs, QWidget*& page, const QString& caption,
@@ -147,28 +143,46 @@ void Tinfoform::showEvent(QShowEvent* event) {
     infoChange();
 }
 
-void Tinfoform::refill() {
-    std::vector<std::string> entries;
-    entries.reserve(size_t(m_lists.constants.count()));
-    for (const std::string& line : m_lists.constants.lines())
-        entries.push_back(beforeEquals(line));
-    constlist->setEntries(std::move(entries));
+namespace {
 
-    entries.clear();
-    entries.reserve(size_t(m_lists.globals.count()));
-    for (const std::string& line : m_lists.globals.lines())
-        entries.push_back(withoutParentheses(afterEquals(line)));
-    globallist->setEntries(std::move(entries));
-
-    entries.clear();
-    entries.reserve(size_t(m_lists.scripts.count()));
-    for (const std::string& line : m_lists.scripts.lines()) {
-        if (endsWith(line, "=()"))
-            entries.push_back(line.substr(0, line.size() - 3));
-        else
-            entries.push_back(textutil::swapchar(line, '=', ' '));
+// An entry for every line of the list, written by `write(line, bytes)`.
+template <class Write> EntryBlock entriesOf(const NameValueList& list, Write&& write) {
+    size_t bytes = 0;
+    for (const std::string& line : list.lines())
+        bytes += line.size();
+    EntryBlock entries;
+    entries.reserve(size_t(list.count()), bytes);
+    for (const std::string& line : list.lines()) {
+        write(std::string_view(line), entries.open());
+        entries.endEntry();
     }
-    scriptlist->setEntries(std::move(entries));
+    return entries;
+}
+
+} // namespace
+
+void Tinfoform::refill() {
+    // Constants by name; global variables by their names without the
+    // parentheses; scripts as "name (params)", or the bare name when there
+    // are none.
+    constlist->setEntries(entriesOf(m_lists.constants, [](std::string_view line, std::string& out) {
+        out.append(line.substr(0, line.find('=')));
+    }));
+    globallist->setEntries(entriesOf(m_lists.globals, [](std::string_view line, std::string& out) {
+        const size_t eq = line.find('=');
+        for (const char c : eq == std::string_view::npos ? line : line.substr(eq + 1))
+            if (c != '(' && c != ')')
+                out.push_back(c);
+    }));
+    scriptlist->setEntries(entriesOf(m_lists.scripts, [](std::string_view line, std::string& out) {
+        if (line.size() >= 3 && line.substr(line.size() - 3) == "=()") {
+            out.append(line.substr(0, line.size() - 3));
+            return;
+        }
+        const size_t from = out.size();
+        out.append(line);
+        std::replace(out.begin() + std::ptrdiff_t(from), out.end(), '=', ' ');
+    }));
 }
 
 void Tinfoform::selectPageStepping(int index) {
@@ -236,7 +250,7 @@ std::string Tinfoform::selectedName(const EntryList* list, bool script) {
     const int i = list->selectedRow();
     if (i < 0 || i >= list->count())
         return {};
-    std::string name = list->entry(i);
+    std::string name(list->entry(i));
     if (script)
         name = name.substr(0, name.find(' '));
     return name;

@@ -240,8 +240,7 @@ DeclarationScanner::DeclarationScanner(DeclarationLists& lists, const NameValueL
 
 DeclarationScanner::~DeclarationScanner() = default;
 
-bool DeclarationScanner::parseall(const std::vector<std::string>& lines, bool included,
-                                  bool definitionsonly) {
+bool DeclarationScanner::parseall(const LineViews& lines, bool included, bool definitionsonly) {
     m_files.scanStarted();
     if (!included)
         m_lists.clear();
@@ -273,7 +272,7 @@ bool DeclarationScanner::scanIncludes() {
             path = m_files.findFile(m_files.askDirectory(name), name);
         if (path.empty())
             continue;
-        std::vector<std::string> lines;
+        LineViews lines;
         std::string reason;
         if (!m_files.readLines(path, lines, reason)) {
             m_files.reportReadFailure(path, reason);
@@ -288,8 +287,7 @@ bool DeclarationScanner::scanIncludes() {
     return ok;
 }
 
-void DeclarationScanner::scanLines(const std::vector<std::string>& lines, bool included,
-                                   bool definitionsonly) {
+void DeclarationScanner::scanLines(const LineViews& lines, bool included, bool definitionsonly) {
     Index& ix = *m_index;
     State state = State::idle;
     std::string pending;

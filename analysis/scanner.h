@@ -7,7 +7,11 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// The lines of a script as views into text held elsewhere.
+using LineViews = std::vector<std::string_view>;
 
 // The results of the last scan.
 struct DeclarationLists {
@@ -31,8 +35,8 @@ public:
     // name matches ignoring ASCII case; empty when there is none.
     virtual std::string findFile(const std::string& directory, const std::string& name) = 0;
     // Reads a file that exists into lines; false with the system's reason.
-    virtual bool readLines(const std::string& path, std::vector<std::string>& lines,
-                           std::string& reason) = 0;
+    // The text they view is kept until the next readLines or includesDone.
+    virtual bool readLines(const std::string& path, LineViews& lines, std::string& reason) = 0;
     // Asks the user where the include file `name` lies; the chosen directory, or
     // empty when the question was cancelled.
     virtual std::string askDirectory(const std::string& name) = 0;
@@ -56,12 +60,14 @@ public:
     // Scans `lines`. The document scan (included false) empties the lists first
     // and then scans every include file in turn. False when the scan stopped on
     // an include file that could not be read; the lists keep what was collected.
-    bool parseall(const std::vector<std::string>& lines, bool included, bool definitionsonly);
+    // `lines` are read before the first include file is looked for, so the
+    // text they view need not outlast that.
+    bool parseall(const LineViews& lines, bool included, bool definitionsonly);
 
 private:
     struct Index;
     bool scanIncludes();
-    void scanLines(const std::vector<std::string>& lines, bool included, bool definitionsonly);
+    void scanLines(const LineViews& lines, bool included, bool definitionsonly);
 
     DeclarationLists& m_lists;
     const NameValueList& m_cur;

@@ -13,8 +13,10 @@
 #include <QLineEdit>
 
 // Include files as the window finds them: on disk by the fixed-name rule, read
-// through the hidden include editor, missing ones asked for with the file
-// locating dialog. While a scan runs the main window is disabled and shows the
+// into one include buffer in turn, missing ones asked for with the file
+// locating dialog. The buffer holds bytes, not an editor: loading a file into
+// an editor control indexes every line again and took longer than the scan of
+// the file. While a scan runs the main window is disabled and shows the
 // busy cursor; it is enabled again around every question and message, since
 // the dialogs are its children and would be disabled with it.
 class ScriptAnalysis::WindowFiles : public IncludeFileAccess {
@@ -32,17 +34,13 @@ public:
         return fsys::findFixedName(directory, name);
     }
 
-    bool readLines(const std::string& path, std::vector<std::string>& lines,
-                   std::string& reason) override {
-        std::string bytes;
+    bool readLines(const std::string& path, LineViews& lines, std::string& reason) override {
         QString why;
-        if (!fsys::readWholeFile(path, bytes, &why)) {
+        if (!fsys::readWholeFile(path, m_include, &why)) {
             reason = why.toLocal8Bit().toStdString();
             return false;
         }
-        m_owner.m_incholder.loadText(bytes);
-        bytes.clear();
-        lines = splitLines(m_owner.m_incholder.textView());
+        lines = splitLineViews(m_include);
         return true;
     }
 
@@ -69,7 +67,7 @@ public:
             setBusy(false);
     }
 
-    void includesDone() override { m_owner.m_incholder.clearText(); }
+    void includesDone() override { std::string().swap(m_include); }
 
 private:
     struct Pause {
@@ -102,14 +100,15 @@ private:
     }
 
     ScriptAnalysis& m_owner;
+    std::string m_include; // the include file being scanned
     int m_depth = 0;
     QPointer<QWidget> m_focus;
 };
 
-ScriptAnalysis::ScriptAnalysis(QWidget* mainWindow, EditorControl& text, EditorControl& incholder,
-                               NameValueList& cur, Tfindloc& findloc)
-    : QObject(nullptr), m_mainWindow(mainWindow), m_text(text), m_incholder(incholder), m_cur(cur),
-      m_findloc(findloc), m_refresh([this] { parsemenuClick(); }) {}
+ScriptAnalysis::ScriptAnalysis(QWidget* mainWindow, EditorControl& text, NameValueList& cur,
+                               Tfindloc& findloc)
+    : QObject(nullptr), m_mainWindow(mainWindow), m_text(text), m_cur(cur), m_findloc(findloc),
+      m_refresh([this] { parsemenuClick(); }) {}
 
 Tinfoform* ScriptAnalysis::infoform() {
     if (!m_infoform) {
@@ -144,7 +143,9 @@ void ScriptAnalysis::parsemenuClick() {
     {
         WindowFiles files(*this);
         DeclarationScanner scanner(m_lists, m_cur, files);
-        if (!scanner.parseall(splitLines(m_text.textView()), false, false))
+        // The views into the editor's text are read before the first question
+        // about an include file can let anything change it.
+        if (!scanner.parseall(splitLineViews(m_text.textView()), false, false))
             return;
     }
     Tinfoform* form = infoform();

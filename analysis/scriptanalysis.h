@@ -22,13 +22,11 @@ class Tfindloc;
 class ScriptAnalysis : public QObject {
     Q_OBJECT
 public:
-    // `text` is the document's editor, `incholder` the hidden editor that holds
-    // an include file while it is scanned; `cur` gives "localdir", "filename"
-    // and "incloc"; `findloc` asks for the directory of a missing include file.
+    // `text` is the document's editor; `cur` gives "localdir", "filename" and
+    // "incloc"; `findloc` asks for the directory of a missing include file.
     // The two windows have `mainWindow` as their parent; each is made when
     // first needed, which keeps them out of start-up.
-    ScriptAnalysis(QWidget* mainWindow, EditorControl& text, EditorControl& incholder,
-                   NameValueList& cur, Tfindloc& findloc);
+    ScriptAnalysis(QWidget* mainWindow, EditorControl& text, NameValueList& cur, Tfindloc& findloc);
     ~ScriptAnalysis() override;
 
     // The info command (F2): scans the document and its includes, refills the
@@ -58,7 +56,6 @@ private:
 
     QWidget* m_mainWindow;
     EditorControl& m_text;
-    EditorControl& m_incholder;
     NameValueList& m_cur;
     Tfindloc& m_findloc;
     DeclarationLists m_lists;

@@ -77,12 +77,10 @@ public:
         return {};
     }
 
-    bool readLines(const std::string& path, std::vector<std::string>& lines,
-                   std::string& reason) override {
-        std::string bytes;
-        if (!readBytes(path, bytes, reason))
+    bool readLines(const std::string& path, LineViews& lines, std::string& reason) override {
+        if (!readBytes(path, m_bytes, reason))
             return false;
-        lines = splitLines(bytes);
+        lines = splitLineViews(m_bytes);
         return true;
     }
 
@@ -94,6 +92,9 @@ public:
     void reportReadFailure(const std::string& path, const std::string& reason) override {
         std::cerr << "scrivlet-info: " << unreadableIncludeMessage(path, reason) << '\n';
     }
+
+private:
+    std::string m_bytes; // the include file last read
 };
 
 int usageError(const std::string& message) {
@@ -156,7 +157,7 @@ int main(int argc, char** argv) {
     DeclarationLists lists;
     CommandLineFiles files;
     DeclarationScanner scanner(lists, cur, files);
-    if (!scanner.parseall(splitLines(bytes), false, false))
+    if (!scanner.parseall(splitLineViews(bytes), false, false))
         return 2;
 
     if (conflicts) {

@@ -82,10 +82,6 @@ void Tmain::buildControls() {
     column->addWidget(status);
     setCentralWidget(central);
 
-    incholder = new EditorControl(this);
-    incholder->setObjectName(QStringLiteral("incholder"));
-    incholder->hide();
-
     browseo = new EditorFileDialog(this, EditorFileDialog::Open);
     browseo->setObjectName(QStringLiteral("browseo"));
     browseo->setTitle(QStringLiteral("open a local file"));

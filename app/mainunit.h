@@ -49,7 +49,6 @@ public:
 
     // Controls.
     EditorControl* text = nullptr;
-    EditorControl* incholder = nullptr;
     QFrame* Bevel1 = nullptr;
     QFrame* Bevel2 = nullptr;
     QLabel* xylabel = nullptr;

@@ -22,8 +22,7 @@
 namespace {
 
 void createAnalysis(Tmain* main) {
-    main->analysis =
-        new ScriptAnalysis(main, *main->text, *main->incholder, main->cur, *main->findloc);
+    main->analysis = new ScriptAnalysis(main, *main->text, main->cur, *main->findloc);
     main->analysis->setParent(main);
     ScriptAnalysis* analysis = main->analysis;
     // The window is made at the first scan; its placement and page apply then.

@@ -54,19 +54,20 @@ public:
     std::string findFile(const std::string& directory, const std::string& name) override {
         return fsys::findFixedName(directory, name);
     }
-    bool readLines(const std::string& path, std::vector<std::string>& lines,
-                   std::string& reason) override {
-        std::string bytes;
+    bool readLines(const std::string& path, LineViews& lines, std::string& reason) override {
         QString why;
-        if (!fsys::readWholeFile(path, bytes, &why)) {
+        if (!fsys::readWholeFile(path, m_bytes, &why)) {
             reason = why.toStdString();
             return false;
         }
-        lines = splitLines(bytes);
+        lines = splitLineViews(m_bytes);
         return true;
     }
     std::string askDirectory(const std::string&) override { return {}; }
     void reportReadFailure(const std::string&, const std::string&) override {}
+
+private:
+    std::string m_bytes;
 };
 
 void scanBench() {
@@ -104,7 +105,7 @@ void scanBench() {
             std::string text;
             fsys::readWholeFile(paths[0], text);
             DeclarationScanner scanner(lists, cur, files);
-            scanner.parseall(splitLines(text), false, false);
+            scanner.parseall(splitLineViews(text), false, false);
         },
         readAndSplit);
     const size_t declarations = lists.scripts.count() + lists.defines.count() +
@@ -116,17 +117,17 @@ void scanBench() {
                scan, readSplit, 3, 0);
 
     // F2 as the user meets it: the document comes from the editor, each
-    // include is loaded into the hidden include editor, and the information
-    // window is filled and shown.
+    // include is read from disk, and the information window is filled and
+    // shown.
     QWidget window;
-    EditorControl text(&window), incholder(&window);
+    EditorControl text(&window);
     {
         std::string bytesOfMain;
         fsys::readWholeFile(paths[0], bytesOfMain);
         text.loadText(bytesOfMain);
     }
     Tfindloc findloc(&window);
-    ScriptAnalysis analysis(&window, text, incholder, cur, findloc);
+    ScriptAnalysis analysis(&window, text, cur, findloc);
     window.show();
     // Timed on its own: a baseline run right after it pays for freeing what
     // it left behind.

@@ -2,23 +2,50 @@
 
 #include <cstring>
 
+namespace {
+
+// Calls `take(line)` for every line of the text. Line breaks are found with
+// memchr: lines run to tens of characters, so most of the text is skipped in
+// wide steps rather than looked at byte by byte.
+template <class Take> void forEachLine(std::string_view text, Take&& take) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* start = begin;
+    // The next CR and the next LF at or after `start`; `end` when there is none.
+    const auto next = [end](const char* from, char c) {
+        const void* hit = std::memchr(from, c, size_t(end - from));
+        return hit ? static_cast<const char*>(hit) : end;
+    };
+    const char* cr = next(start, '\r');
+    const char* lf = next(start, '\n');
+    while (start < end) {
+        const char* brk = cr < lf ? cr : lf;
+        if (brk == end)
+            break;
+        take(std::string_view(start, size_t(brk - start)));
+        start = brk + ((brk == cr && brk + 1 == lf) ? 2 : 1);
+        if (cr < start)
+            cr = next(start, '\r');
+        if (lf < start)
+            lf = next(start, '\n');
+    }
+    if (start < end)
+        take(std::string_view(start, size_t(end - start)));
+}
+
+} // namespace
+
 std::vector<std::string> splitLines(std::string_view text) {
     std::vector<std::string> lines;
-    size_t start = 0;
-    const size_t n = text.size();
-    size_t i = 0;
-    while (i < n) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.emplace_back(text.substr(start, i - start));
-            i += (c == '\r' && i + 1 < n && text[i + 1] == '\n') ? 2 : 1;
-            start = i;
-        } else {
-            ++i;
-        }
-    }
-    if (start < n)
-        lines.emplace_back(text.substr(start));
+    forEachLine(text, [&](std::string_view line) { lines.emplace_back(line); });
+    return lines;
+}
+
+std::vector<std::string_view> splitLineViews(std::string_view text) {
+    std::vector<std::string_view> lines;
+    // A first guess at the count saves most of the vector's regrowth.
+    lines.reserve(text.size() / 32 + 1);
+    forEachLine(text, [&](std::string_view line) { lines.push_back(line); });
     return lines;
 }
 

@@ -8,6 +8,9 @@
 #include <vector>
 
 std::vector<std::string> splitLines(std::string_view text);
+// The same lines as views into `text`, for readers that only look: no line is
+// copied.
+std::vector<std::string_view> splitLineViews(std::string_view text);
 std::string joinLines(const std::vector<std::string>& lines);
 // Every lone CR and lone LF becomes CR LF; CR LF stays as it is.
 std::string toCrLf(std::string_view text);

@@ -16,12 +16,11 @@ namespace {
 // Every include file exists and holds the fuzz input itself.
 class SelfIncludes : public IncludeFileAccess {
 public:
-    explicit SelfIncludes(const std::vector<std::string>& lines) : m_lines(lines) {}
+    explicit SelfIncludes(const LineViews& lines) : m_lines(lines) {}
     std::string findFile(const std::string& directory, const std::string& name) override {
         return directory.empty() ? name : std::string();
     }
-    bool readLines(const std::string& path, std::vector<std::string>& lines,
-                   std::string&) override {
+    bool readLines(const std::string& path, LineViews& lines, std::string&) override {
         if (!m_read.insert(path).second)
             std::abort();
         lines = m_lines;
@@ -31,7 +30,7 @@ public:
     void reportReadFailure(const std::string&, const std::string&) override { std::abort(); }
 
 private:
-    const std::vector<std::string>& m_lines;
+    const LineViews& m_lines;
     std::set<std::string> m_read;
 };
 
@@ -85,10 +84,10 @@ void checkNames(const NameValueList& list) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const std::vector<std::string> lines = splitLines(text);
-    for (const std::string& line : lines)
+    const LineViews lines = splitLineViews(text);
+    for (const std::string_view line : lines)
         if (line.size() < 256)
-            checkWalk(line);
+            checkWalk(std::string(line));
     DeclarationLists lists;
     const NameValueList cur;
     SelfIncludes files(lines);

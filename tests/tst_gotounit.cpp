@@ -173,11 +173,9 @@ void TestGotoUnit::dialog() {
     QMainWindow main;
     auto* text = new EditorControl(&main);
     main.setCentralWidget(text);
-    EditorControl incholder(&main);
-    incholder.hide();
     NameValueList cur;
     Tfindloc findloc(&main);
-    ScriptAnalysis analysis(&main, *text, incholder, cur, findloc);
+    ScriptAnalysis analysis(&main, *text, cur, findloc);
     std::string doc;
     for (int i = 0; i < 1500; ++i)
         doc += "ab\r\n";
@@ -203,10 +201,9 @@ void TestGotoUnit::dialogPrefillsAndCloseBoxCancels() {
     QMainWindow main;
     auto* text = new EditorControl(&main);
     main.setCentralWidget(text);
-    EditorControl incholder(&main);
     NameValueList cur;
     Tfindloc findloc(&main);
-    ScriptAnalysis analysis(&main, *text, incholder, cur, findloc);
+    ScriptAnalysis analysis(&main, *text, cur, findloc);
     text->loadText("ab\r\ncd\r\nef");
     main.show();
     Tgotobox* box = analysis.gotobox();

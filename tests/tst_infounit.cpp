@@ -53,14 +53,12 @@ struct Editor {
     QTemporaryDir dir;
     QMainWindow main;
     EditorControl* text = new EditorControl(&main);
-    EditorControl incholder{&main};
     NameValueList cur;
     Tfindloc findloc{&main};
-    ScriptAnalysis analysis{&main, *text, incholder, cur, findloc};
+    ScriptAnalysis analysis{&main, *text, cur, findloc};
 
     Editor() {
         main.setCentralWidget(text);
-        incholder.hide();
         cur.setValue("localdir", dir.path().toStdString() + "/");
         cur.setValue("filename", "main.vgs");
         testsupport::writeFile(dir, "Lib.vgi", kLib);
@@ -120,7 +118,6 @@ void TestInfoUnit::windowAndEntries() {
     QVERIFY(e.main.isEnabled());
     QCOMPARE(e.main.focusWidget(), e.text);
     QCOMPARE(e.info().focusWidget(), e.info().scriptlist);
-    QVERIFY(e.incholder.textLength() == 0);
 }
 
 void TestInfoUnit::labels_data() {

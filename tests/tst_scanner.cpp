@@ -28,14 +28,13 @@ public:
                 return path;
         return {};
     }
-    bool readLines(const std::string& path, std::vector<std::string>& lines,
-                   std::string& reason) override {
+    bool readLines(const std::string& path, LineViews& lines, std::string& reason) override {
         read.push_back(path);
         if (unreadable.count(path)) {
             reason = "Permission denied";
             return false;
         }
-        lines = splitLines(files.at(path));
+        lines = splitLineViews(files.at(path));
         return true;
     }
     std::string askDirectory(const std::string& name) override {
@@ -67,7 +66,7 @@ QString dump(const DeclarationLists& lists) {
 QString scan(const std::string& script, MemoryFiles& files, const NameValueList& cur = {}) {
     DeclarationLists lists;
     DeclarationScanner scanner(lists, cur, files);
-    scanner.parseall(splitLines(script), false, false);
+    scanner.parseall(splitLineViews(script), false, false);
     return dump(lists);
 }
 
@@ -288,7 +287,7 @@ void TestScanner::thousandsOfIncludes() {
     DeclarationLists lists;
     const NameValueList cur = dirs();
     DeclarationScanner scanner(lists, cur, files);
-    QVERIFY(scanner.parseall(splitLines("include, f0.vgi"), false, false));
+    QVERIFY(scanner.parseall(splitLineViews("include, f0.vgi"), false, false));
     QCOMPARE(int(files.read.size()), n);
     QCOMPARE(int(files.asked.size()), n + 1); // f2000.vgi does not exist either
     QCOMPARE(lists.globals.count(), n);
@@ -304,8 +303,8 @@ void TestScanner::unreadableIncludeStops() {
     DeclarationLists lists;
     const NameValueList cur = dirs();
     DeclarationScanner scanner(lists, cur, files);
-    QVERIFY(!scanner.parseall(splitLines("include, a.vgi\ninclude, bad.vgi\ninclude, c.vgi\n"
-                                         "global variable (9, z)"),
+    QVERIFY(!scanner.parseall(splitLineViews("include, a.vgi\ninclude, bad.vgi\ninclude, c.vgi\n"
+                                             "global variable (9, z)"),
                               false, false));
     QCOMPARE(files.failures, std::vector<std::string>{"/doc/bad.vgi: Permission denied"});
     QCOMPARE(lists.globals.lines(), (std::vector<std::string>{"9=(z)", "1=(a)"}));
@@ -320,13 +319,13 @@ void TestScanner::documentScanStartsAfresh() {
     DeclarationLists lists;
     const NameValueList cur = dirs();
     DeclarationScanner scanner(lists, cur, files);
-    scanner.parseall(splitLines("include, a.vgi\nscript, s, begin"), false, false);
-    scanner.parseall(splitLines("global variable (2, g)"), false, false);
+    scanner.parseall(splitLineViews("include, a.vgi\nscript, s, begin"), false, false);
+    scanner.parseall(splitLineViews("global variable (2, g)"), false, false);
     QCOMPARE(dump(lists), QString("globals: 2=(g)\natline: g=0"));
 
     // An include scan adds to what is there, never clears, and reads no includes.
-    QVERIFY(scanner.parseall(splitLines("global variable (2, h)\ninclude, a.vgi\nscript, t, begin"),
-                             true, true));
+    QVERIFY(scanner.parseall(
+        splitLineViews("global variable (2, h)\ninclude, a.vgi\nscript, t, begin"), true, true));
     QCOMPARE(dump(lists), QString("globals: 2=(g),(h)\nincludes: a.vgi=include\natline: g=0"));
     QCOMPARE(files.read, std::vector<std::string>{"/doc/a.vgi"});
 }
@@ -370,10 +369,10 @@ void TestScanner::sharedIds() {
     DeclarationLists lists;
     const NameValueList cur;
     DeclarationScanner scanner(lists, cur, files);
-    scanner.parseall(splitLines("global variable (12, a, 12, b, 13, c, -1, d, -1, e)\n"
-                                "define script (7, foo, none, 7, bar, none, 8, baz, none)\n"
-                                "define script (autonumber, p, none, autonumber, q, none)\n"
-                                "define script (-1, r, none, -1, s, none)"),
+    scanner.parseall(splitLineViews("global variable (12, a, 12, b, 13, c, -1, d, -1, e)\n"
+                                    "define script (7, foo, none, 7, bar, none, 8, baz, none)\n"
+                                    "define script (autonumber, p, none, autonumber, q, none)\n"
+                                    "define script (-1, r, none, -1, s, none)"),
                      false, false);
     QCOMPARE(sharedIdLines(lists),
              (std::vector<std::string>{"global 12=a,b", "global -1=d,e", "script 7=foo,bar"}));

@@ -145,6 +145,9 @@ void TextUtilTest::lineSplitting_data() {
     QTest::newRow("no final break") << QByteArray("a\r\nb") << QStringList{"a", "b"};
     QTest::newRow("mixed") << QByteArray("a\rb\nc\r\n\r\nd") << QStringList{"a", "b", "c", "", "d"};
     QTest::newRow("lf cr is two breaks") << QByteArray("a\n\rb") << QStringList{"a", "", "b"};
+    QTest::newRow("cr before cr lf") << QByteArray("a\r\r\nb") << QStringList{"a", "", "b"};
+    QTest::newRow("ends in a lone cr") << QByteArray("a\nb\r") << QStringList{"a", "b"};
+    QTest::newRow("only breaks") << QByteArray("\n\r\n\r") << QStringList{"", "", ""};
     QTest::newRow("nul is a byte")
         << QByteArray("a\0b", 3) << QStringList{QString::fromLatin1("a\0b", 3)};
 }
@@ -158,6 +161,9 @@ void TextUtilTest::lineSplitting() {
     for (const auto& l : got)
         gotList << QString::fromLatin1(l.data(), qsizetype(l.size()));
     QCOMPARE(gotList, lines);
+    const std::vector<std::string_view> views =
+        splitLineViews(std::string_view(text.constData(), size_t(text.size())));
+    QCOMPARE(std::vector<std::string>(views.begin(), views.end()), got);
     // Joining puts CR LF after every line, and splitting that gives the lines back.
     const std::string joined = joinLines(got);
     QVERIFY(isCrLfOnly(joined));
