@@ -5,16 +5,6 @@
 
 #include <string_view>
 
-void DeclarationLists::clear() {
-    defines.clear();
-    globals.clear();
-    constants.clear();
-    scripts.clear();
-    variables.clear();
-    includes.clear();
-    atline.clear();
-}
-
 namespace {
 
 enum class State {
@@ -52,9 +42,22 @@ constexpr LowerTable kLower;
 // name and seldom touches a line. Every write of a scan goes through here, and
 // the scanner never writes an empty value, so no line is ever removed and the
 // table stays true.
+//
+// Names are tokens, and a token never holds "=", so the line of a name is the
+// one that starts with the name and then "=".
 class IndexedList {
 public:
-    explicit IndexedList(NameValueList& list) : m_list(list) {
+    // With `afresh` the list is emptied, and the lines written from then on
+    // reuse the storage of the old ones in turn: scanning the same script
+    // again then allocates next to nothing, where freeing and making tens of
+    // thousands of lines took as long as the scan itself.
+    IndexedList(NameValueList& list, bool afresh) : m_list(list) {
+        if (afresh) {
+            m_spare = list.takeLines();
+            std::vector<std::string> lines;
+            lines.reserve(m_spare.size());
+            list.setLines(std::move(lines));
+        }
         m_slots.resize(64);
         for (int i = 0; i < list.count(); ++i) {
             const std::string& line = list.at(i);
@@ -69,7 +72,7 @@ public:
 
     int find(std::string_view name) const { return find(name, hashOf(name)); }
 
-    std::string_view value(std::string_view name) const { return valueAt(find(name)); }
+    std::string_view value(std::string_view name) const { return valueAt(find(name), name); }
 
     // The index of the name's line after giving it the value; a line
     // 'name=value' is appended when there is none.
@@ -97,7 +100,7 @@ public:
     void addItem(std::string_view name, std::string_view item) {
         const uint32_t hash = hashOf(name);
         const int i = find(name, hash);
-        if (i >= 0 && !valueAt(i).empty()) {
+        if (i >= 0 && !valueAt(i, name).empty()) {
             std::string& line = m_list[i];
             line += ",(";
             line += item;
@@ -121,11 +124,10 @@ private:
         return std::string_view(line).substr(0, line.find('='));
     }
 
-    std::string_view valueAt(int index) const {
+    std::string_view valueAt(int index, std::string_view name) const {
         if (index < 0)
             return {};
-        const std::string& line = m_list.at(index);
-        return std::string_view(line).substr(line.find('=') + 1);
+        return std::string_view(m_list.at(index)).substr(name.size() + 1);
     }
 
     static unsigned char lower(char c) { return kLower.to[static_cast<unsigned char>(c)]; }
@@ -137,11 +139,11 @@ private:
         return uint32_t(h ^ (h >> 32));
     }
 
-    static bool sameName(std::string_view a, std::string_view b) {
-        if (a.size() != b.size())
+    static bool isLineOf(std::string_view line, std::string_view name) {
+        if (line.size() <= name.size() || line[name.size()] != '=')
             return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (lower(a[i]) != lower(b[i]))
+        for (size_t i = 0; i < name.size(); ++i)
+            if (lower(line[i]) != lower(name[i]))
                 return false;
         return true;
     }
@@ -152,7 +154,7 @@ private:
             const Slot& slot = m_slots[at];
             if (slot.index < 0)
                 return -1;
-            if (slot.hash == hash && sameName(nameOf(slot.index), name))
+            if (slot.hash == hash && isLineOf(m_list.at(slot.index), name))
                 return slot.index;
         }
     }
@@ -171,6 +173,8 @@ private:
 
     int appendLine(std::string_view name, std::string_view value, bool parenthesised = false) {
         std::string line;
+        if (m_nextSpare < m_spare.size())
+            line = std::move(m_spare[m_nextSpare++]);
         writeLine(line, name, value, parenthesised);
         m_list.append(std::move(line));
         return m_list.count() - 1;
@@ -207,6 +211,8 @@ private:
     NameValueList& m_list;
     std::vector<Slot> m_slots;
     size_t m_used = 0;
+    std::vector<std::string> m_spare; // the old lines, whose storage is reused
+    size_t m_nextSpare = 0;
 };
 
 // The words the scanner reacts to, as they read after normalisation.
@@ -227,10 +233,11 @@ bool endsWith(const std::string& text, std::string_view tail) {
 } // namespace
 
 struct DeclarationScanner::Index {
-    explicit Index(DeclarationLists& lists)
-        : scripts(lists.scripts), defines(lists.defines), globals(lists.globals),
-          constants(lists.constants), variables(lists.variables), includes(lists.includes),
-          atline(lists.atline) {}
+    Index(DeclarationLists& lists, bool afresh)
+        : scripts(lists.scripts, afresh), defines(lists.defines, afresh),
+          globals(lists.globals, afresh), constants(lists.constants, afresh),
+          variables(lists.variables, afresh), includes(lists.includes, afresh),
+          atline(lists.atline, afresh) {}
     IndexedList scripts, defines, globals, constants, variables, includes, atline;
 };
 
@@ -242,9 +249,8 @@ DeclarationScanner::~DeclarationScanner() = default;
 
 bool DeclarationScanner::parseall(const LineViews& lines, bool included, bool definitionsonly) {
     m_files.scanStarted();
-    if (!included)
-        m_lists.clear();
-    m_index = std::make_unique<Index>(m_lists);
+    // The document scan starts from empty lists.
+    m_index = std::make_unique<Index>(m_lists, !included);
     scanLines(lines, included, definitionsonly);
     bool ok = true;
     if (!included)

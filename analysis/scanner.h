@@ -22,8 +22,6 @@ struct DeclarationLists {
     NameValueList variables; // script=local,local
     NameValueList includes;  // file=include
     NameValueList atline;    // name=0-based line, declarations of the document only
-
-    void clear();
 };
 
 // What the scanner needs from the outside world to find and read include files.

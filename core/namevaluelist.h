@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class NameValueList {
@@ -29,6 +30,8 @@ public:
 
     const std::vector<std::string>& lines() const { return m_lines; }
     void setLines(std::vector<std::string> lines) { m_lines = std::move(lines); }
+    // The lines, leaving the list empty.
+    std::vector<std::string> takeLines() { return std::exchange(m_lines, {}); }
 
     bool operator==(const NameValueList& other) const { return m_lines == other.m_lines; }
 
