@@ -225,6 +225,19 @@ constexpr std::string_view kScript = "script";
 constexpr std::string_view kBegin = "begin";
 constexpr std::string_view kEnd = "end";
 
+// False for a token that is surely none of the words the scanner waits for
+// between declarations: those are six to fourteen letters long and begin
+// with g, d, v, i or s.
+bool mayBeDeclaringWord(std::string_view token) {
+    constexpr uint32_t lengths = 1u << kScript.size() | 1u << kInclude.size() |
+                                 1u << kVariable.size() | 1u << kDefineScript.size() |
+                                 1u << kGlobalVariable.size() | 1u << kDefineConstant.size();
+    if (token.size() >= 32 || (lengths >> token.size() & 1u) == 0)
+        return false;
+    const char c = token[0];
+    return c == 'g' || c == 'd' || c == 'v' || c == 'i' || c == 's';
+}
+
 bool endsWith(const std::string& text, std::string_view tail) {
     return text.size() >= tail.size() &&
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -308,7 +321,9 @@ void DeclarationScanner::scanLines(const LineViews& lines, bool included, bool d
     for (size_t lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
         const std::string_view line = tokenreader::commentCut(lines[lineIndex]);
         std::string lineNumber; // made when first needed
-        tokenreader::walkScriptTokens(line, scratch, [&](std::string_view token) {
+        // One step of the reading for each token; the walk calls it only
+        // for tokens that may matter, so that the many it skips cost no call.
+        const auto step = [&](std::string_view token) {
             auto recordLine = [&](std::string_view name) {
                 if (included)
                     return;
@@ -459,6 +474,12 @@ void DeclarationScanner::scanLines(const LineViews& lines, bool included, bool d
                 }
                 break;
             }
+        };
+        tokenreader::walkScriptTokens(line, scratch, [&](std::string_view token) {
+            // Most tokens are read between declarations, where only the
+            // declaring words count.
+            if (state != State::idle || mayBeDeclaringWord(token))
+                step(token);
         });
     }
 }

@@ -3,6 +3,7 @@
 // they always agree on where one token ends and the next begins.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -101,26 +102,44 @@ void walk(std::string_view line, std::string& buffer, Use&& use) {
         // A delimiter at the very end: no token can follow.
         if (start > length)
             return;
-        // Forward to the next delimiter, normalising on the way.
-        char* out = text;
+        // Forward to the next delimiter. Blanks before the token are dropped.
+        // While nothing else needs changing the token is a view of the line;
+        // from the first blank or capital in it on, it is copied and
+        // normalised into the buffer.
         int64_t q = start;
+        while (q <= length && kind[s[q - 1]] == T::blank)
+            ++q;
+        const int64_t first = q;
+        const auto endsToken = [&](unsigned char k, int64_t at) {
+            return k == T::single || (k == T::dash && at < length && s[at] == '-');
+        };
         for (; q <= length; ++q) {
-            const unsigned char c = s[q - 1];
-            const unsigned char k = kind[c];
-            if (k == T::plain) {
-                *out++ = char(c);
-            } else if (k == T::upper) {
-                *out++ = char(c - 'A' + 'a');
-            } else if (k == T::single) {
+            const unsigned char k = kind[s[q - 1]];
+            if (k != T::plain && (k != T::dash || endsToken(k, q)))
                 break;
-            } else if (k == T::dash) {
-                if (q < length && s[q] == '-')
-                    break;
-                *out++ = '-';
-            }
         }
-        if (out != text)
-            use(std::string_view(text, size_t(out - text)));
+        std::string_view token(reinterpret_cast<const char*>(s) + first - 1, size_t(q - first));
+        if (q <= length && !endsToken(kind[s[q - 1]], q)) {
+            char* out = std::copy(token.begin(), token.end(), text);
+            for (; q <= length; ++q) {
+                const unsigned char c = s[q - 1];
+                const unsigned char k = kind[c];
+                if (k == T::plain) {
+                    *out++ = char(c);
+                } else if (k == T::upper) {
+                    *out++ = char(c - 'A' + 'a');
+                } else if (k == T::single) {
+                    break;
+                } else if (k == T::dash) {
+                    if (q < length && s[q] == '-')
+                        break;
+                    *out++ = '-';
+                }
+            }
+            token = std::string_view(text, size_t(out - text));
+        }
+        if (!token.empty())
+            use(token);
         if (q <= length && isParenthesis(s[q - 1])) {
             use(s[q - 1] == '(' ? begin : end);
             column = q;
@@ -130,7 +149,7 @@ void walk(std::string_view line, std::string& buffer, Use&& use) {
         const int64_t tokenEnd = q - 1;
         if (tokenEnd + 1 > column)
             column = tokenEnd + 1;
-        if (out == text)
+        if (token.empty())
             ++column;
     }
 }
@@ -144,9 +163,10 @@ void walk(std::string_view line, std::string& buffer, Use&& use) {
 // is not empty once normalised (A to Z lowered, blanks and tabs dropped);
 // `buffer` is scratch space for that text and holds nothing afterwards.
 //
-// One pass over each token both finds its end and normalises it; the search
-// back for a token's start stops at once in the usual case, where the column
-// stands on the delimiter that ended the previous token.
+// One pass over each token both finds its end and normalises it, and a token
+// that needs no change is not copied at all; the search back for a token's
+// start stops at once in the usual case, where the column stands on the
+// delimiter that ended the previous token.
 template <class Use> void walkTokens(std::string_view line, std::string& buffer, Use&& use) {
     detail::walk<false>(line, buffer, use);
 }
