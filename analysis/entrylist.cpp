@@ -4,6 +4,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QAbstractListModel>
+#include <QFontMetrics>
 #include <QItemSelectionModel>
 #include <QStyleOptionViewItem>
 
@@ -70,7 +71,8 @@ void EntryList::setEntries(EntryBlock entries) {
         return;
     // The shared row size: the row height with the width of the widest of
     // the longest entries, so the list still scrolls far enough sideways for
-    // every entry.
+    // every entry. The candidates are compared by their advance alone, and
+    // only the widest is measured as the list draws it.
     std::vector<int> rows(all.count());
     for (size_t i = 0; i < rows.size(); ++i)
         rows[i] = int(i);
@@ -78,6 +80,32 @@ void EntryList::setEntries(EntryBlock entries) {
     std::partial_sort(
         rows.begin(), rows.begin() + std::ptrdiff_t(measured), rows.end(),
         [&](int a, int b) { return all.at(size_t(a)).size() > all.at(size_t(b)).size(); });
+    // Shaping a text took tens of microseconds; printable ASCII entries are
+    // compared by the sum of their characters' advances instead, which is
+    // the same but for kerning.
+    const QFontMetrics metrics = fontMetrics();
+    int asciiAdvance[128] = {};
+    for (int c = 32; c < 127; ++c)
+        asciiAdvance[c] = metrics.horizontalAdvance(QChar(c));
+    const auto advanceOf = [&](std::string_view entry) {
+        int sum = 0;
+        for (const char c : entry) {
+            const auto u = static_cast<unsigned char>(c);
+            if (u < 32 || u >= 127)
+                return metrics.horizontalAdvance(entryText(entry));
+            sum += asciiAdvance[u];
+        }
+        return sum;
+    };
+    int widest = int(all.count()) - 1;
+    int widestAdvance = advanceOf(all.at(size_t(widest)));
+    for (size_t i = 0; i < measured; ++i) {
+        const int advance = advanceOf(all.at(size_t(rows[i])));
+        if (advance > widestAdvance) {
+            widest = rows[i];
+            widestAdvance = advance;
+        }
+    }
     QStyleOptionViewItem option;
     option.initFrom(this);
     option.widget = this;
@@ -87,8 +115,7 @@ void EntryList::setEntries(EntryBlock entries) {
         return itemDelegate()->sizeHint(option, m_model->index(row));
     };
     QSize size = naturalSize(int(all.count()) - 1);
-    for (size_t i = 0; i < measured; ++i)
-        size.setWidth(std::max(size.width(), naturalSize(rows[i]).width()));
+    size.setWidth(std::max(size.width(), naturalSize(widest).width()));
     m_model->setRowSize(size);
 }
 
