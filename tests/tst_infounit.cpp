@@ -88,6 +88,7 @@ class TestInfoUnit : public QObject {
     Q_OBJECT
 private slots:
     void windowAndEntries();
+    void rowsAreWideEnoughForTheWidestEntry_data();
     void rowsAreWideEnoughForTheWidestEntry();
     void labels_data();
     void labels();
@@ -347,16 +348,23 @@ void TestInfoUnit::pageStepping() {
     QCOMPARE(e.info().focusWidget(), e.info().constlist);
 }
 
+void TestInfoUnit::rowsAreWideEnoughForTheWidestEntry_data() {
+    QTest::addColumn<QByteArray>("wide");
+    QTest::newRow("ascii") << QByteArray(80, 'w');
+    QTest::newRow("beyond ascii") << QString(60, QChar(0x0174)).toUtf8();
+}
+
 void TestInfoUnit::rowsAreWideEnoughForTheWidestEntry() {
     // The rows share one size; it must come from the widest entry, not from
     // one at the end, or a long entry could not be scrolled into view.
+    QFETCH(QByteArray, wide);
     Editor e;
-    const std::string wide(80, 'w');
-    e.text->loadText("script, " + wide + ", begin\r\nend\r\nscript, a, begin\r\nend\r\n");
+    e.text->loadText("script, " + wide.toStdString() +
+                     ", begin\r\nend\r\nscript, a, begin\r\nend\r\n");
     e.analysis.parsemenuClick();
     EntryList* list = e.list(0);
     QCOMPARE(list->count(), 2);
-    const int needed = list->fontMetrics().horizontalAdvance(QString::fromStdString(wide));
+    const int needed = list->fontMetrics().horizontalAdvance(QString::fromUtf8(wide));
     QTRY_VERIFY(list->visualRect(list->model()->index(0, 0)).width() >= needed);
     e.info().resize(150, e.info().height());
     QTRY_VERIFY(list->horizontalScrollBar()->maximum() > 0);
