@@ -3,6 +3,8 @@
 #include "analysis/tokenreader.h"
 #include "core/textutil.h"
 
+#include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 namespace {
@@ -34,6 +36,19 @@ struct LowerTable {
     }
 };
 constexpr LowerTable kLower;
+
+// Appends the pieces with one resize, so that the line grows at most once.
+void appendAll(std::string& line, std::initializer_list<std::string_view> pieces) {
+    size_t at = line.size();
+    size_t total = at;
+    for (const std::string_view piece : pieces)
+        total += piece.size();
+    line.resize(total);
+    for (const std::string_view piece : pieces) {
+        std::memcpy(&line[at], piece.data(), piece.size());
+        at += piece.size();
+    }
+}
 
 // A name=value list together with a hash table from each name to its first
 // line, so that lookups stay cheap in lists of tens of thousands of lines. The
@@ -101,10 +116,7 @@ public:
         const uint32_t hash = hashOf(name);
         const int i = find(name, hash);
         if (i >= 0 && !valueAt(i, name).empty()) {
-            std::string& line = m_list[i];
-            line += ",(";
-            line += item;
-            line += ')';
+            appendAll(m_list[i], {",(", item, ")"});
             return;
         }
         if (i >= 0)
@@ -163,12 +175,10 @@ private:
     static void writeLine(std::string& line, std::string_view name, std::string_view value,
                           bool parenthesised = false) {
         line.clear();
-        line.reserve(name.size() + value.size() + 3);
-        line.append(name).append(1, '=');
         if (parenthesised)
-            line.append(1, '(').append(value).append(1, ')');
+            appendAll(line, {name, "=(", value, ")"});
         else
-            line.append(value);
+            appendAll(line, {name, "=", value});
     }
 
     int appendLine(std::string_view name, std::string_view value, bool parenthesised = false) {
@@ -453,8 +463,7 @@ void DeclarationScanner::scanLines(const LineViews& lines, bool included, bool d
                     line += ')';
                     state = State::idle;
                 } else {
-                    line += token;
-                    line += ',';
+                    appendAll(line, {token, ","});
                 }
                 break;
             }
@@ -467,9 +476,7 @@ void DeclarationScanner::scanLines(const LineViews& lines, bool included, bool d
                     if (variablesLine < 0 || ix.variables.value(curscript).empty()) {
                         variablesLine = ix.variables.setValue(curscript, token);
                     } else {
-                        std::string& line = ix.variables.lineOf(variablesLine);
-                        line += ',';
-                        line += token;
+                        appendAll(ix.variables.lineOf(variablesLine), {",", token});
                     }
                 }
                 break;
