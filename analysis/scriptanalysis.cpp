@@ -31,7 +31,7 @@ public:
         // A name with a NUL in it names no file.
         if (name.find('\0') != std::string::npos || directory.find('\0') != std::string::npos)
             return {};
-        return fsys::findFixedName(directory, name);
+        return m_finder.find(directory, name);
     }
 
     bool readLines(const std::string& path, LineViews& lines, std::string& reason) override {
@@ -100,7 +100,8 @@ private:
     }
 
     ScriptAnalysis& m_owner;
-    std::string m_include; // the include file being scanned
+    fsys::FixedNameFinder m_finder; // for this scan
+    std::string m_include;          // the include file being scanned
     int m_depth = 0;
     QPointer<QWidget> m_focus;
 };

@@ -52,7 +52,7 @@ std::string generateScript(int lines, const std::string& prefix, int includes) {
 class DiskFiles : public IncludeFileAccess {
 public:
     std::string findFile(const std::string& directory, const std::string& name) override {
-        return fsys::findFixedName(directory, name);
+        return m_finder.find(directory, name);
     }
     bool readLines(const std::string& path, LineViews& lines, std::string& reason) override {
         QString why;
@@ -67,6 +67,7 @@ public:
     void reportReadFailure(const std::string&, const std::string&) override {}
 
 private:
+    fsys::FixedNameFinder m_finder;
     std::string m_bytes;
 };
 
@@ -89,7 +90,6 @@ void scanBench() {
     NameValueList cur;
     cur.setValue("localdir", base);
     DeclarationLists lists;
-    DiskFiles files;
     const auto readAndSplit = [&] {
         for (const std::string& path : paths) {
             std::string text;
@@ -104,6 +104,8 @@ void scanBench() {
         [&] {
             std::string text;
             fsys::readWholeFile(paths[0], text);
+            // Made for each scan, as the window's are.
+            DiskFiles files;
             DeclarationScanner scanner(lists, cur, files);
             scanner.parseall(splitLineViews(text), false, false);
         },

@@ -139,24 +139,33 @@ char separator() {
 }
 
 std::string findFixedName(const std::string& directory, const std::string& name) {
+    return FixedNameFinder().find(directory, name);
+}
+
+std::string FixedNameFinder::find(const std::string& directory, const std::string& name) {
     if (fileExists(directory + name))
         return directory + name;
-    // The entries are read unsorted: a directory is searched for every
-    // include of a scan. Of several names that match, the first in name order
-    // wins, as in a sorted listing.
-    QDirIterator entries(directory.empty() ? QStringLiteral(".") : toQt(directory),
-                         QDir::Files | QDir::Hidden | QDir::System);
-    QString best;
-    while (entries.hasNext()) {
-        entries.next();
-        const QString entry = entries.fileName();
-        if (!best.isEmpty() && !(entry < best))
-            continue;
-        const std::string candidate = fromQt(entry);
-        if (textutil::equalsIgnoringAsciiCase(candidate, name) && fileExists(directory + candidate))
-            best = entry;
+    auto listed = m_entries.find(directory);
+    if (listed == m_entries.end()) {
+        QStringList names;
+        QDirIterator entries(directory.empty() ? QStringLiteral(".") : toQt(directory),
+                             QDir::Files | QDir::Hidden | QDir::System);
+        while (entries.hasNext()) {
+            entries.next();
+            names << entries.fileName();
+        }
+        names.sort();
+        std::vector<std::string> bytes;
+        bytes.reserve(size_t(names.size()));
+        for (const QString& entry : names)
+            bytes.push_back(fromQt(entry));
+        listed = m_entries.emplace(directory, std::move(bytes)).first;
     }
-    return best.isEmpty() ? std::string() : directory + fromQt(best);
+    // Of several names that match, the first in name order wins.
+    for (const std::string& entry : listed->second)
+        if (textutil::equalsIgnoringAsciiCase(entry, name) && fileExists(directory + entry))
+            return directory + entry;
+    return {};
 }
 
 std::string absolutePath(const std::string& path) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,19 @@ char separator();
 // ASCII case; empty when neither exists. The directory ends with a separator
 // or is empty (the current directory).
 std::string findFixedName(const std::string& directory, const std::string& name);
+
+// findFixedName for many names, reading each directory's entries at most
+// once: a scan looks up every include file in the same few directories, and
+// listing the current directory again for each one took longer than reading
+// the files. The entries are those of the first lookup in a directory.
+class FixedNameFinder {
+public:
+    std::string find(const std::string& directory, const std::string& name);
+
+private:
+    // Entry names by directory, in name order.
+    std::map<std::string, std::vector<std::string>> m_entries;
+};
 // The absolute form of a path against the current directory.
 std::string absolutePath(const std::string& path);
 

@@ -12,6 +12,7 @@ class TestFilesystem : public QObject {
 private slots:
     void findFixedName_data();
     void findFixedName();
+    void finderListsADirectoryOnce();
 };
 
 void TestFilesystem::findFixedName_data() {
@@ -40,6 +41,23 @@ void TestFilesystem::findFixedName() {
     const std::string base = dir.path().toStdString() + "/";
     const std::string expected = found.isEmpty() ? std::string() : base + found.toStdString();
     QCOMPARE(fsys::findFixedName(base, "inc.vgi"), expected);
+}
+
+void TestFilesystem::finderListsADirectoryOnce() {
+    // Names looked up one after the other in the same directory each find
+    // their own entry; the entries are those of the first lookup.
+    QTemporaryDir dir;
+    testsupport::writeFile(dir, "A.vgi", "x");
+    testsupport::writeFile(dir, "b.VGI", "x");
+    const std::string base = dir.path().toStdString() + "/";
+    fsys::FixedNameFinder finder;
+    QCOMPARE(finder.find(base, "a.vgi"), base + "A.vgi");
+    testsupport::writeFile(dir, "C.vgi", "x");
+    QCOMPARE(finder.find(base, "B.vgi"), base + "b.VGI");
+    QCOMPARE(finder.find(base, "c.vgi"), std::string());
+    QCOMPARE(finder.find(base, "C.vgi"), base + "C.vgi");
+    QVERIFY(QFile::remove(dir.filePath("b.VGI")));
+    QCOMPARE(finder.find(base, "B.vgi"), std::string());
 }
 
 QTEST_MAIN(TestFilesystem)
