@@ -13,6 +13,8 @@ template <class Take> void forEachLine(std::string_view text, Take&& take) {
     const char* start = begin;
     // The next CR and the next LF at or after `start`; `end` when there is none.
     const auto next = [end](const char* from, char c) {
+        if (from >= end)
+            return end; // also keeps a null `from` of empty text from memchr
         const void* hit = std::memchr(from, c, size_t(end - from));
         return hit ? static_cast<const char*>(hit) : end;
     };
@@ -23,7 +25,7 @@ template <class Take> void forEachLine(std::string_view text, Take&& take) {
         if (brk == end)
             break;
         take(std::string_view(start, size_t(brk - start)));
-        start = brk + ((brk == cr && brk + 1 == lf) ? 2 : 1);
+        start = brk + ((brk == cr && brk + 1 == lf && lf != end) ? 2 : 1);
         if (cr < start)
             cr = next(start, '\r');
         if (lf < start)

@@ -147,6 +147,7 @@ void TextUtilTest::lineSplitting_data() {
     QTest::newRow("lf cr is two breaks") << QByteArray("a\n\rb") << QStringList{"a", "", "b"};
     QTest::newRow("cr before cr lf") << QByteArray("a\r\r\nb") << QStringList{"a", "", "b"};
     QTest::newRow("ends in a lone cr") << QByteArray("a\nb\r") << QStringList{"a", "b"};
+    QTest::newRow("a lone cr") << QByteArray("\r") << QStringList{""};
     QTest::newRow("only breaks") << QByteArray("\n\r\n\r") << QStringList{"", "", ""};
     QTest::newRow("nul is a byte")
         << QByteArray("a\0b", 3) << QStringList{QString::fromLatin1("a\0b", 3)};
