@@ -1,5 +1,6 @@
 #include "analysis/scanner.h"
 
+#include "analysis/tokenbatches.h"
 #include "analysis/tokenreader.h"
 #include "core/textutil.h"
 
@@ -266,7 +267,8 @@ struct DeclarationScanner::Index {
 
 DeclarationScanner::DeclarationScanner(DeclarationLists& lists, const NameValueList& cur,
                                        IncludeFileAccess& files)
-    : m_lists(lists), m_cur(cur), m_files(files) {}
+    : m_lists(lists), m_cur(cur), m_files(files),
+      m_readAheadWorkers(TokenBatches::defaultWorkers()) {}
 
 DeclarationScanner::~DeclarationScanner() = default;
 
@@ -327,167 +329,186 @@ void DeclarationScanner::scanLines(const LineViews& lines, bool included, bool d
     int scriptLine = -1;
     int variablesLine = -1;
 
-    std::string scratch;
-    for (size_t lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
-        const std::string_view line = tokenreader::commentCut(lines[lineIndex]);
-        std::string lineNumber; // made when first needed
-        // One step of the reading for each token; the walk calls it only
-        // for tokens that may matter, so that the many it skips cost no call.
-        const auto step = [&](std::string_view token) {
-            auto recordLine = [&](std::string_view name) {
-                if (included)
-                    return;
-                if (lineNumber.empty())
-                    lineNumber = std::to_string(lineIndex);
-                ix.atline.setValue(name, lineNumber);
-            };
-            const bool isEnd = token == kEnd;
-            switch (state) {
-            case State::idle:
-                if (token == kGlobalVariable || token == kDefineConstant ||
-                    (!definitionsonly && (token == kDefineScript || token == kVariable))) {
-                    pending = token;
-                    state = State::keyword;
-                } else if (token == kInclude) {
-                    state = State::includename;
-                } else if (!definitionsonly && token == kScript) {
-                    state = State::scriptname;
-                }
-                break;
-            case State::keyword:
-                if (token != kBegin) {
-                    state = State::idle;
-                } else if (pending == kGlobalVariable) {
-                    pending.clear();
-                    state = State::globalid;
-                } else if (pending == kDefineConstant) {
-                    pending.clear();
-                    state = State::constvalue;
-                } else if (pending == kDefineScript) {
-                    pending.clear();
-                    state = State::defineid;
-                } else if (pending == kVariable) {
-                    state = State::localnames;
-                }
-                break;
-            case State::globalid:
-                if (isEnd) {
-                    state = State::idle;
-                } else {
-                    pending = token;
-                    state = State::globalname;
-                }
-                break;
-            case State::globalname:
-                if (isEnd) {
-                    state = State::idle;
-                } else {
-                    ix.globals.addItem(pending, token);
-                    recordLine(token);
-                    state = State::globalid;
-                }
-                break;
-            case State::constvalue:
-                if (isEnd) {
-                    state = State::idle;
-                } else {
-                    pending = token;
-                    state = State::constname;
-                }
-                break;
-            case State::constname:
-                if (isEnd) {
-                    state = State::idle;
-                } else {
-                    ix.constants.append(token, pending);
-                    recordLine(token);
-                    state = State::constvalue;
-                }
-                break;
-            case State::includename:
-                if (ix.includes.value(token).empty())
-                    ix.includes.setValue(token, "include");
-                state = State::idle;
-                break;
-            case State::defineid:
-                if (isEnd) {
-                    state = State::idle;
-                } else {
-                    pending = token;
-                    state = State::definename;
-                }
-                break;
-            case State::definename:
-                if (isEnd) {
-                    state = State::idle;
-                } else {
-                    ix.defines.addItem(pending, token);
-                    state = State::defineargs;
-                }
-                break;
-            case State::defineargs:
-                if (isEnd) {
-                    state = State::idle;
-                } else {
-                    int32_t count = 0;
-                    if (token != "0" && token != "none" && token != "zero") {
-                        const std::string_view constant = ix.constants.value(token);
-                        count =
-                            textutil::numberof(std::string(constant.empty() ? token : constant));
-                    }
-                    skipcount = count;
-                    state = count >= 1 ? State::defaultskip : State::defineid;
-                }
-                break;
-            case State::defaultskip:
-                if (isEnd) {
-                    state = State::idle;
-                } else {
-                    --skipcount;
-                    if (skipcount <= 0)
-                        state = State::defineid;
-                }
-                break;
-            case State::scriptname:
-                curscript = token;
-                scriptLine = ix.scripts.setValue(token, "(");
-                variablesLine = -1;
-                recordLine(token);
-                state = State::scriptparams;
-                break;
-            case State::scriptparams: {
-                std::string& line = ix.scripts.lineOf(scriptLine);
-                if (token == kBegin || isEnd) {
-                    if (line.back() == ',')
-                        line.pop_back();
-                    line += ')';
-                    state = State::idle;
-                } else {
-                    appendAll(line, {token, ","});
-                }
-                break;
-            }
-            case State::localnames:
-                if (isEnd) {
-                    state = State::idle;
-                } else {
-                    if (variablesLine < 0)
-                        variablesLine = ix.variables.find(curscript);
-                    if (variablesLine < 0 || ix.variables.value(curscript).empty()) {
-                        variablesLine = ix.variables.setValue(curscript, token);
-                    } else {
-                        appendAll(ix.variables.lineOf(variablesLine), {",", token});
-                    }
-                }
-                break;
-            }
+    size_t lineIndex = 0;
+    std::string lineNumber; // of `lineIndex`, made when first needed
+    // One step of the reading for each token; it is called only for tokens
+    // that may matter, so that the many skipped cost no call.
+    const auto step = [&](std::string_view token) {
+        auto recordLine = [&](std::string_view name) {
+            if (included)
+                return;
+            if (lineNumber.empty())
+                lineNumber = std::to_string(lineIndex);
+            ix.atline.setValue(name, lineNumber);
         };
-        tokenreader::walkScriptTokens(line, scratch, [&](std::string_view token) {
-            // Most tokens are read between declarations, where only the
-            // declaring words count.
-            if (state != State::idle || mayBeDeclaringWord(token))
-                step(token);
-        });
+        const bool isEnd = token == kEnd;
+        switch (state) {
+        case State::idle:
+            if (token == kGlobalVariable || token == kDefineConstant ||
+                (!definitionsonly && (token == kDefineScript || token == kVariable))) {
+                pending = token;
+                state = State::keyword;
+            } else if (token == kInclude) {
+                state = State::includename;
+            } else if (!definitionsonly && token == kScript) {
+                state = State::scriptname;
+            }
+            break;
+        case State::keyword:
+            if (token != kBegin) {
+                state = State::idle;
+            } else if (pending == kGlobalVariable) {
+                pending.clear();
+                state = State::globalid;
+            } else if (pending == kDefineConstant) {
+                pending.clear();
+                state = State::constvalue;
+            } else if (pending == kDefineScript) {
+                pending.clear();
+                state = State::defineid;
+            } else if (pending == kVariable) {
+                state = State::localnames;
+            }
+            break;
+        case State::globalid:
+            if (isEnd) {
+                state = State::idle;
+            } else {
+                pending = token;
+                state = State::globalname;
+            }
+            break;
+        case State::globalname:
+            if (isEnd) {
+                state = State::idle;
+            } else {
+                ix.globals.addItem(pending, token);
+                recordLine(token);
+                state = State::globalid;
+            }
+            break;
+        case State::constvalue:
+            if (isEnd) {
+                state = State::idle;
+            } else {
+                pending = token;
+                state = State::constname;
+            }
+            break;
+        case State::constname:
+            if (isEnd) {
+                state = State::idle;
+            } else {
+                ix.constants.append(token, pending);
+                recordLine(token);
+                state = State::constvalue;
+            }
+            break;
+        case State::includename:
+            if (ix.includes.value(token).empty())
+                ix.includes.setValue(token, "include");
+            state = State::idle;
+            break;
+        case State::defineid:
+            if (isEnd) {
+                state = State::idle;
+            } else {
+                pending = token;
+                state = State::definename;
+            }
+            break;
+        case State::definename:
+            if (isEnd) {
+                state = State::idle;
+            } else {
+                ix.defines.addItem(pending, token);
+                state = State::defineargs;
+            }
+            break;
+        case State::defineargs:
+            if (isEnd) {
+                state = State::idle;
+            } else {
+                int32_t count = 0;
+                if (token != "0" && token != "none" && token != "zero") {
+                    const std::string_view constant = ix.constants.value(token);
+                    count = textutil::numberof(std::string(constant.empty() ? token : constant));
+                }
+                skipcount = count;
+                state = count >= 1 ? State::defaultskip : State::defineid;
+            }
+            break;
+        case State::defaultskip:
+            if (isEnd) {
+                state = State::idle;
+            } else {
+                --skipcount;
+                if (skipcount <= 0)
+                    state = State::defineid;
+            }
+            break;
+        case State::scriptname:
+            curscript = token;
+            scriptLine = ix.scripts.setValue(token, "(");
+            variablesLine = -1;
+            recordLine(token);
+            state = State::scriptparams;
+            break;
+        case State::scriptparams: {
+            std::string& line = ix.scripts.lineOf(scriptLine);
+            if (token == kBegin || isEnd) {
+                if (line.back() == ',')
+                    line.pop_back();
+                line += ')';
+                state = State::idle;
+            } else {
+                appendAll(line, {token, ","});
+            }
+            break;
+        }
+        case State::localnames:
+            if (isEnd) {
+                state = State::idle;
+            } else {
+                if (variablesLine < 0)
+                    variablesLine = ix.variables.find(curscript);
+                if (variablesLine < 0 || ix.variables.value(curscript).empty()) {
+                    variablesLine = ix.variables.setValue(curscript, token);
+                } else {
+                    appendAll(ix.variables.lineOf(variablesLine), {",", token});
+                }
+            }
+            break;
+        }
+    };
+    const auto startLine = [&](size_t index) {
+        lineIndex = index;
+        lineNumber.clear();
+    };
+    const auto consider = [&](std::string_view token) {
+        // Most tokens are read between declarations, where only the
+        // declaring words count.
+        if (state != State::idle || mayBeDeclaringWord(token))
+            step(token);
+    };
+
+    if (m_readAheadWorkers == 0 || lines.size() < 2 * m_linesPerBatch) {
+        std::string scratch;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            startLine(i);
+            tokenreader::walkScriptTokens(tokenreader::commentCut(lines[i]), scratch, consider);
+        }
+        return;
+    }
+    TokenBatches batches(lines, m_readAheadWorkers, m_linesPerBatch);
+    for (size_t b = 0; b < batches.count(); ++b) {
+        const TokenBatches::Batch& batch = batches.take(b);
+        size_t t = 0;
+        for (size_t k = 0; k < batch.lineCount; ++k) {
+            startLine(batch.firstLine + k);
+            for (const size_t end = batch.lineEnds[k]; t < end; ++t)
+                consider(batch.tokens[t]);
+        }
     }
 }
 

@@ -62,6 +62,14 @@ public:
     // text they view need not outlast that.
     bool parseall(const LineViews& lines, bool included, bool definitionsonly);
 
+    // Worker threads that read the tokens of long files ahead of the scan,
+    // and the lines they take at a time; a file of fewer than two batches is
+    // read by the scan itself. The results never depend on either.
+    void setReadAhead(unsigned workers, size_t linesPerBatch) {
+        m_readAheadWorkers = workers;
+        m_linesPerBatch = linesPerBatch < 1 ? 1 : linesPerBatch;
+    }
+
 private:
     struct Index;
     bool scanIncludes();
@@ -71,6 +79,8 @@ private:
     const NameValueList& m_cur;
     IncludeFileAccess& m_files;
     std::unique_ptr<Index> m_index;
+    unsigned m_readAheadWorkers;
+    size_t m_linesPerBatch = 2048;
 };
 
 // The IDs that two or more names share, one line each: "global ID=a,b" for

@@ -1,6 +1,7 @@
 // The declaration scanner on any bytes: it finishes, every include is read at
-// most once, the names it files are normalised, and its quick token walk reads
-// the same tokens as the token reader does step by step.
+// most once, the names it files are normalised, reading tokens ahead on a
+// worker changes nothing, and its quick token walk reads the same tokens as
+// the token reader does step by step.
 #include "analysis/scanner.h"
 #include "analysis/tokenreader.h"
 #include "core/lines.h"
@@ -92,7 +93,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const NameValueList cur;
     SelfIncludes files(lines);
     DeclarationScanner scanner(lists, cur, files);
+    scanner.setReadAhead(0, 1);
     scanner.parseall(lines, false, false);
+    // Tokens read ahead by a worker, two lines at a time, give the same lists.
+    DeclarationLists ahead;
+    SelfIncludes aheadFiles(lines);
+    DeclarationScanner aheadScanner(ahead, cur, aheadFiles);
+    aheadScanner.setReadAhead(1, 2);
+    aheadScanner.parseall(lines, false, false);
+    for (const auto member :
+         {&DeclarationLists::scripts, &DeclarationLists::defines, &DeclarationLists::globals,
+          &DeclarationLists::constants, &DeclarationLists::variables, &DeclarationLists::includes,
+          &DeclarationLists::atline})
+        if (!(lists.*member == ahead.*member))
+            std::abort();
     for (const NameValueList* list : {&lists.scripts, &lists.defines, &lists.globals,
                                       &lists.constants, &lists.includes, &lists.atline})
         checkNames(*list);

@@ -87,6 +87,8 @@ private slots:
     void searchOrder();
     void eachIncludeOnce();
     void thousandsOfIncludes();
+    void readAheadGivesTheSameLists_data();
+    void readAheadGivesTheSameLists();
     void unreadableIncludeStops();
     void documentScanStartsAfresh();
     void badInputFinishes_data();
@@ -273,6 +275,48 @@ void TestScanner::eachIncludeOnce() {
     // The answer is not kept: the next scan asks again.
     scan("include, gone.vgi", files, dirs());
     QCOMPARE(files.asked, (std::vector<std::string>{"gone.vgi", "gone.vgi"}));
+}
+
+void TestScanner::readAheadGivesTheSameLists_data() {
+    QTest::addColumn<int>("workers");
+    QTest::addColumn<int>("linesPerBatch");
+    QTest::newRow("one worker, a line a batch") << 1 << 1;
+    QTest::newRow("two workers, three lines a batch") << 2 << 3;
+    QTest::newRow("three workers, 64 lines a batch") << 3 << 64;
+}
+
+void TestScanner::readAheadGivesTheSameLists() {
+    // Declarations that run over line ends, so that batches cut through
+    // them, and an include file that counts with the document's constants.
+    const auto declarations = [](const std::string& prefix) {
+        std::string text;
+        for (int i = 0; i < 200; ++i) {
+            const std::string n = std::to_string(i), id = prefix + n;
+            text += "define constant (" + n + ",\n Max " + id + ")\nglobal variable (\n" + n +
+                    ", G" + id + ")\ndefine script (" + n + ", s" + id + ", max " + id +
+                    ",\n 1, 2, " + n + ", t" + id + ", none)\nscript, s" + id +
+                    ",\n who # a comment\n, begin\n variable (a" + id + ", b)\nend\n";
+        }
+        return text;
+    };
+    MemoryFiles files;
+    files.files["/doc/lib.vgi"] =
+        declarations("lib") + "define script (1, x, max 7, 5, 6, 7, 2, y, 0)";
+    const std::string script = "include, lib.vgi\n" + declarations("");
+    const NameValueList cur = dirs();
+    const auto scanWith = [&](unsigned workers, size_t linesPerBatch) {
+        DeclarationLists lists;
+        DeclarationScanner scanner(lists, cur, files);
+        scanner.setReadAhead(workers, linesPerBatch);
+        scanner.parseall(splitLineViews(script), false, false);
+        return dump(lists);
+    };
+    const QString alone = scanWith(0, 1);
+    QVERIFY(alone.count(QChar(10)) > 2000);
+    QVERIFY(alone.contains("slib199=(who)"));
+    QFETCH(int, workers);
+    QFETCH(int, linesPerBatch);
+    QCOMPARE(scanWith(unsigned(workers), size_t(linesPerBatch)), alone);
 }
 
 void TestScanner::thousandsOfIncludes() {
