@@ -80,7 +80,9 @@ private:
     IncludeFileAccess& m_files;
     std::unique_ptr<Index> m_index;
     unsigned m_readAheadWorkers;
-    size_t m_linesPerBatch = 2048;
+    // Big enough that include files of a few thousand lines, for which
+    // starting threads costs more than it saves, are read by the scan itself.
+    size_t m_linesPerBatch = 4096;
 };
 
 // The IDs that two or more names share, one line each: "global ID=a,b" for
