@@ -46,6 +46,8 @@ void appendAll(std::string& line, std::initializer_list<std::string_view> pieces
         total += piece.size();
     line.resize(total);
     for (const std::string_view piece : pieces) {
+        if (piece.empty())
+            continue; // its data may be null, which memcpy must not see
         std::memcpy(&line[at], piece.data(), piece.size());
         at += piece.size();
     }

@@ -142,32 +142,34 @@ void benchBlocks(Rig& rig) {
     block.resize(32767);
     const std::string document = "before\r\n" + block + "\r\nafter\r\n";
 
-    // Each sample starts from the same document with the block selected.
-    const auto timed = [&](const std::function<void()>& before, const std::function<void()>& op) {
-        std::vector<double> samples;
-        for (int run = 0; run < 15; ++run) {
-            rig.text->loadText(document);
-            rig.text->selectRange(8, int64_t(block.size()));
-            before();
-            const double t0 = bench::nowMs();
-            op();
-            samples.push_back(bench::nowMs() - t0);
-        }
-        return bench::median(samples);
+    // Each sample starts from the same document with the block selected. The
+    // operations take turns, so that drift of a shared machine moves all of
+    // them alike.
+    const auto once = [&](const std::function<void()>& before, const std::function<void()>& op) {
+        rig.text->loadText(document);
+        rig.text->selectRange(8, int64_t(block.size()));
+        before();
+        const double t0 = bench::nowMs();
+        op();
+        return bench::nowMs() - t0;
     };
     const auto nothing = [] {};
-    // putblock puts back the block list, filled outside the timing.
-    const double put = timed([&] { rig.tools->getblock(); },
-                             [&] {
-                                 EditorUndoStep step(*rig.text);
-                                 rig.tools->putblock();
-                             });
-    bench::row("sort block vs putblock", "32,767 bytes",
-               timed(nothing, [&] { rig.tools->sortblockClick(); }), put, 3, 0);
-    bench::row("indent block vs putblock", "32,767 bytes",
-               timed(nothing, [&] { rig.tools->indentClick(); }), put, 3, 0);
-    bench::row("strip blanks vs putblock", "32,767 bytes",
-               timed(nothing, [&] { rig.tools->stripblankClick(); }), put, 3, 0);
+    std::vector<double> put, sort, indent, strip;
+    for (int run = 0; run < 15; ++run) {
+        // putblock puts back the block list, filled outside the timing.
+        put.push_back(once([&] { rig.tools->getblock(); },
+                           [&] {
+                               EditorUndoStep step(*rig.text);
+                               rig.tools->putblock();
+                           }));
+        sort.push_back(once(nothing, [&] { rig.tools->sortblockClick(); }));
+        indent.push_back(once(nothing, [&] { rig.tools->indentClick(); }));
+        strip.push_back(once(nothing, [&] { rig.tools->stripblankClick(); }));
+    }
+    const double putMedian = bench::median(put);
+    bench::row("sort block vs putblock", "32,767 bytes", bench::median(sort), putMedian, 3, 0);
+    bench::row("indent block vs putblock", "32,767 bytes", bench::median(indent), putMedian, 3, 0);
+    bench::row("strip blanks vs putblock", "32,767 bytes", bench::median(strip), putMedian, 3, 0);
 }
 
 } // namespace
