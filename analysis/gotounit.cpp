@@ -32,8 +32,9 @@ void jumptoline(EditorControl& text, const NameValueList& cur, int32_t column, i
     if (line < lines) {
         const int64_t start = text.lineStart(line);
         target = start + int64_t(column);
-        // A column that runs into a later line goes to the line's start instead.
-        if (text.lineAt(target) > line)
+        // A column that runs into a later line goes to the line's start
+        // instead; column 0 and columns before it never do.
+        if (column > 0 && text.lineAt(target) > line)
             target = start;
     } else {
         // Not found: the caret goes to (or next to) the end of the text.
