@@ -1,6 +1,8 @@
 // The editor on a huge script: opening it through the main window, typing and
 // moving the caret at its end and at its start, and the memory it takes. Each
-// figure is measured beside a baseline taken in the same run.
+// figure is measured beside a baseline taken in the same run. An open is timed
+// in a fresh process each time, as a user meets it: opening again in the same
+// process reuses memory and takes half as long.
 #include "app/mainunit.h"
 #include "benchutil.h"
 #include "platform/editorcontrol.h"
@@ -78,6 +80,57 @@ double keyMedian(QWidget* target, int count, Qt::Key key) {
     return bench::median(samples);
 }
 
+// One open in this fresh process, printed in ms: through the main window with
+// word wrap off ("editor") or on ("wrapped"), or the baseline ("bare"):
+// reading the file and loading its bytes into a bare component.
+int openOnce(const std::string& mode, const std::string& path) {
+    if (mode == "bare") {
+        const double t0 = bench::nowMs();
+        std::string bytes;
+        fsys::readWholeFile(path, bytes);
+        QsciScintilla bare;
+        bare.resize(600, 400);
+        bare.show();
+        bare.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT,
+                           static_cast<unsigned long>(bytes.size()), bytes.data());
+        paintNow(&bare);
+        std::printf("%.4f\n", bench::nowMs() - t0);
+        return 0;
+    }
+    Tmain* main = createWindows({});
+    main->text->setWrapping(mode == "wrapped");
+    main->show();
+    QCoreApplication::processEvents();
+    const double t0 = bench::nowMs();
+    main->browseo->setFileName(path);
+    main->openlocal();
+    paintNow(main->text);
+    std::printf("%.4f\n", bench::nowMs() - t0);
+    std::fflush(stdout);
+    main->setModified(0);
+    delete main;
+    return 0;
+}
+
+// The median of five opens, each in a fresh run of this program.
+double medianOpen(const char* mode, const std::string& path) {
+    std::vector<double> samples;
+    for (int run = 0; run < 5; ++run) {
+        QProcess child;
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--once"), QString::fromLatin1(mode), QString::fromStdString(path)});
+        child.waitForFinished(-1);
+        bool ok = false;
+        const double ms = QString::fromUtf8(child.readAllStandardOutput()).trimmed().toDouble(&ok);
+        if (!ok || child.exitCode() != 0)
+            std::fprintf(stderr, "the %s open failed: %s\n", mode,
+                         child.readAllStandardError().constData());
+        samples.push_back(ms);
+    }
+    return bench::median(samples);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -85,6 +138,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Scrivlet"));
     EditorControl::installPlainAccessibility();
+    if (argc == 4 && std::strcmp(argv[1], "--once") == 0)
+        return openOnce(argv[2], argv[3]);
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
     const int megabytes = argc > 1 ? std::atoi(argv[1]) : 100;
@@ -92,16 +147,18 @@ int main(int argc, char** argv) {
     const double fileMb = double(QFileInfo(QString::fromStdString(path)).size()) / 1e6;
     const std::string size = std::to_string(megabytes) + " MB";
 
+    const double openMs = medianOpen("editor", path);
+    const double wrappedOpenMs = medianOpen("wrapped", path);
+    const double bareMs = medianOpen("bare", path);
+
     // The editor: open through the main window, first paint.
     const long rssBefore = statusKb("VmRSS:");
     Tmain* main = createWindows({});
     main->show();
     QCoreApplication::processEvents();
-    double t0 = bench::nowMs();
     main->browseo->setFileName(path);
     main->openlocal();
     paintNow(main->text);
-    const double openMs = bench::nowMs() - t0;
     const double peakMb = double(statusKb("VmHWM:") - rssBefore) / 1024.0 * 1.048576;
     const double rssMb = double(statusKb("VmRSS:") - rssBefore) / 1024.0 * 1.048576;
 
@@ -129,16 +186,6 @@ int main(int argc, char** argv) {
     if (QFileInfo(QString::fromStdString(savedPath)).size() != main->text->textLength())
         std::fprintf(stderr, "saved file has the wrong size\n");
 
-    // The same open with word wrap on: wrapping must not make it wait.
-    main->text->setWrapping(true);
-    main->setModified(0);
-    t0 = bench::nowMs();
-    main->browseo->setFileName(path);
-    main->openlocal();
-    paintNow(main->text);
-    const double wrappedOpenMs = bench::nowMs() - t0;
-    main->text->setWrapping(false);
-
     // One line of 5 MB, against a short line, in the same window.
     main->text->loadText(std::string(5u << 20, 'x') + "\r\nshort\r\n");
     paintNow(main->text);
@@ -149,21 +196,8 @@ int main(int argc, char** argv) {
     main->setModified(0);
     delete main;
 
-    // Baseline: read the file and load its bytes into a bare component.
-    t0 = bench::nowMs();
-    {
-        std::string bytes;
-        fsys::readWholeFile(path, bytes);
-        QsciScintilla bare;
-        bare.resize(600, 400);
-        bare.show();
-        bare.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT,
-                           static_cast<unsigned long>(bytes.size()), bytes.data());
-        paintNow(&bare);
-        const double bareMs = bench::nowMs() - t0;
-        bench::row("open (openlocal, first paint)", size, openMs, bareMs, 1.1, 0);
-        bench::row("open with word wrap on", size, wrappedOpenMs, bareMs, 1.1, 0);
-    }
+    bench::row("open (openlocal, first paint)", size, openMs, bareMs, 1.1, 0);
+    bench::row("open with word wrap on", size, wrappedOpenMs, bareMs, 1.1, 0);
     bench::row("peak memory with it open (MB)", size, peakMb, fileMb, 2.5, 0);
     bench::row("resident memory with it open (MB)", size, rssMb, fileMb, 2.5, 0);
     bench::row("keystroke at the end, status updated", size, keyEnd, keyStart, 1.5, 1.0);
