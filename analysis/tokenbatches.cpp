@@ -33,6 +33,8 @@ TokenBatches::TokenBatches(const std::vector<std::string_view>& lines, unsigned 
     // A single batch is read faster here than a thread starts.
     const unsigned workers =
         m_batches.size() < 2 ? 0u : unsigned(std::min<size_t>(maxWorkers, m_batches.size() - 1));
+    // Set before any worker starts: they read it while more are being made.
+    m_ahead = kAheadPerWorker * workers;
     for (unsigned i = 0; i < workers; ++i)
         m_workers.emplace_back([this] { work(); });
 }
@@ -49,13 +51,12 @@ TokenBatches::~TokenBatches() {
 
 void TokenBatches::work() {
     std::string scratch;
-    const size_t ahead = kAheadPerWorker * m_workers.size();
     for (;;) {
         size_t i = 0;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_changed.wait(lock, [&] {
-                return m_stop || m_next >= m_batches.size() || m_next < m_taken + ahead;
+                return m_stop || m_next >= m_batches.size() || m_next < m_taken + m_ahead;
             });
             if (m_stop || m_next >= m_batches.size())
                 return;

@@ -58,7 +58,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     size_t m_next = 0;  // the next batch a worker looks at
-    size_t m_taken = 0; // batches taken so far; workers stay a few ahead
+    size_t m_taken = 0; // batches taken so far
+    size_t m_ahead = 0; // how far past them the workers may read
     bool m_stop = false;
     std::vector<std::thread> m_workers;
 };
