@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <future>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -164,17 +166,25 @@ template <class Write> EntryBlock entriesOf(const NameValueList& list, Write&& w
 void Tinfoform::refill() {
     // Constants by name; global variables by their names without the
     // parentheses; scripts as "name (params)", or the bare name when there
-    // are none.
-    constlist->setEntries(entriesOf(m_lists.constants, [](std::string_view line, std::string& out) {
-        out.append(line.substr(0, line.find('=')));
-    }));
-    globallist->setEntries(entriesOf(m_lists.globals, [](std::string_view line, std::string& out) {
-        const size_t eq = line.find('=');
-        for (const char c : eq == std::string_view::npos ? line : line.substr(eq + 1))
-            if (c != '(' && c != ')')
-                out.push_back(c);
-    }));
-    scriptlist->setEntries(entriesOf(m_lists.scripts, [](std::string_view line, std::string& out) {
+    // are none. The three are made at once on a machine with cores to spare:
+    // each reads tens of thousands of lines scattered in memory, and only
+    // reads them.
+    const auto policy =
+        std::thread::hardware_concurrency() > 1 ? std::launch::async : std::launch::deferred;
+    auto constants = std::async(policy, [this] {
+        return entriesOf(m_lists.constants, [](std::string_view line, std::string& out) {
+            out.append(line.substr(0, line.find('=')));
+        });
+    });
+    auto globals = std::async(policy, [this] {
+        return entriesOf(m_lists.globals, [](std::string_view line, std::string& out) {
+            const size_t eq = line.find('=');
+            for (const char c : eq == std::string_view::npos ? line : line.substr(eq + 1))
+                if (c != '(' && c != ')')
+                    out.push_back(c);
+        });
+    });
+    EntryBlock scripts = entriesOf(m_lists.scripts, [](std::string_view line, std::string& out) {
         if (line.size() >= 3 && line.substr(line.size() - 3) == "=()") {
             out.append(line.substr(0, line.size() - 3));
             return;
@@ -182,7 +192,10 @@ void Tinfoform::refill() {
         const size_t from = out.size();
         out.append(line);
         std::replace(out.begin() + std::ptrdiff_t(from), out.end(), '=', ' ');
-    }));
+    });
+    constlist->setEntries(constants.get());
+    globallist->setEntries(globals.get());
+    scriptlist->setEntries(std::move(scripts));
 }
 
 void Tinfoform::selectPageStepping(int index) {

@@ -105,6 +105,11 @@ public:
 
     std::string& lineOf(int index) { return m_list[index]; }
 
+    // Appends 'name=value' for a name known to have no line yet; its index.
+    int appendAbsent(std::string_view name, std::string_view value) {
+        return appendNew(name, value, hashOf(name));
+    }
+
     // Appends 'name=value'; a name that has a line already keeps that one as its first.
     void append(std::string_view name, std::string_view value) {
         const uint32_t hash = hashOf(name);
@@ -472,13 +477,13 @@ void DeclarationScanner::scanLines(const LineViews& lines, bool included, bool d
             if (isEnd) {
                 state = State::idle;
             } else {
+                // A line found has a value: none is ever written empty.
                 if (variablesLine < 0)
                     variablesLine = ix.variables.find(curscript);
-                if (variablesLine < 0 || ix.variables.value(curscript).empty()) {
-                    variablesLine = ix.variables.setValue(curscript, token);
-                } else {
+                if (variablesLine < 0)
+                    variablesLine = ix.variables.appendAbsent(curscript, token);
+                else
                     appendAll(ix.variables.lineOf(variablesLine), {",", token});
-                }
             }
             break;
         }
