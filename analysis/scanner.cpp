@@ -274,8 +274,8 @@ struct DeclarationScanner::Index {
 
 DeclarationScanner::DeclarationScanner(DeclarationLists& lists, const NameValueList& cur,
                                        IncludeFileAccess& files)
-    : m_lists(lists), m_cur(cur), m_files(files),
-      m_readAheadWorkers(TokenBatches::defaultWorkers()) {}
+    : m_lists(lists), m_cur(cur), m_files(files), m_readAheadWorkers(TokenReaders::defaultCount()) {
+}
 
 DeclarationScanner::~DeclarationScanner() = default;
 
@@ -288,6 +288,7 @@ bool DeclarationScanner::parseall(const LineViews& lines, bool included, bool de
     if (!included)
         ok = scanIncludes();
     m_index.reset();
+    m_readers.reset();
     m_files.scanFinished();
     return ok;
 }
@@ -507,7 +508,9 @@ void DeclarationScanner::scanLines(const LineViews& lines, bool included, bool d
         }
         return;
     }
-    TokenBatches batches(lines, m_readAheadWorkers, m_linesPerBatch);
+    if (!m_readers)
+        m_readers = std::make_unique<TokenReaders>(m_readAheadWorkers);
+    TokenBatches batches(lines, m_readers.get(), m_linesPerBatch);
     for (size_t b = 0; b < batches.count(); ++b) {
         const TokenBatches::Batch& batch = batches.take(b);
         size_t t = 0;

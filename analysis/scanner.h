@@ -47,6 +47,8 @@ public:
     virtual void includesDone() {}
 };
 
+class TokenReaders;
+
 class DeclarationScanner {
 public:
     // `cur` supplies "localdir" and "incloc" for the include search.
@@ -80,9 +82,10 @@ private:
     IncludeFileAccess& m_files;
     std::unique_ptr<Index> m_index;
     unsigned m_readAheadWorkers;
-    // Big enough that include files of a few thousand lines, for which
-    // starting threads costs more than it saves, are read by the scan itself.
-    size_t m_linesPerBatch = 4096;
+    std::unique_ptr<TokenReaders> m_readers; // made when a file is long enough, kept for the scan
+    // Small enough that include files of a few thousand lines are read
+    // ahead too; the readers are started once for the whole scan.
+    size_t m_linesPerBatch = 1024;
 };
 
 // The IDs that two or more names share, one line each: "global ID=a,b" for

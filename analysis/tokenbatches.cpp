@@ -14,12 +14,64 @@ constexpr size_t kAheadPerWorker = 4;
 
 } // namespace
 
-unsigned TokenBatches::defaultWorkers() {
+unsigned TokenReaders::defaultCount() {
     const unsigned cores = std::thread::hardware_concurrency();
     return cores > 1 ? std::min(cores - 1, 2u) : 0u;
 }
 
-TokenBatches::TokenBatches(const std::vector<std::string_view>& lines, unsigned maxWorkers,
+TokenReaders::TokenReaders(unsigned count) {
+    for (unsigned i = 0; i < count; ++i)
+        m_threads.emplace_back([this] { run(); });
+}
+
+TokenReaders::~TokenReaders() {
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_quit = true;
+    }
+    m_changed.notify_all();
+    for (std::thread& thread : m_threads)
+        thread.join();
+}
+
+void TokenReaders::start(TokenBatches& batches) {
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_batches = &batches;
+        ++m_round;
+        m_busy = count();
+    }
+    m_changed.notify_all();
+}
+
+void TokenReaders::finish() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_busy == 0; });
+    m_batches = nullptr;
+}
+
+void TokenReaders::run() {
+    uint64_t seen = 0;
+    for (;;) {
+        TokenBatches* batches = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock, [&] { return m_quit || m_round != seen; });
+            if (m_quit)
+                return;
+            seen = m_round;
+            batches = m_batches;
+        }
+        batches->work();
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            --m_busy;
+        }
+        m_changed.notify_all();
+    }
+}
+
+TokenBatches::TokenBatches(const std::vector<std::string_view>& lines, TokenReaders* readers,
                            size_t linesPerBatch)
     : m_lines(lines) {
     linesPerBatch = std::max<size_t>(linesPerBatch, 1);
@@ -30,13 +82,12 @@ TokenBatches::TokenBatches(const std::vector<std::string_view>& lines, unsigned 
         m_batches.push_back(std::move(batch));
     }
     m_states.assign(m_batches.size(), State::waiting);
-    // A single batch is read faster here than a thread starts.
-    const unsigned workers =
-        m_batches.size() < 2 ? 0u : unsigned(std::min<size_t>(maxWorkers, m_batches.size() - 1));
-    // Set before any worker starts: they read it while more are being made.
-    m_ahead = kAheadPerWorker * workers;
-    for (unsigned i = 0; i < workers; ++i)
-        m_workers.emplace_back([this] { work(); });
+    // A single batch is read here at once.
+    if (readers && readers->count() > 0 && m_batches.size() >= 2) {
+        m_ahead = kAheadPerWorker * readers->count();
+        m_readers = readers;
+        readers->start(*this);
+    }
 }
 
 TokenBatches::~TokenBatches() {
@@ -45,8 +96,8 @@ TokenBatches::~TokenBatches() {
         m_stop = true;
     }
     m_changed.notify_all();
-    for (std::thread& worker : m_workers)
-        worker.join();
+    if (m_readers)
+        m_readers->finish();
 }
 
 void TokenBatches::work() {

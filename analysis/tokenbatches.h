@@ -13,6 +13,40 @@
 #include <thread>
 #include <vector>
 
+class TokenBatches;
+
+// Worker threads for token batches, started once for a whole scan with its
+// include files: starting threads for every file of a few thousand lines
+// cost more than reading it ahead saved.
+class TokenReaders {
+public:
+    explicit TokenReaders(unsigned count);
+    ~TokenReaders();
+    TokenReaders(const TokenReaders&) = delete;
+    TokenReaders& operator=(const TokenReaders&) = delete;
+    unsigned count() const { return unsigned(m_threads.size()); }
+
+    // The readers a scan uses when the caller does not say: one or two
+    // where the machine has cores to spare, else none.
+    static unsigned defaultCount();
+
+private:
+    friend class TokenBatches;
+    // Every thread works on `batches` until it has nothing left to read.
+    void start(TokenBatches& batches);
+    // Waits until every thread is done with the batches last started.
+    void finish();
+    void run();
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    TokenBatches* m_batches = nullptr;
+    uint64_t m_round = 0; // counts the batches started
+    unsigned m_busy = 0;  // threads still at them
+    bool m_quit = false;
+    std::vector<std::thread> m_threads;
+};
+
 class TokenBatches {
 public:
     struct Batch {
@@ -28,25 +62,22 @@ public:
         std::string normalised;
     };
 
-    // Worker threads for `lines`, as many as the machine has cores to spare
-    // and at most `maxWorkers`, or none for too few lines. The lines must
-    // stay as they are while the batches are read.
-    TokenBatches(const std::vector<std::string_view>& lines, unsigned maxWorkers,
+    // The batches of `lines`, read ahead by `readers` (none: each is read
+    // when taken) unless there are too few. The lines must stay as they are
+    // while the batches are read.
+    TokenBatches(const std::vector<std::string_view>& lines, TokenReaders* readers,
                  size_t linesPerBatch);
     ~TokenBatches();
     TokenBatches(const TokenBatches&) = delete;
     TokenBatches& operator=(const TokenBatches&) = delete;
 
     size_t count() const { return m_batches.size(); }
-    unsigned workers() const { return unsigned(m_workers.size()); }
     // Batch `i`, read here when no worker has begun it; taken in order from
     // 0, each once. Taking one frees the one before.
     const Batch& take(size_t i);
 
-    // The workers a scan uses when the caller does not say.
-    static unsigned defaultWorkers();
-
 private:
+    friend class TokenReaders;
     enum class State { waiting, reading, done };
 
     void read(Batch& batch, std::string& scratch) const;
@@ -61,5 +92,5 @@ private:
     size_t m_taken = 0; // batches taken so far
     size_t m_ahead = 0; // how far past them the workers may read
     bool m_stop = false;
-    std::vector<std::thread> m_workers;
+    TokenReaders* m_readers = nullptr; // while they read these batches
 };
