@@ -1,8 +1,8 @@
 // The tokens of a script's lines as the declaration scanner reads them, in
 // batches of lines that worker threads read ahead while the scanner works on
 // the earlier ones. Reading the tokens is a third of a scan and needs nothing
-// from the scan, so on a machine with a second core it costs the scan next to
-// no time.
+// from the scan, so on a machine with a second core much of it is taken off
+// the scan; handing the tokens over costs some of that back.
 #pragma once
 
 #include <condition_variable>
