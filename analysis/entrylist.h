@@ -24,10 +24,6 @@ public:
         m_ends.reserve(entries);
         m_bytes.reserve(bytes);
     }
-    void add(std::string_view entry) {
-        m_bytes.append(entry);
-        endEntry();
-    }
     // The bytes the next entry is written to, and the end of that entry.
     std::string& open() { return m_bytes; }
     void endEntry() { m_ends.push_back(m_bytes.size()); }

@@ -244,16 +244,13 @@ constexpr std::string_view kBegin = "begin";
 constexpr std::string_view kEnd = "end";
 
 // False for a token that is surely none of the words the scanner waits for
-// between declarations: those are six to fourteen letters long and begin
-// with g, d, v, i or s.
+// between declarations: it has the length and first letter of none of them.
 bool mayBeDeclaringWord(std::string_view token) {
-    constexpr uint32_t lengths = 1u << kScript.size() | 1u << kInclude.size() |
-                                 1u << kVariable.size() | 1u << kDefineScript.size() |
-                                 1u << kGlobalVariable.size() | 1u << kDefineConstant.size();
-    if (token.size() >= 32 || (lengths >> token.size() & 1u) == 0)
-        return false;
-    const char c = token[0];
-    return c == 'g' || c == 'd' || c == 'v' || c == 'i' || c == 's';
+    for (const std::string_view word :
+         {kGlobalVariable, kDefineConstant, kDefineScript, kVariable, kInclude, kScript})
+        if (token.size() == word.size() && token[0] == word[0])
+            return true;
+    return false;
 }
 
 bool endsWith(const std::string& text, std::string_view tail) {

@@ -3,7 +3,6 @@
 #include "analysis/tokenreader.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -161,9 +160,9 @@ void TokenBatches::read(Batch& batch, std::string& scratch) const {
     for (size_t k = 0; k < batch.lineCount; ++k) {
         const std::string_view line = tokenreader::commentCut(m_lines[batch.firstLine + k]);
         tokenreader::walkScriptTokens(line, scratch, [&](std::string_view token) {
-            // A token made in the scratch space is kept in `normalised`.
-            if (std::greater_equal<const char*>()(token.data(), scratch.data()) &&
-                std::less<const char*>()(token.data(), scratch.data() + scratch.size())) {
+            // A token the walk normalised stands at the start of the scratch
+            // space; it is kept in `normalised`.
+            if (token.data() == scratch.data()) {
                 const size_t at = batch.normalised.size();
                 batch.normalised.append(token);
                 token = std::string_view(storage + at, token.size());

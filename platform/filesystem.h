@@ -50,6 +50,7 @@ private:
     // Entry names by directory, in name order.
     std::map<std::string, std::vector<std::string>> m_entries;
 };
+
 // The absolute form of a path against the current directory.
 std::string absolutePath(const std::string& path);
 

@@ -246,7 +246,6 @@ void RecoveryWriter::documentChanged() {
 }
 
 void RecoveryWriter::documentClean() {
-    m_pending = false;
     m_timer->stop();
     // A copy still being written would come back after the removal.
     finishWrite();
