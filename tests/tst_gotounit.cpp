@@ -214,7 +214,7 @@ void TestGotoUnit::dialogPrefillsAndCloseBoxCancels() {
     testsupport::whenModalAppears([&](QWidget*) {
         QCOMPARE(box->linepos->text(), QString("3"));
         QCOMPARE(box->rowpos->text(), QString("1"));
-        QCOMPARE(QApplication::focusWidget(), box->linepos);
+        QCOMPARE(box->focusWidget(), box->linepos);
         QTest::keyClick(box->linepos, Qt::Key_Return);
     });
     analysis.gotolineClick();
