@@ -138,6 +138,10 @@ bool writeWholeFile(const std::string& path, const std::vector<std::string_view>
         return fail(systemReason(EISDIR));
     if (existed && !S_ISREG(old.st_mode))
         return fail(notARegularFile());
+    // A file its user may not write stays as it is, though its folder would
+    // let a new one take its place.
+    if (existed && ::faccessat(dir.get(), name.c_str(), W_OK, AT_EACCESS) != 0)
+        return fail(systemReason(errno));
     // A rename would leave the other names of the file with the old bytes.
     if (!existed || old.st_nlink == 1) {
         switch (replaceThroughTemporary(dir.get(), name, existed ? &old : nullptr, pieces, why)) {
