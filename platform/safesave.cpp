@@ -85,9 +85,8 @@ Replaced replaceThroughTemporary(int dirfd, const std::string& name, const struc
         return fail(systemReason(error));
     // A device or pipe put in the file's place meanwhile is not replaced either.
     struct stat now {};
-    if (::fstatat(dirfd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(now.st_mode)) {
+    if (::fstatat(dirfd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(now.st_mode))
         return fail(notARegularFile());
-    }
     if (::renameat(dirfd, temporary.c_str(), dirfd, name.c_str()) != 0) {
         // A sticky folder keeps another user's file from being replaced.
         const int error = errno;
