@@ -102,6 +102,10 @@ void EditorControl::onUpdateUi(int) {
 }
 
 void EditorControl::keyPressEvent(QKeyEvent* event) {
+    if (m_chooseCaretX) {
+        m_chooseCaretX = false;
+        SendScintilla(SCI_CHOOSECARETX);
+    }
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_Tab && mods == Qt::NoModifier && !isReadOnly()) {
         replaceSelection("\t");
@@ -221,6 +225,7 @@ void EditorControl::endLoad() {
     // Caret and view to the start without a scroll to the caret: that would
     // lay out the whole first line, seconds for a line of megabytes.
     SendScintilla(SCI_SETEMPTYSELECTION, 0ul);
+    m_chooseCaretX = true;
     SendScintilla(SCI_SETFIRSTVISIBLELINE, 0ul);
     SendScintilla(SCI_SETXOFFSET, 0ul);
     SendScintilla(SCI_RELEASEDOCUMENT, 0ul,
@@ -382,6 +387,7 @@ int64_t EditorControl::selLength() const {
 
 void EditorControl::setSelStart(int64_t position) {
     SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(normalisePosition(position)));
+    m_chooseCaretX = true;
     flushChange();
 }
 
@@ -389,6 +395,7 @@ void EditorControl::setSelLength(int64_t length) {
     const int64_t start = selStart();
     const int64_t end = normalisePosition(start + std::max<int64_t>(length, 0));
     SendScintilla(SCI_SETSEL, static_cast<unsigned long>(start), static_cast<long>(end));
+    m_chooseCaretX = true;
     flushChange();
 }
 
@@ -408,6 +415,7 @@ void EditorControl::replaceSelection(std::string_view bytes) {
                   converted.data());
     const int64_t end = SendScintilla(SCI_GETTARGETEND);
     SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(end));
+    m_chooseCaretX = true;
     flushChange();
 }
 

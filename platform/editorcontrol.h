@@ -59,6 +59,7 @@ public:
     int lineAt(int64_t position) const;
 
     // Selection: start is the lower end, length the distance to the upper end.
+    // After a caret move made here (or by a load), Up and Down keep the new column.
     int64_t selStart() const;
     int64_t selLength() const;
     void setSelStart(int64_t position); // collapses the selection there
@@ -150,6 +151,10 @@ private:
     bool m_changePending = false;
     bool m_contentChanged = false;
     bool m_heldCr = false;
+    // The program moved the caret: the column that Up and Down keep is taken
+    // from it at the next key. Taking it at once would lay out the caret's
+    // line, seconds for a line of megabytes.
+    bool m_chooseCaretX = false;
     void* m_previousDocument = nullptr;
 };
 

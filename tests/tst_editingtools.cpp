@@ -88,6 +88,7 @@ private slots:
     void writeOutUnwritable();
 
     void findNextWraps();
+    void findNextSetsUpDownColumn();
     void findClickTakesTheSelection();
     void replaceOnlyOnExactSelection();
     void replaceAllFromTheStart();
@@ -439,6 +440,18 @@ void TestEditingTools::findNextWraps() {
     QCOMPARE(m_text->selStart(), int64_t(11));
     m_tools->finderFind();
     QCOMPARE(m_text->selStart(), int64_t(5));
+}
+
+void TestEditingTools::findNextSetsUpDownColumn() {
+    setDocument("abcdefgh\r\nij\r\nklmnopqr\r\nstuvwxyz");
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(m_text, Qt::Key_Right);
+    m_tools->finder().findEdit->setText("lm");
+    m_tools->finderFind();
+    QCOMPARE(m_text->caretColumn(), 3);
+    QTest::keyClick(m_text, Qt::Key_Down);
+    QCOMPARE(m_text->caretLine(), 3);
+    QCOMPARE(m_text->caretColumn(), 3);
 }
 
 void TestEditingTools::findClickTakesTheSelection() {

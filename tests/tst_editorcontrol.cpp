@@ -27,6 +27,8 @@ private slots:
     void undoStepGroupsEdits();
     void fontKeepsChosenValues();
     void numberMarginWidens();
+    void programMoveSetsUpDownColumn_data();
+    void programMoveSetsUpDownColumn();
 };
 
 void EditorControlTest::loadKeepsBytes_data() {
@@ -255,6 +257,42 @@ void EditorControlTest::numberMarginWidens() {
     QVERIFY(int(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0ul)) < wide);
     editor.setLineNumbers(false);
     QCOMPARE(int(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0ul)), 0);
+}
+
+void EditorControlTest::programMoveSetsUpDownColumn_data() {
+    // Each move is made with the caret at column 6 of line 0, where keys put it.
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::newRow("caret placed") << "place" << 3 << 0;
+    QTest::newRow("range selected") << "select" << 3 << 3;
+    QTest::newRow("text replaced") << "replace" << 3 << 2;
+    QTest::newRow("text loaded") << "load" << 1 << 0;
+}
+
+void EditorControlTest::programMoveSetsUpDownColumn() {
+    QFETCH(QString, move);
+    const std::string text = "abcdefgh\r\nijklmnop\r\nqrstuvwx\r\nyz012345\r\n";
+    EditorControl editor;
+    editor.show();
+    editor.loadText(text);
+    editor.setSelStart(0);
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(&editor, Qt::Key_Right);
+    QCOMPARE(editor.caretColumn(), 6);
+
+    const int64_t line2 = editor.lineStart(2);
+    if (move == "place")
+        editor.setSelStart(line2);
+    else if (move == "select")
+        editor.selectRange(line2 + 1, 2);
+    else if (move == "replace")
+        editor.replaceSelection("\n\nZZ"); // the caret ends at column 2 of line 2
+    else
+        editor.loadText(text);
+    QTest::keyClick(&editor, Qt::Key_Down);
+    QTEST(editor.caretLine(), "line");
+    QTEST(editor.caretColumn(), "column");
 }
 
 QTEST_MAIN(EditorControlTest)
