@@ -68,6 +68,9 @@ public:
 
 private:
     void runLineTransform(const blocks::LineTransform& transform);
+    void runCaseChange(blocks::Lines (*change)(blocks::Lines));
+    bool getColumnBlock();
+    bool selectColumnLines();
     void putblockAsOneStep();
     FindOptions findOptions();
     std::string toDocumentBytes(const QString& text) const;
@@ -99,6 +102,7 @@ public:
     int64_t selLength() const override;
     void selectRange(int64_t start, int64_t length) override;
     void replaceSelection(std::string_view bytes) override;
+    std::vector<std::pair<int64_t, int64_t>> selectionPieces() const override;
     int64_t findText(std::string_view what, int64_t from, int64_t to, bool matchCase,
                      bool wholeWord) const override;
     bool foldsBeyondAscii() const override;

@@ -64,10 +64,29 @@ bool findNext(FindTarget& target, const FindOptions& options) {
 bool replaceSelected(FindTarget& target, const FindOptions& options) {
     if (options.findText.empty())
         return false;
-    const std::string_view selected = target.rangeView(target.selStart(), target.selLength());
-    if (selected != options.findText)
+    const auto pieces = target.selectionPieces();
+    if (pieces.size() <= 1) {
+        const std::string_view selected = target.rangeView(target.selStart(), target.selLength());
+        if (selected != options.findText)
+            return false;
+        target.replaceSelection(options.replaceText);
+        return true;
+    }
+    // From the last piece up, so that the pieces above keep their places; the
+    // end of the last replacement moves with each one above it.
+    int64_t caret = -1;
+    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+        const auto [start, size] = *piece;
+        if (target.rangeView(start, size) != options.findText)
+            continue;
+        target.selectRange(start, size);
+        target.replaceSelection(options.replaceText);
+        const int64_t end = target.selStart();
+        caret = caret < 0 ? end : caret + end - (start + size);
+    }
+    if (caret < 0)
         return false;
-    target.replaceSelection(options.replaceText);
+    target.selectRange(caret, 0);
     return true;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct FindOptions {
     std::string findText;
@@ -31,6 +33,11 @@ public:
     virtual void selectRange(int64_t start, int64_t length) = 0;
     // Converts line breaks to CR LF; leaves the caret after the inserted text.
     virtual void replaceSelection(std::string_view bytes) = 0;
+    // The selection's pieces as (start, length), top to bottom: a column
+    // selection has one a line, of which selStart and selLength give the main one.
+    virtual std::vector<std::pair<int64_t, int64_t>> selectionPieces() const {
+        return {{selStart(), selLength()}};
+    }
     // First match in [from, to), or -1; the empty text matches nowhere.
     virtual int64_t findText(std::string_view what, int64_t from, int64_t to, bool matchCase,
                              bool wholeWord) const = 0;
@@ -44,7 +51,8 @@ namespace findreplace {
 // Selects the next match after the selection, wrapping to the start; false
 // (nothing changed) when there is none.
 bool findNext(FindTarget& target, const FindOptions& options);
-// Replaces the selection when it is exactly the find text, byte for byte.
+// Replaces the selection when it is exactly the find text, byte for byte; of
+// a column selection, every piece that is, the caret ending after the last.
 bool replaceSelected(FindTarget& target, const FindOptions& options);
 // Replaces every match from the start of the text, each search going on after
 // the text just inserted; the caret ends after the last replacement. Builds

@@ -1,4 +1,5 @@
 #include "platform/editorcontrol.h"
+#include "support/testsupport.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -27,6 +28,10 @@ private slots:
     void undoStepGroupsEdits();
     void fontKeepsChosenValues();
     void numberMarginWidens();
+    void programMoveSetsUpDownColumn_data();
+    void programMoveSetsUpDownColumn();
+    void columnSelectionPieces_data();
+    void columnSelectionPieces();
 };
 
 void EditorControlTest::loadKeepsBytes_data() {
@@ -255,6 +260,98 @@ void EditorControlTest::numberMarginWidens() {
     QVERIFY(int(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0ul)) < wide);
     editor.setLineNumbers(false);
     QCOMPARE(int(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0ul)), 0);
+}
+
+void EditorControlTest::programMoveSetsUpDownColumn_data() {
+    // Each move is made with the caret at column 6 of line 0, where keys put it.
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::newRow("caret placed") << "place" << 3 << 0;
+    QTest::newRow("range selected") << "select" << 3 << 3;
+    QTest::newRow("text replaced") << "replace" << 3 << 2;
+    QTest::newRow("text loaded") << "load" << 1 << 0;
+}
+
+void EditorControlTest::programMoveSetsUpDownColumn() {
+    QFETCH(QString, move);
+    const std::string text = "abcdefgh\r\nijklmnop\r\nqrstuvwx\r\nyz012345\r\n";
+    EditorControl editor;
+    editor.show();
+    editor.loadText(text);
+    editor.setSelStart(0);
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(&editor, Qt::Key_Right);
+    QCOMPARE(editor.caretColumn(), 6);
+
+    const int64_t line2 = editor.lineStart(2);
+    if (move == "place")
+        editor.setSelStart(line2);
+    else if (move == "select")
+        editor.selectRange(line2 + 1, 2);
+    else if (move == "replace")
+        editor.replaceSelection("\n\nZZ"); // the caret ends at column 2 of line 2
+    else
+        editor.loadText(text);
+    QTest::keyClick(&editor, Qt::Key_Down);
+    QTEST(editor.caretLine(), "line");
+    QTEST(editor.caretColumn(), "column");
+}
+
+void EditorControlTest::columnSelectionPieces_data() {
+    // A column of two characters over three lines, made with the keys either
+    // way round, or the same pieces as three selections.
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("mainStart");
+    QTest::newRow("made down and right") << 1 << 2 << 2 << 11;
+    QTest::newRow("made up and left") << 13 << -2 << -2 << 1;
+    QTest::newRow("three selections") << -1 << 0 << 0 << 11;
+}
+
+void EditorControlTest::columnSelectionPieces() {
+    QFETCH(int, start);
+    QFETCH(int, columns);
+    QFETCH(int, lines);
+    QFETCH(int, mainStart);
+    using Pieces = std::vector<std::pair<int64_t, int64_t>>;
+    EditorControl editor;
+    editor.show();
+    editor.loadText("one\r\ntwo\r\nsix\r\nend");
+    if (start >= 0) {
+        testsupport::selectColumn(editor, start, columns, lines);
+    } else {
+        editor.SendScintilla(QsciScintillaBase::SCI_SETSELECTION, 3ul, 1l);
+        editor.SendScintilla(QsciScintillaBase::SCI_ADDSELECTION, 13ul, 11l);
+        editor.SendScintilla(QsciScintillaBase::SCI_ADDSELECTION, 8ul, 6l);
+        editor.SendScintilla(QsciScintillaBase::SCI_SETMAINSELECTION, 1ul);
+    }
+    QVERIFY(editor.columnSelection());
+    const Pieces pieces = {{1, 2}, {6, 2}, {11, 2}};
+    QCOMPARE(editor.selectionPieces(), pieces);
+    // The single range is the main piece, the one typing replaces, and what
+    // replaceSelection replaces is what selectedText read.
+    QCOMPARE(editor.selStart(), int64_t(mainStart));
+    QCOMPARE(editor.selLength(), int64_t(2));
+    QCOMPARE(editor.selectedText(), editor.rangeText(mainStart, mainStart + 2));
+
+    // Texts of the same lengths keep the column.
+    editor.replacePieces({"NE", "WO", "IX"});
+    QCOMPARE(editor.wholeText(), std::string("oNE\r\ntWO\r\nsIX\r\nend"));
+    QCOMPARE(editor.selectionPieces(), pieces);
+    QCOMPARE(editor.selStart(), int64_t(mainStart));
+    // Other lengths leave the caret after the first piece's new text.
+    editor.replacePieces({"", "a\nb", "IX"});
+    QCOMPARE(editor.wholeText(), std::string("o\r\nta\r\nb\r\nsIX\r\nend"));
+    QVERIFY(!editor.columnSelection());
+    QCOMPARE(editor.selStart(), int64_t(1));
+    QCOMPARE(editor.selLength(), int64_t(0));
+    // Each replacement is one undo step.
+    editor.undoLast();
+    QCOMPARE(editor.wholeText(), std::string("oNE\r\ntWO\r\nsIX\r\nend"));
+    editor.undoLast();
+    QCOMPARE(editor.wholeText(), std::string("one\r\ntwo\r\nsix\r\nend"));
 }
 
 QTEST_MAIN(EditorControlTest)
