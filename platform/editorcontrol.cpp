@@ -1,5 +1,6 @@
 #include "platform/editorcontrol.h"
 
+#include "core/casefold.h"
 #include "core/lines.h"
 #include "core/utf8.h"
 
@@ -423,12 +424,15 @@ int EditorControl::caretColumn() const {
 }
 
 int64_t EditorControl::findText(std::string_view what, int64_t from, int64_t to, bool matchCase,
-                                bool wholeWord) const {
+                                bool wholeWord, int64_t* end) const {
     if (what.empty())
         return -1;
     const int64_t n = textLength();
     from = std::clamp<int64_t>(from, 0, n);
     to = std::clamp<int64_t>(to, 0, n);
+    // The component folds ASCII letters only.
+    if (!matchCase && casefold::foldsBeyondAscii(what, isUtf8()))
+        return findFolded(what, from, to, wholeWord, end);
     int flags = 0;
     if (matchCase)
         flags |= SCFIND_MATCHCASE;
@@ -436,7 +440,31 @@ int64_t EditorControl::findText(std::string_view what, int64_t from, int64_t to,
         flags |= SCFIND_WHOLEWORD;
     SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(from), static_cast<long>(to));
     SendScintilla(SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
-    return SendScintilla(SCI_SEARCHINTARGET, static_cast<unsigned long>(what.size()), what.data());
+    const int64_t at =
+        SendScintilla(SCI_SEARCHINTARGET, static_cast<unsigned long>(what.size()), what.data());
+    if (end && at >= 0)
+        *end = SendScintilla(SCI_GETTARGETEND);
+    return at;
+}
+
+int64_t EditorControl::findFolded(std::string_view what, int64_t from, int64_t to, bool wholeWord,
+                                  int64_t* end) const {
+    if (from >= to)
+        return -1;
+    const casefold::Pattern pattern(what, isUtf8(),
+                                    [](char32_t c) -> char32_t { return QChar::toCaseFolded(c); });
+    // Whole words as the component's own search takes them.
+    const auto isWord = [&](size_t start, size_t stop) {
+        return SendScintilla(SCI_ISRANGEWORD, static_cast<unsigned long>(from + int64_t(start)),
+                             static_cast<long>(from + int64_t(stop))) != 0;
+    };
+    const casefold::Match match = pattern.find(
+        rangeView(from, to), 0, wholeWord ? std::function<bool(size_t, size_t)>(isWord) : nullptr);
+    if (match.start == casefold::Pattern::npos)
+        return -1;
+    if (end)
+        *end = from + int64_t(match.end);
+    return from + int64_t(match.start);
 }
 
 // Undo ------------------------------------------------------------------------

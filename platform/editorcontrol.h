@@ -73,9 +73,11 @@ public:
     int caretLine() const;
     int caretColumn() const;
 
-    // First match in [from, to), or -1.
+    // First match in [from, to), or -1; `end`, when given, receives where it
+    // ends. Case-blind, a UTF-8 text folds every letter as Qt does, an 8-bit
+    // one the Latin-1 letters.
     int64_t findText(std::string_view what, int64_t from, int64_t to, bool matchCase,
-                     bool wholeWord) const;
+                     bool wholeWord, int64_t* end = nullptr) const;
 
     bool canUndoNow() const;
     void undoLast();
@@ -135,6 +137,8 @@ private:
     void appendRaw(std::string_view bytes);
     void applyDocumentSettings(bool utf8);
     int64_t normalisePosition(int64_t position) const;
+    int64_t findFolded(std::string_view what, int64_t from, int64_t to, bool wholeWord,
+                       int64_t* end) const;
     void applyStyle();
     void refillStrikeout();
     void updateNumberMargin();

@@ -21,6 +21,8 @@ private slots:
     void replaceSelectionConvertsBreaksAndKeepsNul();
     void findFlags_data();
     void findFlags();
+    void caseBlindFindFolds_data();
+    void caseBlindFindFolds();
     void undoAfterLoadDoesNothing();
     void changeEventsAreSynchronous();
     void tabTypesATabOverAMultiLineSelection();
@@ -170,6 +172,64 @@ void EditorControlTest::findFlags() {
              expected);
     QCOMPARE(editor.findText("zzz", 0, editor.textLength(), false, false), int64_t(-1));
     QCOMPARE(editor.findText("", 0, editor.textLength(), false, false), int64_t(-1));
+}
+
+void EditorControlTest::caseBlindFindFolds_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("find");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<qint64>("end");
+    // Texts that are not UTF-8 are shown as 8-bit (Latin-1).
+    QTest::newRow("UTF-8 e acute") << QByteArray("x \xc3\x89") << QByteArray("\xc3\xa9") << false
+                                   << false << qint64(2) << qint64(4);
+    QTest::newRow("UTF-8 match case") << QByteArray("\xc3\x89 \xc3\xa9") << QByteArray("\xc3\xa9")
+                                      << true << false << qint64(3) << qint64(5);
+    QTest::newRow("UTF-8 final sigma") << QByteArray("x \xce\xa3") << QByteArray("\xcf\x82")
+                                       << false << false << qint64(2) << qint64(4);
+    QTest::newRow("UTF-8 k finds the Kelvin sign")
+        << QByteArray("x \xe2\x84\xaa") << QByteArray("k") << false << false << qint64(2)
+        << qint64(5);
+    QTest::newRow("UTF-8 the Kelvin sign finds K")
+        << QByteArray("x K") << QByteArray("\xe2\x84\xaa") << false << false << qint64(2)
+        << qint64(3);
+    QTest::newRow("UTF-8 sharp s is not ss")
+        << QByteArray("SS") << QByteArray("\xc3\x9f") << false << false << qint64(-1) << qint64(-1);
+    QTest::newRow("UTF-8 whole word")
+        << QByteArray("\xc3\xa9t\xc3\xa9s \xc3\xa9t\xc3\xa9") << QByteArray("\xc3\x89T\xc3\x89")
+        << false << true << qint64(7) << qint64(12);
+    QTest::newRow("UTF-8 not inside a word")
+        << QByteArray("\xc3\xa9t\xc3\xa9s") << QByteArray("T\xc3\x89") << false << true
+        << qint64(-1) << qint64(-1);
+    QTest::newRow("8-bit e acute")
+        << QByteArray("x \xc9") << QByteArray("\xe9") << false << false << qint64(2) << qint64(3);
+    QTest::newRow("8-bit thorn") << QByteArray("x \xfe") << QByteArray("\xde") << false << false
+                                 << qint64(2) << qint64(3);
+    QTest::newRow("8-bit times is not divide")
+        << QByteArray("x \xf7") << QByteArray("\xd7") << false << false << qint64(-1) << qint64(-1);
+    QTest::newRow("8-bit match case")
+        << QByteArray("\xc9 \xe9") << QByteArray("\xe9") << true << false << qint64(2) << qint64(3);
+    QTest::newRow("8-bit whole word")
+        << QByteArray("\xc9t\xc9s \xe9t\xe9") << QByteArray("\xe9t\xe9") << false << true
+        << qint64(5) << qint64(8);
+}
+
+void EditorControlTest::caseBlindFindFolds() {
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, find);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, wholeWord);
+    QFETCH(qint64, start);
+    QFETCH(qint64, end);
+    EditorControl editor;
+    editor.loadText(bytesOf(text));
+    int64_t matchEnd = -1;
+    QCOMPARE(qint64(editor.findText(bytesOf(find), 0, editor.textLength(), matchCase, wholeWord,
+                                    &matchEnd)),
+             start);
+    if (start >= 0)
+        QCOMPARE(qint64(matchEnd), end);
 }
 
 void EditorControlTest::undoAfterLoadDoesNothing() {
