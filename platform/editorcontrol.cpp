@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -28,6 +29,28 @@ constexpr int kStrikeIndicator = 8;
 // Sizes the display can draw; the chosen size is kept as chosen.
 constexpr int kMinDrawnPoints = 1;
 constexpr int kMaxDrawnPoints = 400;
+
+// The background of a highlighted brace: the paper moved towards a colour
+// (both red + 256 * green + 65536 * blue), and towards black or white instead
+// where that colour is too close to the paper to be seen.
+int braceBackground(int paper, int towards) {
+    const auto channel = [](int colour, int shift) { return (colour >> shift) & 0xFF; };
+    const auto mix = [&](int target) {
+        int out = 0, distance = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const int from = channel(paper, shift);
+            const int c = (from * 6 + channel(target, shift) * 4) / 10;
+            distance += std::abs(c - from);
+            out |= c << shift;
+        }
+        return std::pair<int, int>(out, distance);
+    };
+    const auto [tinted, distance] = mix(towards);
+    if (distance >= 96)
+        return tinted;
+    const int luma = 299 * channel(paper, 0) + 587 * channel(paper, 8) + 114 * channel(paper, 16);
+    return mix(luma >= 128000 ? 0x000000 : 0xFFFFFF).first;
+}
 
 QAccessibleInterface* plainEditorAccessible(const QString& className, QObject* object) {
     Q_UNUSED(className);
@@ -527,6 +550,11 @@ void EditorControl::setBraceMatch(bool on) {
     setBraceMatching(on ? SloppyBraceMatch : NoBraceMatch);
 }
 
+void EditorControl::setLexer(QsciLexer* lexer) {
+    QsciScintilla::setLexer(lexer);
+    applyStyle();
+}
+
 void EditorControl::setWrapping(bool on) {
     m_wrapping = on;
     SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(on ? SC_WRAP_WORD : SC_WRAP_NONE));
@@ -556,6 +584,12 @@ void EditorControl::applyStyle() {
     SendScintilla(SCI_STYLESETITALIC, def, static_cast<long>(m_font.italic));
     SendScintilla(SCI_STYLESETUNDERLINE, def, static_cast<long>(m_font.underline));
     SendScintilla(SCI_STYLECLEARALL);
+    // Clearing gave the brace styles the plain look: matched and unmatched
+    // braces get backgrounds of their own again.
+    SendScintilla(SCI_STYLESETBACK, static_cast<unsigned long>(STYLE_BRACELIGHT),
+                  static_cast<long>(braceBackground(m_background, 0xFF9600)));
+    SendScintilla(SCI_STYLESETBACK, static_cast<unsigned long>(STYLE_BRACEBAD),
+                  static_cast<long>(braceBackground(m_background, 0x0000FF)));
     SendScintilla(SCI_SETCARETFORE, static_cast<unsigned long>(m_font.color & 0xFFFFFF));
     refillStrikeout();
     m_numberDigits = 0;

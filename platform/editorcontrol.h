@@ -94,6 +94,8 @@ public:
     bool lineNumbers() const { return m_lineNumbers; }
     int lineNumberDigits() const { return m_numberDigits; }
     void setBraceMatch(bool on);
+    // Setting or removing a lexer resets the styles: the look is set up again.
+    void setLexer(QsciLexer* lexer = nullptr) override;
     void setWrapping(bool on);
     bool wrapping() const { return m_wrapping; }
 

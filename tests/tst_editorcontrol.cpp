@@ -1,3 +1,4 @@
+#include "edit/verdiganlexer.h"
 #include "platform/editorcontrol.h"
 
 #include <QSignalSpy>
@@ -7,6 +8,52 @@ namespace {
 std::string bytesOf(const QByteArray& a) {
     return std::string(a.constData(), size_t(a.size()));
 }
+
+using B = QsciScintillaBase;
+
+QColor styleBack(const EditorControl& e, int style) {
+    const long c = e.SendScintilla(B::SCI_STYLEGETBACK, static_cast<unsigned long>(style));
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+// How far apart two colours are, channel by channel.
+int distance(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+           std::abs(a.blue() - b.blue());
+}
+
+// The colour that fills most of the character cell at a position, as drawn.
+QColor drawnBackground(EditorControl& e, int64_t position) {
+    const QImage shot = e.viewport()->grab().toImage();
+    const auto at = [&](int msg, int64_t pos) {
+        return int(e.SendScintilla(msg, 0ul, static_cast<long>(pos)));
+    };
+    const QRect cell(
+        QPoint(at(B::SCI_POINTXFROMPOSITION, position), at(B::SCI_POINTYFROMPOSITION, position)),
+        QPoint(at(B::SCI_POINTXFROMPOSITION, position + 1) - 1,
+               at(B::SCI_POINTYFROMPOSITION, position) +
+                   int(e.SendScintilla(B::SCI_TEXTHEIGHT, 0ul)) - 1));
+    QHash<QRgb, int> counts;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            ++counts[shot.pixel(x, y)];
+    QRgb most = 0;
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it.value() > counts.value(most))
+            most = it.key();
+    return QColor(most);
+}
+// An editor whose lexer follows its look, as the main window wires it.
+struct LexedEditor {
+    EditorControl editor;
+    VerdiganLexer lexer{[this] { return lexerBaseOf(editor); }};
+    LexedEditor() {
+        QObject::connect(&editor, &EditorControl::lookChanged, &lexer, [this] {
+            if (editor.lexer())
+                lexer.refreshStyles();
+        });
+    }
+};
 } // namespace
 
 class EditorControlTest : public QObject {
@@ -23,6 +70,10 @@ private slots:
     void findFlags();
     void caseBlindFindFolds_data();
     void caseBlindFindFolds();
+    void braceStylesStandOut_data();
+    void braceStylesStandOut();
+    void bracesAreDrawn_data();
+    void bracesAreDrawn();
     void undoAfterLoadDoesNothing();
     void changeEventsAreSynchronous();
     void tabTypesATabOverAMultiLineSelection();
@@ -230,6 +281,105 @@ void EditorControlTest::caseBlindFindFolds() {
              start);
     if (start >= 0)
         QCOMPARE(qint64(matchEnd), end);
+}
+
+void EditorControlTest::braceStylesStandOut_data() {
+    QTest::addColumn<int>("background");
+    QTest::addColumn<bool>("highlighting");
+    QTest::newRow("white") << 0xFFFFFF << false;
+    QTest::newRow("white, highlighted") << 0xFFFFFF << true;
+    QTest::newRow("black") << 0x000000 << false;
+    QTest::newRow("dark blue, highlighted") << 0x400000 << true;
+    // Papers of the colours the highlights lean towards.
+    QTest::newRow("sky blue") << 0xFF9600 << false;
+    QTest::newRow("red") << 0x0000FF << true;
+}
+
+void EditorControlTest::braceStylesStandOut() {
+    QFETCH(int, background);
+    QFETCH(bool, highlighting);
+    LexedEditor fixture;
+    EditorControl& editor = fixture.editor;
+    VerdiganLexer& lexer = fixture.lexer;
+    // Both brace backgrounds stand out from the paper and from each other.
+    const auto standOut = [&] {
+        const QColor paper = styleBack(editor, B::STYLE_DEFAULT);
+        const QColor matched = styleBack(editor, B::STYLE_BRACELIGHT);
+        const QColor unmatched = styleBack(editor, B::STYLE_BRACEBAD);
+        return distance(matched, paper) >= 96 && distance(unmatched, paper) >= 96 &&
+               distance(matched, unmatched) >= 48;
+    };
+    editor.setBackgroundColour(background);
+    QVERIFY2(standOut(), "background");
+    if (highlighting) {
+        editor.setLexer(&lexer);
+        QVERIFY2(standOut(), "lexer set");
+    }
+    EditorFont font = editor.editorFont();
+    font.size = 14;
+    font.color = 0x808080;
+    editor.setEditorFont(font);
+    QVERIFY2(standOut(), "font");
+    editor.setLexer(nullptr);
+    QVERIFY2(standOut(), "lexer removed");
+}
+
+void EditorControlTest::bracesAreDrawn_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("background");
+    QTest::addColumn<bool>("highlighting");
+    QTest::addColumn<bool>("braceMatch");
+    QTest::addColumn<QList<int>>("braces");
+    QTest::addColumn<int>("style");
+    const int none = B::STYLE_DEFAULT;
+    QTest::newRow("matched, after the caret")
+        << QByteArray("x(ab)") << 1 << 0xFFFFFF << false << true << QList<int>{1, 4}
+        << int(B::STYLE_BRACELIGHT);
+    QTest::newRow("matched, before the caret, highlighted, dark")
+        << QByteArray("(a]b)") << 5 << 0x202020 << true << true << QList<int>{0, 4}
+        << int(B::STYLE_BRACELIGHT);
+    QTest::newRow("unmatched") << QByteArray("(ab") << 1 << 0xFFFFFF << true << true
+                               << QList<int>{0} << int(B::STYLE_BRACEBAD);
+    QTest::newRow("no brace at the caret")
+        << QByteArray("(ab)") << 2 << 0xFFFFFF << false << true << QList<int>{0, 3} << none;
+    QTest::newRow("matching off") << QByteArray("(ab)") << 1 << 0x202020 << true << false
+                                  << QList<int>{0, 3} << none;
+}
+
+void EditorControlTest::bracesAreDrawn() {
+    QFETCH(QByteArray, text);
+    QFETCH(int, caret);
+    QFETCH(int, background);
+    QFETCH(bool, highlighting);
+    QFETCH(bool, braceMatch);
+    QFETCH(QList<int>, braces);
+    QFETCH(int, style);
+    LexedEditor fixture;
+    EditorControl& editor = fixture.editor;
+    VerdiganLexer& lexer = fixture.lexer;
+    editor.resize(400, 200);
+    editor.setBackgroundColour(background);
+    if (highlighting)
+        editor.setLexer(&lexer);
+    editor.setBraceMatch(braceMatch);
+    editor.loadText(bytesOf(text));
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.setSelStart(caret);
+    // The component looks for braces while it paints, then paints them.
+    const QColor paper = styleBack(editor, B::STYLE_DEFAULT);
+    if (style == B::STYLE_DEFAULT) {
+        drawnBackground(editor, braces.front());
+        QCoreApplication::processEvents();
+    } else {
+        QTRY_VERIFY(drawnBackground(editor, braces.front()) != paper);
+    }
+    for (const int at : braces)
+        QCOMPARE(drawnBackground(editor, at), styleBack(editor, style));
+    // The character between the braces keeps the paper.
+    QCOMPARE(drawnBackground(editor, braces.front() + (caret == braces.front() + 1 ? 2 : 1)),
+             paper);
 }
 
 void EditorControlTest::undoAfterLoadDoesNothing() {
