@@ -572,6 +572,10 @@ void TestEditingTools::replaceAllSameAsOneByOne_data() {
     QTest::newRow("UTF-8, Kelvin sign folds to k") << "k \xe2\x84\xaa K k"s
                                                    << "k"s
                                                    << "m"s << false << false;
+    QTest::newRow("UTF-8, whole words with letters beyond ASCII")
+        << "\xe2\x84\xaa-k-k k_ \xc3\xa9s-\xc3\x89S"s
+        << "k-"s
+        << "m"s << false << true;
     QTest::newRow("8-bit, bytes above 127") << "\xe9t\xe9 \xc9T\xc9"s
                                             << "\xe9t\xe9"s
                                             << "x"s << false << false;

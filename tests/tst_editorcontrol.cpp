@@ -250,6 +250,8 @@ void EditorControlTest::caseBlindFindFolds_data() {
     QTest::newRow("UTF-8 whole word")
         << QByteArray("\xc3\xa9t\xc3\xa9s \xc3\xa9t\xc3\xa9") << QByteArray("\xc3\x89T\xc3\x89")
         << false << true << qint64(7) << qint64(12);
+    QTest::newRow("UTF-8 whole word with an s")
+        << QByteArray("sets set") << QByteArray("SET") << false << true << qint64(5) << qint64(8);
     QTest::newRow("UTF-8 not inside a word")
         << QByteArray("\xc3\xa9t\xc3\xa9s") << QByteArray("T\xc3\x89") << false << true
         << qint64(-1) << qint64(-1);
