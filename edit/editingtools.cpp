@@ -65,12 +65,8 @@ std::vector<std::pair<int64_t, int64_t>> EditorFindTarget::selectionPieces() con
 }
 
 int64_t EditorFindTarget::findText(std::string_view what, int64_t from, int64_t to, bool matchCase,
-                                   bool wholeWord) const {
-    return m_text.findText(what, from, to, matchCase, wholeWord);
-}
-
-bool EditorFindTarget::foldsBeyondAscii() const {
-    return m_text.isUtf8();
+                                   bool wholeWord, int64_t* end) const {
+    return m_text.findText(what, from, to, matchCase, wholeWord, end);
 }
 
 namespace {
@@ -320,8 +316,14 @@ void EditingTools::unindentClick() {
 
 // Find and replace -------------------------------------------------------------------
 
-std::string EditingTools::toDocumentBytes(const QString& text) const {
-    return (m_text.isUtf8() ? text.toUtf8() : text.toLatin1()).toStdString();
+bool EditingTools::toDocumentBytes(const QString& text, std::string& bytes) const {
+    if (m_text.isUtf8()) {
+        bytes = text.toUtf8().toStdString();
+        return text.isValidUtf16(); // a lone surrogate has no UTF-8
+    }
+    // Latin-1 would write "?" for the rest.
+    bytes = text.toLatin1().toStdString();
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
 }
 
 QString EditingTools::fromDocumentBytes(const std::string& bytes) const {
@@ -331,8 +333,8 @@ QString EditingTools::fromDocumentBytes(const std::string& bytes) const {
 
 FindOptions EditingTools::findOptions() {
     FindOptions options;
-    options.findText = toDocumentBytes(finder().findText());
-    options.replaceText = toDocumentBytes(finder().replaceText());
+    options.findWritable = toDocumentBytes(finder().findText(), options.findText);
+    options.replaceWritable = toDocumentBytes(finder().replaceText(), options.replaceText);
     options.matchCase = finder().matchCase();
     options.wholeWord = finder().wholeWord();
     return options;

@@ -73,7 +73,8 @@ private:
     bool selectColumnLines();
     void putblockAsOneStep();
     FindOptions findOptions();
-    std::string toDocumentBytes(const QString& text) const;
+    // False when the text has a character the document's code page lacks.
+    bool toDocumentBytes(const QString& text, std::string& bytes) const;
     QString fromDocumentBytes(const std::string& bytes) const;
 
     QWidget* m_mainWindow;
@@ -104,8 +105,7 @@ public:
     void replaceSelection(std::string_view bytes) override;
     std::vector<std::pair<int64_t, int64_t>> selectionPieces() const override;
     int64_t findText(std::string_view what, int64_t from, int64_t to, bool matchCase,
-                     bool wholeWord) const override;
-    bool foldsBeyondAscii() const override;
+                     bool wholeWord, int64_t* end) const override;
 
 private:
     EditorControl& m_text;

@@ -14,6 +14,11 @@ struct FindOptions {
     std::string replaceText;
     bool matchCase = false;
     bool wholeWord = false;
+    // False when the text has a character the document cannot hold (a "€" in
+    // an 8-bit document): such a find text matches nothing, and such a
+    // replacement is never made.
+    bool findWritable = true;
+    bool replaceWritable = true;
 };
 
 // What the loops need of an editor.
@@ -38,12 +43,11 @@ public:
     virtual std::vector<std::pair<int64_t, int64_t>> selectionPieces() const {
         return {{selStart(), selLength()}};
     }
-    // First match in [from, to), or -1; the empty text matches nowhere.
+    // First match in [from, to), or -1; the empty text matches nowhere. A
+    // case-blind match may be longer or shorter than `what` (KELVIN SIGN
+    // against "k"): `end` receives where it ends.
     virtual int64_t findText(std::string_view what, int64_t from, int64_t to, bool matchCase,
-                             bool wholeWord) const = 0;
-    // True when a case-blind match may differ from the find text in more than
-    // ASCII letter case (a UTF-8 document folds other letters too).
-    virtual bool foldsBeyondAscii() const = 0;
+                             bool wholeWord, int64_t* end) const = 0;
 };
 
 namespace findreplace {
@@ -53,6 +57,7 @@ namespace findreplace {
 bool findNext(FindTarget& target, const FindOptions& options);
 // Replaces the selection when it is exactly the find text, byte for byte; of
 // a column selection, every piece that is, the caret ending after the last.
+// Nothing is found or replaced when a text cannot be written in the document.
 bool replaceSelected(FindTarget& target, const FindOptions& options);
 // Replaces every match from the start of the text, each search going on after
 // the text just inserted; the caret ends after the last replacement. Builds

@@ -1,5 +1,6 @@
 #include "platform/editorcontrol.h"
 
+#include "core/casefold.h"
 #include "core/lines.h"
 #include "core/utf8.h"
 
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -28,6 +30,28 @@ constexpr int kStrikeIndicator = 8;
 // Sizes the display can draw; the chosen size is kept as chosen.
 constexpr int kMinDrawnPoints = 1;
 constexpr int kMaxDrawnPoints = 400;
+
+// The background of a highlighted brace: the paper moved towards a colour
+// (both red + 256 * green + 65536 * blue), and towards black or white instead
+// where that colour is too close to the paper to be seen.
+int braceBackground(int paper, int towards) {
+    const auto channel = [](int colour, int shift) { return (colour >> shift) & 0xFF; };
+    const auto mix = [&](int target) {
+        int out = 0, distance = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const int from = channel(paper, shift);
+            const int c = (from * 6 + channel(target, shift) * 4) / 10;
+            distance += std::abs(c - from);
+            out |= c << shift;
+        }
+        return std::pair<int, int>(out, distance);
+    };
+    const auto [tinted, distance] = mix(towards);
+    if (distance >= 96)
+        return tinted;
+    const int luma = 299 * channel(paper, 0) + 587 * channel(paper, 8) + 114 * channel(paper, 16);
+    return mix(luma >= 128000 ? 0x000000 : 0xFFFFFF).first;
+}
 
 QAccessibleInterface* plainEditorAccessible(const QString& className, QObject* object) {
     Q_UNUSED(className);
@@ -546,12 +570,15 @@ int EditorControl::caretColumn() const {
 }
 
 int64_t EditorControl::findText(std::string_view what, int64_t from, int64_t to, bool matchCase,
-                                bool wholeWord) const {
+                                bool wholeWord, int64_t* end) const {
     if (what.empty())
         return -1;
     const int64_t n = textLength();
     from = std::clamp<int64_t>(from, 0, n);
     to = std::clamp<int64_t>(to, 0, n);
+    // The component folds ASCII letters only.
+    if (!matchCase && casefold::foldsBeyondAscii(what, isUtf8()))
+        return findFolded(what, from, to, wholeWord, end);
     int flags = 0;
     if (matchCase)
         flags |= SCFIND_MATCHCASE;
@@ -559,7 +586,31 @@ int64_t EditorControl::findText(std::string_view what, int64_t from, int64_t to,
         flags |= SCFIND_WHOLEWORD;
     SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(from), static_cast<long>(to));
     SendScintilla(SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
-    return SendScintilla(SCI_SEARCHINTARGET, static_cast<unsigned long>(what.size()), what.data());
+    const int64_t at =
+        SendScintilla(SCI_SEARCHINTARGET, static_cast<unsigned long>(what.size()), what.data());
+    if (end && at >= 0)
+        *end = SendScintilla(SCI_GETTARGETEND);
+    return at;
+}
+
+int64_t EditorControl::findFolded(std::string_view what, int64_t from, int64_t to, bool wholeWord,
+                                  int64_t* end) const {
+    if (from >= to)
+        return -1;
+    const casefold::Pattern pattern(what, isUtf8(),
+                                    [](char32_t c) -> char32_t { return QChar::toCaseFolded(c); });
+    // Whole words as the component's own search takes them.
+    const auto isWord = [&](size_t start, size_t stop) {
+        return SendScintilla(SCI_ISRANGEWORD, static_cast<unsigned long>(from + int64_t(start)),
+                             static_cast<long>(from + int64_t(stop))) != 0;
+    };
+    const casefold::Match match = pattern.find(
+        rangeView(from, to), 0, wholeWord ? std::function<bool(size_t, size_t)>(isWord) : nullptr);
+    if (match.start == casefold::Pattern::npos)
+        return -1;
+    if (end)
+        *end = from + int64_t(match.end);
+    return from + int64_t(match.start);
 }
 
 // Undo ------------------------------------------------------------------------
@@ -622,6 +673,11 @@ void EditorControl::setBraceMatch(bool on) {
     setBraceMatching(on ? SloppyBraceMatch : NoBraceMatch);
 }
 
+void EditorControl::setLexer(QsciLexer* lexer) {
+    QsciScintilla::setLexer(lexer);
+    applyStyle();
+}
+
 void EditorControl::setWrapping(bool on) {
     m_wrapping = on;
     SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(on ? SC_WRAP_WORD : SC_WRAP_NONE));
@@ -651,6 +707,12 @@ void EditorControl::applyStyle() {
     SendScintilla(SCI_STYLESETITALIC, def, static_cast<long>(m_font.italic));
     SendScintilla(SCI_STYLESETUNDERLINE, def, static_cast<long>(m_font.underline));
     SendScintilla(SCI_STYLECLEARALL);
+    // Clearing gave the brace styles the plain look: matched and unmatched
+    // braces get backgrounds of their own again.
+    SendScintilla(SCI_STYLESETBACK, static_cast<unsigned long>(STYLE_BRACELIGHT),
+                  static_cast<long>(braceBackground(m_background, 0xFF9600)));
+    SendScintilla(SCI_STYLESETBACK, static_cast<unsigned long>(STYLE_BRACEBAD),
+                  static_cast<long>(braceBackground(m_background, 0x0000FF)));
     SendScintilla(SCI_SETCARETFORE, static_cast<unsigned long>(m_font.color & 0xFFFFFF));
     refillStrikeout();
     m_numberDigits = 0;

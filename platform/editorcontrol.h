@@ -87,9 +87,11 @@ public:
     int caretLine() const;
     int caretColumn() const;
 
-    // First match in [from, to), or -1.
+    // First match in [from, to), or -1; `end`, when given, receives where it
+    // ends. Case-blind, a UTF-8 text folds every letter as Qt does, an 8-bit
+    // one the Latin-1 letters.
     int64_t findText(std::string_view what, int64_t from, int64_t to, bool matchCase,
-                     bool wholeWord) const;
+                     bool wholeWord, int64_t* end = nullptr) const;
 
     bool canUndoNow() const;
     void undoLast();
@@ -106,6 +108,8 @@ public:
     bool lineNumbers() const { return m_lineNumbers; }
     int lineNumberDigits() const { return m_numberDigits; }
     void setBraceMatch(bool on);
+    // Setting or removing a lexer resets the styles: the look is set up again.
+    void setLexer(QsciLexer* lexer = nullptr) override;
     void setWrapping(bool on);
     bool wrapping() const { return m_wrapping; }
 
@@ -150,6 +154,8 @@ private:
     void applyDocumentSettings(bool utf8);
     int64_t normalisePosition(int64_t position) const;
     std::pair<int64_t, int64_t> mainPiece() const;
+    int64_t findFolded(std::string_view what, int64_t from, int64_t to, bool wholeWord,
+                       int64_t* end) const;
     void applyStyle();
     void refillStrikeout();
     void updateNumberMargin();

@@ -102,6 +102,8 @@ private slots:
     void replaceAllFromTheStart();
     void replaceAllSameAsOneByOne_data();
     void replaceAllSameAsOneByOne();
+    void replaceAllFoldsTheDocumentsLetters_data();
+    void replaceAllFoldsTheDocumentsLetters();
 
     void wrapFlip();
     void fontApplyThenCancel();
@@ -691,6 +693,42 @@ void TestEditingTools::replaceAllFromTheStart() {
     QCOMPARE(m_text->wholeText(), "cat a cat\r\ncat"s);
 }
 
+void TestEditingTools::replaceAllFoldsTheDocumentsLetters_data() {
+    QTest::addColumn<std::string>("document");
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<QString>("replace");
+    QTest::addColumn<std::string>("result");
+    // An 8-bit document is one that is not UTF-8.
+    QTest::newRow("UTF-8") << "\xc3\xa9 \xc3\x89 e"s << QString("É") << QString("ê")
+                           << "\xc3\xaa \xc3\xaa e"s;
+    QTest::newRow("8-bit") << "\xe9 \xc9 e"s << QString("É") << QString("ê") << "\xea \xea e"s;
+    QTest::newRow("8-bit, find text it cannot hold")
+        << "a?b \xe9"s << QString("€") << QString("x") << "a?b \xe9"s;
+    QTest::newRow("8-bit, replace text it cannot hold")
+        << "a?b \xe9"s << QString("?") << QString("€") << "a?b \xe9"s;
+    QTest::newRow("UTF-8, the euro sign")
+        << "\xe2\x82\xac?"s << QString("€") << QString("?") << "??"s;
+}
+
+void TestEditingTools::replaceAllFoldsTheDocumentsLetters() {
+    QFETCH(std::string, document);
+    QFETCH(QString, find);
+    QFETCH(QString, replace);
+    QFETCH(std::string, result);
+    setDocument(document);
+    FindReplaceDialog& finder = m_tools->finder();
+    finder.findEdit->setText(find);
+    finder.replaceEdit->setText(replace);
+    finder.replaceAllButton->click();
+    QCOMPARE(m_text->wholeText(), result);
+    if (result == document) {
+        // Find next finds nothing either when it cannot be written.
+        m_text->selectRange(0, 0);
+        finder.findNextButton->click();
+        QCOMPARE(m_text->selLength() > 0, find == "?");
+    }
+}
+
 void TestEditingTools::replaceAllSameAsOneByOne_data() {
     QTest::addColumn<std::string>("document");
     QTest::addColumn<std::string>("find");
@@ -728,6 +766,10 @@ void TestEditingTools::replaceAllSameAsOneByOne_data() {
     QTest::newRow("UTF-8, Kelvin sign folds to k") << "k \xe2\x84\xaa K k"s
                                                    << "k"s
                                                    << "m"s << false << false;
+    QTest::newRow("UTF-8, whole words with letters beyond ASCII")
+        << "\xe2\x84\xaa-k-k k_ \xc3\xa9s-\xc3\x89S"s
+        << "k-"s
+        << "m"s << false << true;
     QTest::newRow("8-bit, bytes above 127") << "\xe9t\xe9 \xc9T\xc9"s
                                             << "\xe9t\xe9"s
                                             << "x"s << false << false;

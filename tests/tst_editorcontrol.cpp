@@ -1,3 +1,4 @@
+#include "edit/verdiganlexer.h"
 #include "platform/editorcontrol.h"
 #include "support/testsupport.h"
 
@@ -8,6 +9,52 @@ namespace {
 std::string bytesOf(const QByteArray& a) {
     return std::string(a.constData(), size_t(a.size()));
 }
+
+using B = QsciScintillaBase;
+
+QColor styleBack(const EditorControl& e, int style) {
+    const long c = e.SendScintilla(B::SCI_STYLEGETBACK, static_cast<unsigned long>(style));
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+// How far apart two colours are, channel by channel.
+int distance(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+           std::abs(a.blue() - b.blue());
+}
+
+// The colour that fills most of the character cell at a position, as drawn.
+QColor drawnBackground(EditorControl& e, int64_t position) {
+    const QImage shot = e.viewport()->grab().toImage();
+    const auto at = [&](int msg, int64_t pos) {
+        return int(e.SendScintilla(msg, 0ul, static_cast<long>(pos)));
+    };
+    const QRect cell(
+        QPoint(at(B::SCI_POINTXFROMPOSITION, position), at(B::SCI_POINTYFROMPOSITION, position)),
+        QPoint(at(B::SCI_POINTXFROMPOSITION, position + 1) - 1,
+               at(B::SCI_POINTYFROMPOSITION, position) +
+                   int(e.SendScintilla(B::SCI_TEXTHEIGHT, 0ul)) - 1));
+    QHash<QRgb, int> counts;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            ++counts[shot.pixel(x, y)];
+    QRgb most = 0;
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it.value() > counts.value(most))
+            most = it.key();
+    return QColor(most);
+}
+// An editor whose lexer follows its look, as the main window wires it.
+struct LexedEditor {
+    EditorControl editor;
+    VerdiganLexer lexer{[this] { return lexerBaseOf(editor); }};
+    LexedEditor() {
+        QObject::connect(&editor, &EditorControl::lookChanged, &lexer, [this] {
+            if (editor.lexer())
+                lexer.refreshStyles();
+        });
+    }
+};
 } // namespace
 
 class EditorControlTest : public QObject {
@@ -22,6 +69,12 @@ private slots:
     void replaceSelectionConvertsBreaksAndKeepsNul();
     void findFlags_data();
     void findFlags();
+    void caseBlindFindFolds_data();
+    void caseBlindFindFolds();
+    void braceStylesStandOut_data();
+    void braceStylesStandOut();
+    void bracesAreDrawn_data();
+    void bracesAreDrawn();
     void undoAfterLoadDoesNothing();
     void changeEventsAreSynchronous();
     void tabTypesATabOverAMultiLineSelection();
@@ -175,6 +228,165 @@ void EditorControlTest::findFlags() {
              expected);
     QCOMPARE(editor.findText("zzz", 0, editor.textLength(), false, false), int64_t(-1));
     QCOMPARE(editor.findText("", 0, editor.textLength(), false, false), int64_t(-1));
+}
+
+void EditorControlTest::caseBlindFindFolds_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("find");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<qint64>("end");
+    // Texts that are not UTF-8 are shown as 8-bit (Latin-1).
+    QTest::newRow("UTF-8 e acute") << QByteArray("x \xc3\x89") << QByteArray("\xc3\xa9") << false
+                                   << false << qint64(2) << qint64(4);
+    QTest::newRow("UTF-8 match case") << QByteArray("\xc3\x89 \xc3\xa9") << QByteArray("\xc3\xa9")
+                                      << true << false << qint64(3) << qint64(5);
+    QTest::newRow("UTF-8 final sigma") << QByteArray("x \xce\xa3") << QByteArray("\xcf\x82")
+                                       << false << false << qint64(2) << qint64(4);
+    QTest::newRow("UTF-8 k finds the Kelvin sign")
+        << QByteArray("x \xe2\x84\xaa") << QByteArray("k") << false << false << qint64(2)
+        << qint64(5);
+    QTest::newRow("UTF-8 the Kelvin sign finds K")
+        << QByteArray("x K") << QByteArray("\xe2\x84\xaa") << false << false << qint64(2)
+        << qint64(3);
+    QTest::newRow("UTF-8 sharp s is not ss")
+        << QByteArray("SS") << QByteArray("\xc3\x9f") << false << false << qint64(-1) << qint64(-1);
+    QTest::newRow("UTF-8 whole word")
+        << QByteArray("\xc3\xa9t\xc3\xa9s \xc3\xa9t\xc3\xa9") << QByteArray("\xc3\x89T\xc3\x89")
+        << false << true << qint64(7) << qint64(12);
+    QTest::newRow("UTF-8 whole word with an s")
+        << QByteArray("sets set") << QByteArray("SET") << false << true << qint64(5) << qint64(8);
+    QTest::newRow("UTF-8 not inside a word")
+        << QByteArray("\xc3\xa9t\xc3\xa9s") << QByteArray("T\xc3\x89") << false << true
+        << qint64(-1) << qint64(-1);
+    QTest::newRow("8-bit e acute")
+        << QByteArray("x \xc9") << QByteArray("\xe9") << false << false << qint64(2) << qint64(3);
+    QTest::newRow("8-bit thorn") << QByteArray("x \xfe") << QByteArray("\xde") << false << false
+                                 << qint64(2) << qint64(3);
+    QTest::newRow("8-bit times is not divide")
+        << QByteArray("x \xf7") << QByteArray("\xd7") << false << false << qint64(-1) << qint64(-1);
+    QTest::newRow("8-bit match case")
+        << QByteArray("\xc9 \xe9") << QByteArray("\xe9") << true << false << qint64(2) << qint64(3);
+    QTest::newRow("8-bit whole word")
+        << QByteArray("\xc9t\xc9s \xe9t\xe9") << QByteArray("\xe9t\xe9") << false << true
+        << qint64(5) << qint64(8);
+}
+
+void EditorControlTest::caseBlindFindFolds() {
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, find);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, wholeWord);
+    QFETCH(qint64, start);
+    QFETCH(qint64, end);
+    EditorControl editor;
+    editor.loadText(bytesOf(text));
+    int64_t matchEnd = -1;
+    QCOMPARE(qint64(editor.findText(bytesOf(find), 0, editor.textLength(), matchCase, wholeWord,
+                                    &matchEnd)),
+             start);
+    if (start >= 0)
+        QCOMPARE(qint64(matchEnd), end);
+}
+
+void EditorControlTest::braceStylesStandOut_data() {
+    QTest::addColumn<int>("background");
+    QTest::addColumn<bool>("highlighting");
+    QTest::newRow("white") << 0xFFFFFF << false;
+    QTest::newRow("white, highlighted") << 0xFFFFFF << true;
+    QTest::newRow("black") << 0x000000 << false;
+    QTest::newRow("dark blue, highlighted") << 0x400000 << true;
+    // Papers of the colours the highlights lean towards.
+    QTest::newRow("sky blue") << 0xFF9600 << false;
+    QTest::newRow("red") << 0x0000FF << true;
+}
+
+void EditorControlTest::braceStylesStandOut() {
+    QFETCH(int, background);
+    QFETCH(bool, highlighting);
+    LexedEditor fixture;
+    EditorControl& editor = fixture.editor;
+    VerdiganLexer& lexer = fixture.lexer;
+    // Both brace backgrounds stand out from the paper and from each other.
+    const auto standOut = [&] {
+        const QColor paper = styleBack(editor, B::STYLE_DEFAULT);
+        const QColor matched = styleBack(editor, B::STYLE_BRACELIGHT);
+        const QColor unmatched = styleBack(editor, B::STYLE_BRACEBAD);
+        return distance(matched, paper) >= 96 && distance(unmatched, paper) >= 96 &&
+               distance(matched, unmatched) >= 48;
+    };
+    editor.setBackgroundColour(background);
+    QVERIFY2(standOut(), "background");
+    if (highlighting) {
+        editor.setLexer(&lexer);
+        QVERIFY2(standOut(), "lexer set");
+    }
+    EditorFont font = editor.editorFont();
+    font.size = 14;
+    font.color = 0x808080;
+    editor.setEditorFont(font);
+    QVERIFY2(standOut(), "font");
+    editor.setLexer(nullptr);
+    QVERIFY2(standOut(), "lexer removed");
+}
+
+void EditorControlTest::bracesAreDrawn_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("background");
+    QTest::addColumn<bool>("highlighting");
+    QTest::addColumn<bool>("braceMatch");
+    QTest::addColumn<QList<int>>("braces");
+    QTest::addColumn<int>("style");
+    const int none = B::STYLE_DEFAULT;
+    QTest::newRow("matched, after the caret")
+        << QByteArray("x(ab)") << 1 << 0xFFFFFF << false << true << QList<int>{1, 4}
+        << int(B::STYLE_BRACELIGHT);
+    QTest::newRow("matched, before the caret, highlighted, dark")
+        << QByteArray("(a]b)") << 5 << 0x202020 << true << true << QList<int>{0, 4}
+        << int(B::STYLE_BRACELIGHT);
+    QTest::newRow("unmatched") << QByteArray("(ab") << 1 << 0xFFFFFF << true << true
+                               << QList<int>{0} << int(B::STYLE_BRACEBAD);
+    QTest::newRow("no brace at the caret")
+        << QByteArray("(ab)") << 2 << 0xFFFFFF << false << true << QList<int>{0, 3} << none;
+    QTest::newRow("matching off") << QByteArray("(ab)") << 1 << 0x202020 << true << false
+                                  << QList<int>{0, 3} << none;
+}
+
+void EditorControlTest::bracesAreDrawn() {
+    QFETCH(QByteArray, text);
+    QFETCH(int, caret);
+    QFETCH(int, background);
+    QFETCH(bool, highlighting);
+    QFETCH(bool, braceMatch);
+    QFETCH(QList<int>, braces);
+    QFETCH(int, style);
+    LexedEditor fixture;
+    EditorControl& editor = fixture.editor;
+    VerdiganLexer& lexer = fixture.lexer;
+    editor.resize(400, 200);
+    editor.setBackgroundColour(background);
+    if (highlighting)
+        editor.setLexer(&lexer);
+    editor.setBraceMatch(braceMatch);
+    editor.loadText(bytesOf(text));
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.setSelStart(caret);
+    // The component looks for braces while it paints, then paints them.
+    const QColor paper = styleBack(editor, B::STYLE_DEFAULT);
+    if (style == B::STYLE_DEFAULT) {
+        drawnBackground(editor, braces.front());
+        QCoreApplication::processEvents();
+    } else {
+        QTRY_VERIFY(drawnBackground(editor, braces.front()) != paper);
+    }
+    for (const int at : braces)
+        QCOMPARE(drawnBackground(editor, at), styleBack(editor, style));
+    // The character between the braces keeps the paper.
+    QCOMPARE(drawnBackground(editor, braces.front() + (caret == braces.front() + 1 ? 2 : 1)),
+             paper);
 }
 
 void EditorControlTest::undoAfterLoadDoesNothing() {
