@@ -56,6 +56,8 @@ bool EditorFileDialog::run() {
     const int chosen = int(m_filters.indexOf(dialog.selectedNameFilter()));
     if (chosen >= 0)
         m_index = chosen + 1;
-    m_fileName = fsys::fromQt(QDir::toNativeSeparators(dialog.selectedFiles().first()));
+    // The dialog lists names as text; a name that is not valid UTF-8 gets its
+    // bytes back from the directory it was listed in.
+    m_fileName = fsys::fromShown(QDir::toNativeSeparators(dialog.selectedFiles().first()));
     return true;
 }

@@ -76,7 +76,7 @@ private slots:
     void escapeRunsTheHook();
 
 private:
-    Tmain* start(const QStringList& args = {});
+    Tmain* start(const std::vector<std::string>& args = {});
     std::string iniPath() const { return str(m_dir->filePath("settings/scrivlet.ini")); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -96,7 +96,7 @@ void MainWindowTest::cleanup() {
     m_dir.reset();
 }
 
-Tmain* MainWindowTest::start(const QStringList& args) {
+Tmain* MainWindowTest::start(const std::vector<std::string>& args) {
     delete m_main;
     m_main = createWindows(args);
     m_main->inipath = iniPath();
@@ -320,7 +320,7 @@ void MainWindowTest::exitCancelKeepsWindowAndSettings() {
 
 void MainWindowTest::exitWritesSettingsWithoutFilename() {
     const std::string doc = writeFile(*m_dir, "doc.vgs", "x\r\n");
-    Tmain* w = start({QString::fromStdString(doc)});
+    Tmain* w = start({doc});
     w->compileoptions = "cwy";
     w->showMaximized();
     w->cur.setValue("windowX", "33");
@@ -384,7 +384,7 @@ void MainWindowTest::commandLineOpensEachInTurn() {
     // A bare name is found relative to the current directory.
     const QString old = QDir::currentPath();
     QDir::setCurrent(m_dir->path());
-    Tmain* w = start({QStringLiteral("a.vgs"), QString::fromStdString(b)});
+    Tmain* w = start({"a.vgs", b});
     QDir::setCurrent(old);
     QCOMPARE(w->text->wholeText(), std::string("second\r\n"));
     QCOMPARE(w->cur.value("filename"), std::string("b.vgs"));
@@ -398,7 +398,7 @@ void MainWindowTest::commandLineMissingFileKeepsItsName() {
     const std::string never = writeFile(*m_dir, "never.vgs", "never\r\n");
     QString report;
     acknowledgeReport(&report);
-    Tmain* w = start({QString::fromStdString(missing), QString::fromStdString(never)});
+    Tmain* w = start({missing, never});
     QTRY_VERIFY(!report.isEmpty());
     QCOMPARE(report, QString::fromStdString("Cannot open file " + missing + "."));
     // The later argument is not opened; the document is named after the missing file.
@@ -413,7 +413,7 @@ void MainWindowTest::commandLineMissingFileKeepsItsName() {
 void MainWindowTest::unreadableFileKeepsThePreviousName() {
     const std::string doc = writeFile(*m_dir, "doc.vgs", "mine\r\n");
     QDir(m_dir->path()).mkdir("adir");
-    Tmain* w = start({QString::fromStdString(doc)});
+    Tmain* w = start({doc});
     w->browseo->setFileName(str(m_dir->filePath("adir")));
     QString report;
     acknowledgeReport(&report);
@@ -460,7 +460,7 @@ void MainWindowTest::recentMenuReopensAndReportsMissingFiles() {
 
 void MainWindowTest::recentAsksBeforeLosingChanges() {
     const std::string a = writeFile(*m_dir, "a.vgs", "disk\r\n");
-    Tmain* w = start({QString::fromStdString(a)});
+    Tmain* w = start({a});
     w->text->setFocus();
     QTest::keyClicks(w->text, "edit ");
     QString question;
