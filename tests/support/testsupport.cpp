@@ -110,10 +110,17 @@ std::string writeFile(const QTemporaryDir& dir, const QString& name, const std::
 }
 
 std::string readFile(const std::string& path) {
-    QFile f(QFile::decodeName(QByteArray::fromStdString(path)));
-    if (!f.open(QIODevice::ReadOnly))
+    // By the bytes of the name: a name that is not UTF-8 does not survive QFile.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
         return "<unreadable>";
-    return f.readAll().toStdString();
+    std::string bytes;
+    char buffer[1 << 16];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, size_t(got));
+    ::close(fd);
+    return got < 0 ? "<unreadable>" : bytes;
 }
 
 std::string writeFileNamed(const QTemporaryDir& dir, const std::string& name,
