@@ -7,12 +7,12 @@ EditorArguments parseEditorArguments(int argc, const char* const* argv) {
         const std::string argument = argv[i];
         if (options && argument == "--") {
             options = false;
-        } else if (options && argument == "--help") {
-            parsed.action = EditorArguments::Action::Help;
-            return parsed;
-        } else if (options && argument == "--version") {
-            parsed.action = EditorArguments::Action::Version;
-            return parsed;
+        } else if (options && (argument == "--help" || argument == "--version")) {
+            // Nothing is opened.
+            EditorArguments text;
+            text.action = argument == "--help" ? EditorArguments::Action::Help
+                                               : EditorArguments::Action::Version;
+            return text;
         } else {
             parsed.files.push_back(argument);
         }
