@@ -1,6 +1,7 @@
 // Finding a file by a name written in one letter case; names as bytes; which
 // files are read at all.
 #include "platform/filesystem.h"
+#include "platform/settingspath.h"
 
 #include "support/testsupport.h"
 
@@ -8,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -35,6 +38,7 @@ private slots:
     void onlyRegularFilesAreRead_data();
     void onlyRegularFilesAreRead();
     void filesWithoutASizeAreReadWhole();
+    void settingsPathKeepsItsBytes();
 };
 
 void TestFilesystem::findFixedName_data() {
@@ -218,6 +222,19 @@ void TestFilesystem::filesWithoutASizeAreReadWhole() {
     std::string bytes = "old";
     QVERIFY(fsys::readWholeFile(empty, bytes));
     QCOMPARE(bytes, std::string());
+}
+
+void TestFilesystem::settingsPathKeepsItsBytes() {
+    QTemporaryDir dir;
+    const std::string config = bytesOf(dir) + "conf\xe9";
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config));
+    const std::string path = settingsFilePath();
+    qputenv("XDG_CONFIG_HOME", saved);
+    QCOMPARE(path, config + "/scrivlet/scrivlet.ini");
+    QVERIFY(ensureSettingsDirectory(path));
+    QVERIFY(fsys::isDirectory(config + "/scrivlet"));
+    std::filesystem::remove_all(config);
 }
 
 QTEST_MAIN(TestFilesystem)
