@@ -109,8 +109,9 @@ bool snapshotUnsized(Descriptor& source, QString* reason) {
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return fail(reason, errno == EAGAIN ? QStringLiteral("The file has no end")
-                                                : systemReason(errno));
+            return fail(reason, errno == EAGAIN
+                                    ? QStringLiteral("The file has no end: it waits for more")
+                                    : systemReason(errno));
         if (got == 0)
             break;
         total += got;
