@@ -518,6 +518,12 @@ void MainWindowTest::nameThatIsNotUtf8OpensSavesAndReopens() {
     QCOMPARE(w->cur.value("recent0"), path);
     QCOMPARE(w->cur.value("recent1"), std::string());
 
+    // Another program's change is seen by the name's bytes.
+    writeFileNamed(*m_dir, name, "changed, longer\r\n");
+    QVERIFY(w->diskwatch->changedOnDisk());
+    QVERIFY(w->openPath(path));
+    QVERIFY(!w->diskwatch->changedOnDisk());
+
     // Saved under its own name, not beside it under another.
     w->text->setFocus();
     QTest::keyClicks(w->text, "new ");
@@ -525,7 +531,7 @@ void MainWindowTest::nameThatIsNotUtf8OpensSavesAndReopens() {
     QCOMPARE(w->modified(), 0);
     QVERIFY(!w->diskwatch->changedOnDisk());
     QEXPECT_FAIL("", "the safe write still names its file by a QString", Abort);
-    QCOMPARE(readFile(path), std::string("new on disk\r\n"));
+    QCOMPARE(readFile(path), std::string("new changed, longer\r\n"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), 1);
 }
 
