@@ -83,6 +83,8 @@ void DialogsTest::noticeShowsOnlyWhatever() {
         for (QPushButton* b : w->findChildren<QPushButton*>())
             if (!b->isHidden())
                 shown << b->text();
+        // Under load the dialog can be seen before it has taken the focus.
+        QTRY_VERIFY(QApplication::focusWidget() != nullptr);
         focused = QApplication::focusWidget();
         QTest::keyClick(w, Qt::Key_Return);
     });
