@@ -1,6 +1,7 @@
 // scrivlet-info: the declaration scan of the info command without a window.
 //
-//   scrivlet-info [--incloc DIR] [--conflicts] FILE
+//   scrivlet-info [--incloc DIR] [--conflicts] [--] FILE
+//   scrivlet-info --help | --version
 //
 // Prints the seven declaration lists, or with --conflicts the IDs that two or
 // more names share (exit 1 when there is any). Exit 2 for a wrong option and for
@@ -9,6 +10,9 @@
 #include "core/lines.h"
 #include "core/namevaluelist.h"
 #include "core/textutil.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
 
 #include <cerrno>
 #include <cstdio>
@@ -102,6 +106,34 @@ int usageError(const std::string& message) {
     return 2;
 }
 
+// The help and version texts; QCommandLineParser lays the help out.
+int showHelpOrVersion(bool help, char* program) {
+    static char fallbackName[] = "scrivlet-info";
+    int qtArgc = 1;
+    char* qtArgv[] = {program ? program : fallbackName, nullptr};
+    QCoreApplication core(qtArgc, qtArgv);
+    if (!help) {
+        std::cout << "scrivlet-info " << SCRIVLET_VERSION << '\n';
+        return 0;
+    }
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Prints the declaration lists of a Verdigan script and its include files, as the "
+        "editor's info command finds them."));
+    parser.addOptions({
+        {QStringLiteral("incloc"), QStringLiteral("Looks for include files in DIR."),
+         QStringLiteral("DIR")},
+        {QStringLiteral("conflicts"),
+         QStringLiteral("Prints only the IDs that two or more names share; exit 1 when any.")},
+        {QStringLiteral("help"), QStringLiteral("Shows this help and ends.")},
+        {QStringLiteral("version"), QStringLiteral("Shows the version and ends.")},
+    });
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The script."),
+                                 QStringLiteral("[--] FILE"));
+    std::cout << parser.helpText().toLocal8Bit().constData();
+    return 0;
+}
+
 void printList(const char* header, const NameValueList& list) {
     std::cout << header << '\n';
     for (const std::string& line : list.lines())
@@ -120,6 +152,8 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (!endOfOptions && arg == "--") {
             endOfOptions = true;
+        } else if (!endOfOptions && (arg == "--help" || arg == "--version")) {
+            return showHelpOrVersion(arg == "--help", argv[0]);
         } else if (!endOfOptions && arg == "--conflicts") {
             conflicts = true;
         } else if (!endOfOptions && arg == "--incloc") {

@@ -14,7 +14,7 @@ void Tmain::watchDocument(const std::string& path) {
     if (path.empty())
         diskwatch->stop();
     else
-        diskwatch->watch(fsys::toQt(path));
+        diskwatch->watch(path);
 }
 
 void Tmain::checkDiskChange() {
@@ -25,7 +25,7 @@ void Tmain::checkDiskChange() {
     if (QApplication::activeModalWidget())
         return;
     diskwatch->markReported();
-    const std::string path = fsys::fromQt(diskwatch->path());
+    const std::string path = diskwatch->path();
     if (diskwatch->state() == DiskWatch::State::Deleted) {
         alert("The file " + path +
               " was deleted by another program. Save it to keep the text you see.");
@@ -44,7 +44,8 @@ void Tmain::checkDiskChange() {
 }
 
 bool Tmain::confirmOverwrite(const std::string& path) {
-    if (!diskwatch || !featureOn("diskwatch") || diskwatch->path() != fsys::toQt(path) ||
+    if (!diskwatch || !featureOn("diskwatch") ||
+        !fsys::samePath(diskwatch->path(), fsys::absolutePath(path)) ||
         diskwatch->state() != DiskWatch::State::Changed)
         return true;
     return !ask("The file " + path +

@@ -53,16 +53,18 @@ bool Tmain::openPath(const std::string& path) {
     if (isSettingsFile(path))
         updateini();
 
-    if (!fsys::fileExists(path) && !fsys::isDirectory(path)) {
+    if (!fsys::pathExists(path)) {
         // A file that is not there yet keeps the name, so a later save creates it.
         showErrorReport(this, "Cannot open file " + path);
         return false;
     }
-    if (!text->loadFile(fsys::toQt(path))) {
-        // Keeping the new name would let a save write this text over that file.
+    QString reason;
+    if (!text->loadFile(path, &reason)) {
+        // Keeping the new name would let a save write this text over that
+        // file, or over the device or FIFO that the name is.
         setfilename(previousName);
         cur.setValue("localdir", previousDir);
-        showErrorReport(this, "Cannot open file " + path);
+        showErrorReport(this, "Cannot open file " + path + ". " + fsys::fromQt(reason));
         return false;
     }
     setModified(0);
@@ -77,9 +79,9 @@ void Tmain::openlocal() {
 }
 
 void Tmain::openCommandLineFiles() {
-    for (const QString& argument : m_arguments) {
+    for (const std::string& argument : m_arguments) {
         // A bare name from a shell is relative to the current directory.
-        const std::string path = fsys::absolutePath(fsys::fromQt(argument));
+        const std::string path = fsys::absolutePath(argument);
         browseo->setFileName(path);
         if (!openPath(path))
             break;

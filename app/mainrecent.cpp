@@ -21,17 +21,18 @@ void Tmain::eachrecent(QAction* item, const std::string& name) {
     QString caption = fsys::toQt(path);
     caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
     item->setText(caption);
-    item->setData(fsys::toQt(path));
+    // The caption shows the path; the item keeps its bytes.
+    item->setData(QByteArray::fromStdString(path));
     item->setVisible(true);
 }
 
 void Tmain::addrecent(const std::string& path) {
-    addRecentPath(cur, path);
+    addRecentPath(cur, path, fsys::samePath);
     buildrecent();
 }
 
 void Tmain::recentClick(QAction* item) {
-    const std::string path = fsys::fromQt(item->data().toString());
+    const std::string path = item->data().toByteArray().toStdString();
     if (modified() == 1 && ask("Are you sure you want to open " + path +
                                ", and lose the changes you have made to the current file?"))
         return;

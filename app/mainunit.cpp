@@ -45,7 +45,7 @@ QFrame* loweredPanel(QWidget* parent, QLabel*& label, const char* name) {
 }
 } // namespace
 
-Tmain::Tmain(QStringList arguments, QWidget* parent)
+Tmain::Tmain(std::vector<std::string> arguments, QWidget* parent)
     : QMainWindow(parent), m_arguments(std::move(arguments)) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QString::fromLatin1(kCaptionPrefix));

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class EditorControl;
 class EditorFileDialog;
@@ -44,7 +45,8 @@ struct MainHooks {
 class Tmain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit Tmain(QStringList arguments, QWidget* parent = nullptr);
+    // The arguments are the files named on the command line, as bytes.
+    explicit Tmain(std::vector<std::string> arguments, QWidget* parent = nullptr);
     ~Tmain() override;
 
     // Controls.
@@ -176,7 +178,7 @@ private:
     void readThousandsSeparator();
     bool isSettingsFile(const std::string& path) const;
 
-    QStringList m_arguments;
+    std::vector<std::string> m_arguments;
     std::map<std::string, QAction*> m_actions;
     bool m_shown = false;
     std::string m_caretToken;
@@ -188,4 +190,4 @@ private:
 
 // Creates the main window and every other window, in the order the editor
 // creates them at start-up. Used by main() and by tests.
-Tmain* createWindows(const QStringList& arguments);
+Tmain* createWindows(const std::vector<std::string>& arguments);

@@ -138,7 +138,7 @@ void applyExtras(Tmain* main) {
 
 } // namespace
 
-Tmain* createWindows(const QStringList& arguments) {
+Tmain* createWindows(const std::vector<std::string>& arguments) {
     auto* main = new Tmain(arguments);
     main->inipath = settingsFilePath();
     main->findloc = new Tfindloc(main);

@@ -42,12 +42,12 @@ Tfindloc::Tfindloc(QWidget* parent) : SystemDialog(parent, Qt::Tool) {
 void Tfindloc::findthing(const std::string& start, const std::string& filter,
                          const std::string& title, std::string& result) {
     setWindowTitle(QString::fromLocal8Bit(title.c_str()));
-    loc->setText(fsys::toQt(start));
+    showDirectory(start);
     dirbrowser->setEditorFilter(filter);
     dirbrowser->setFilterIndex(1);
     dirbrowser->setTitle(QString::fromLocal8Bit(title.c_str()));
     const bool ok = exec() == QDialog::Accepted;
-    result = ok ? fsys::fromQt(loc->text()) : start;
+    result = ok ? shownDirectory() : start;
 }
 
 void Tfindloc::browseClick() {
@@ -56,7 +56,20 @@ void Tfindloc::browseClick() {
         return;
     const std::string path = dirbrowser->fileName();
     const std::string name = textutil::rightafter(path, fsys::separator());
-    loc->setText(fsys::toQt(textutil::leftpart(path, int32_t(path.size() - name.size()))));
+    showDirectory(textutil::leftpart(path, int32_t(path.size() - name.size())));
+}
+
+void Tfindloc::showDirectory(const std::string& directory) {
+    m_shown = directory;
+    loc->setText(fsys::toQt(directory));
+}
+
+std::string Tfindloc::shownDirectory() const {
+    // The field shows text; while it holds what was put there, the answer is
+    // the bytes behind it, also for a name that is not valid UTF-8.
+    if (loc->text() == fsys::toQt(m_shown))
+        return m_shown;
+    return fsys::fromShown(loc->text());
 }
 
 void Tfindloc::showEvent(QShowEvent* event) {

@@ -26,4 +26,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    void showDirectory(const std::string& directory);
+    std::string shownDirectory() const;
+
+    std::string m_shown; // the bytes of the directory put into `loc`
 };

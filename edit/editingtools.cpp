@@ -13,7 +13,6 @@
 #include <QAction>
 #include <QCollator>
 #include <QColorDialog>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
 
@@ -226,7 +225,7 @@ void EditingTools::readblockClick() {
     if (!m_browseo.run())
         return;
     const std::string path = m_browseo.fileName();
-    if (QFileInfo(fsys::toQt(path)).size() > blocks::kLimit) {
+    if (fsys::fileSize(path) > blocks::kLimit) {
         m_alert(kFileTooBig);
         return;
     }

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
 
     NameValueList cur(lines);
-    addRecentPath(cur, std::string(text.substr(0, 20)));
+    addRecentPath(cur, std::string(text.substr(0, 20)),
+                  [](const std::string& a, const std::string& b) { return a == b; });
     for (int i = 0; i < kRecentSlots; ++i)
         if (cur.indexOf(recentSlotName(i)) < 0 && i == 0 && !text.substr(0, 20).empty())
             std::abort();

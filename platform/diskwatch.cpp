@@ -1,5 +1,7 @@
 #include "platform/diskwatch.h"
 
+#include "platform/filesystem.h"
+
 #include <QDateTime>
 #include <QFileInfo>
 
@@ -7,13 +9,13 @@
 #include <sys/stat.h>
 #endif
 
-DiskFingerprint DiskFingerprint::of(const QString& path) {
+DiskFingerprint DiskFingerprint::of(const std::string& path) {
     DiskFingerprint f;
-    if (path.isEmpty())
+    if (path.empty())
         return f;
 #ifdef Q_OS_UNIX
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return f;
     f.exists = true;
     f.size = int64_t(st.st_size);
@@ -21,7 +23,7 @@ DiskFingerprint DiskFingerprint::of(const QString& path) {
     f.device = uint64_t(st.st_dev);
     f.inode = uint64_t(st.st_ino);
 #else
-    const QFileInfo info(path);
+    const QFileInfo info(fsys::toQt(path));
     if (!info.isFile())
         return f;
     f.exists = true;
@@ -36,9 +38,9 @@ DiskWatch::DiskWatch(QObject* parent) : QObject(parent) {
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &DiskWatch::onEvent);
 }
 
-void DiskWatch::watch(const QString& path) {
+void DiskWatch::watch(const std::string& path) {
     stop();
-    m_path = QFileInfo(path).absoluteFilePath();
+    m_path = fsys::absolutePath(path);
     acceptCurrent();
     rearm();
 }
@@ -59,7 +61,7 @@ void DiskWatch::acceptCurrent() {
 }
 
 DiskWatch::State DiskWatch::state() const {
-    if (m_path.isEmpty())
+    if (m_path.empty())
         return State::Unchanged;
     const DiskFingerprint now = DiskFingerprint::of(m_path);
     if (now == m_accepted)
@@ -68,7 +70,7 @@ DiskWatch::State DiskWatch::state() const {
 }
 
 bool DiskWatch::hasUnreportedChange() const {
-    return !m_path.isEmpty() && DiskFingerprint::of(m_path) != m_reported;
+    return !m_path.empty() && DiskFingerprint::of(m_path) != m_reported;
 }
 
 void DiskWatch::markReported() {
@@ -76,28 +78,29 @@ void DiskWatch::markReported() {
 }
 
 void DiskWatch::rearm() {
-    if (m_path.isEmpty())
+    if (m_path.empty())
         return;
     // A file replaced by rename is a new file the watcher no longer follows;
     // the directory tells of a file that comes back after a deletion.
-    if (m_watcher.files().contains(m_path))
-        m_watcher.removePath(m_path);
-    if (QFileInfo(m_path).isFile())
-        m_watcher.addPath(m_path);
-    const QString dir = QFileInfo(m_path).absolutePath();
+    const QString shown = fsys::toQt(m_path);
+    if (m_watcher.files().contains(shown))
+        m_watcher.removePath(shown);
+    if (fsys::fileExists(m_path))
+        m_watcher.addPath(shown);
+    const QString dir = QFileInfo(shown).absolutePath();
     if (!m_watcher.directories().contains(dir))
         m_watcher.addPath(dir);
 }
 
 void DiskWatch::onEvent() {
-    if (m_path.isEmpty())
+    if (m_path.empty())
         return;
     const DiskFingerprint now = DiskFingerprint::of(m_path);
     const bool differs = now != m_lastSeen;
     const bool newFile = now.exists != m_lastSeen.exists || now.inode != m_lastSeen.inode ||
                          now.device != m_lastSeen.device;
     m_lastSeen = now;
-    if (newFile || !m_watcher.files().contains(m_path))
+    if (newFile || !m_watcher.files().contains(fsys::toQt(m_path)))
         rearm();
     if (differs)
         emit fileChanged();

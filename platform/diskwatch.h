@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 
 // What identifies one version of a file on disk.
 struct DiskFingerprint {
@@ -21,7 +22,7 @@ struct DiskFingerprint {
                inode == o.inode;
     }
     bool operator!=(const DiskFingerprint& o) const { return !(*this == o); }
-    static DiskFingerprint of(const QString& path);
+    static DiskFingerprint of(const std::string& path);
 };
 
 class DiskWatch : public QObject {
@@ -31,11 +32,12 @@ public:
 
     explicit DiskWatch(QObject* parent = nullptr);
 
-    // Watches `path`; the file as it is now counts as the document's.
-    void watch(const QString& path);
+    // Watches `path` (the file name's bytes); the file as it is now counts as
+    // the document's.
+    void watch(const std::string& path);
     // Watches nothing (an untitled document).
     void stop();
-    QString path() const { return m_path; }
+    const std::string& path() const { return m_path; }
 
     // The file on disk as it is now is the document's (after a load or save).
     void acceptCurrent();
@@ -59,7 +61,10 @@ private:
     void onEvent();
 
     QFileSystemWatcher m_watcher;
-    QString m_path;
+    // What is looked at is the byte path; the system watcher only takes a
+    // QString, so for a name that is not valid UTF-8 the directory's events
+    // are what tell of a change.
+    std::string m_path;
     DiskFingerprint m_accepted;
     DiskFingerprint m_reported;
     DiskFingerprint m_lastSeen;

@@ -3,6 +3,7 @@
 #include "core/casefold.h"
 #include "core/lines.h"
 #include "core/utf8.h"
+#include "platform/filesystem.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
@@ -10,7 +11,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QTimer>
@@ -329,17 +329,16 @@ void EditorControl::loadText(std::string_view bytes) {
     endLoad();
 }
 
-bool EditorControl::loadFile(const QString& path, QString* reason) {
-    QFile file(path);
+bool EditorControl::loadFile(const std::string& path, QString* reason) {
+    QFile file;
     auto fail = [&](const QString& why) {
         if (reason)
             *reason = why;
         return false;
     };
-    if (QFileInfo(path).isDir())
-        return fail(QStringLiteral("Is a directory"));
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
+    // Only a regular file, opened by its bytes; see openRegularFile.
+    if (!fsys::openRegularFile(path, file, reason))
+        return false;
     std::vector<char> buffer(kLoadChunk);
     // First pass: is it UTF-8? Second pass: the text itself.
     Utf8Checker checker;

@@ -30,8 +30,9 @@ public:
     // UTF-8 as UTF-8 and anything else as 8-bit text, and clears the undo history.
     void loadText(std::string_view bytes);
     // Loads a file a chunk at a time; false, with the shown text untouched,
-    // when it cannot be opened or read.
-    bool loadFile(const QString& path, QString* reason = nullptr);
+    // when it cannot be opened or read or is not a regular file. The path is
+    // the file name's bytes.
+    bool loadFile(const std::string& path, QString* reason = nullptr);
     // Loading in pieces: the pieces go into a new text that replaces the shown
     // one at endLoad, or is dropped at abortLoad.
     void beginLoad(size_t sizeHint, bool utf8);

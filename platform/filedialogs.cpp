@@ -4,8 +4,26 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace {
+// Qt's dialog checks that a file to open exists by the name it shows, which
+// for a name that is not valid UTF-8 names no file: such a name is let
+// through when its bytes, found again in its directory, name one.
+class ByteNameFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (fileMode() == ExistingFile && files.size() == 1 && !QFileInfo::exists(files.first()) &&
+            fsys::fileExists(fsys::fromShown(files.first()))) {
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
 QString patternsForQt(const QString& patterns) {
     QStringList out;
     for (QString p : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -32,7 +50,7 @@ void EditorFileDialog::setEditorFilter(const std::string& filter) {
 }
 
 bool EditorFileDialog::run() {
-    QFileDialog dialog(m_parent, m_title);
+    ByteNameFileDialog dialog(m_parent, m_title);
     dialog.setObjectName(objectName());
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setSizeGripEnabled(true);
@@ -56,6 +74,8 @@ bool EditorFileDialog::run() {
     const int chosen = int(m_filters.indexOf(dialog.selectedNameFilter()));
     if (chosen >= 0)
         m_index = chosen + 1;
-    m_fileName = fsys::fromQt(QDir::toNativeSeparators(dialog.selectedFiles().first()));
+    // The dialog lists names as text; a name that is not valid UTF-8 gets its
+    // bytes back from the directory it was listed in.
+    m_fileName = fsys::fromShown(QDir::toNativeSeparators(dialog.selectedFiles().first()));
     return true;
 }

@@ -30,7 +30,10 @@ public:
     // The file name held by the dialog: what the next open or save works on.
     void setFileName(const std::string& path) { m_fileName = path; }
     const std::string& fileName() const { return m_fileName; }
-    // Shows the dialog modally; true and fileName() set when the user chose a file.
+    // Shows the dialog modally; true and fileName() set when the user chose a
+    // file. Qt's dialog works in QString: a start directory whose name is not
+    // valid UTF-8 cannot be entered, and a chosen name that is not comes back
+    // by fsys::fromShown.
     bool run();
 
 private:

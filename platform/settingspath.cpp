@@ -4,22 +4,62 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
+
+#include <cstdlib>
+#include <filesystem>
+
+#ifdef Q_OS_UNIX
+#include <climits>
+#include <unistd.h>
+#endif
+
+namespace {
+
+#ifdef Q_OS_UNIX
+// The bytes of the directories, as the environment and the system give them:
+// Qt's QString forms lose a name that is not valid UTF-8.
+std::string environmentPath(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+std::string executableDirectory() {
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    if (n <= 0 || size_t(n) >= sizeof buffer)
+        return fsys::fromQt(QCoreApplication::applicationDirPath());
+    const std::string exe(buffer, size_t(n));
+    return exe.substr(0, exe.rfind('/'));
+}
+#endif
+
+} // namespace
 
 std::string settingsFilePath() {
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/scrivlet.ini");
 #ifdef Q_OS_WIN
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/scrivlet.ini");
     return fsys::fromQt(QDir::toNativeSeparators(beside));
 #else
-    if (QFileInfo(beside).isFile())
-        return fsys::fromQt(beside);
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return fsys::fromQt(base + QStringLiteral("/scrivlet/scrivlet.ini"));
+    const std::string beside = executableDirectory() + "/scrivlet.ini";
+    if (fsys::fileExists(beside))
+        return beside;
+    std::string base = environmentPath("XDG_CONFIG_HOME");
+    if (base.empty()) {
+        std::string home = environmentPath("HOME");
+        if (home.empty())
+            home = fsys::fromQt(QDir::homePath());
+        base = home + "/.config";
+    }
+    return base + "/scrivlet/scrivlet.ini";
 #endif
 }
 
 bool ensureSettingsDirectory(const std::string& path) {
-    return QDir().mkpath(QFileInfo(fsys::toQt(path)).absolutePath());
+    std::error_code error;
+    const std::filesystem::path directory =
+        std::filesystem::absolute(std::filesystem::path(path), error).parent_path();
+    if (error)
+        return false;
+    std::filesystem::create_directories(directory, error);
+    return !error && fsys::isDirectory(directory.string());
 }

@@ -112,7 +112,7 @@ void CompilerFaultsTest::cleanup() {
 
 Tmain* CompilerFaultsTest::start() {
     delete m_main;
-    m_main = createWindows({QString::fromStdString(m_doc)});
+    m_main = createWindows({m_doc});
     m_main->inipath = str(m_dir->filePath("scrivlet.ini"));
     m_main->show();
     m_main->activateWindow();

@@ -206,6 +206,7 @@ private slots:
     void commandLine_data();
     void commandLine();
     void fixedNamesInOtherCase();
+    void nameThatIsNotUtf8ReachesTheCompiler();
     void unsavedDocument();
     void failedSaveStartsNothing();
     void invalidVersion_data();
@@ -284,6 +285,33 @@ void TestCompileRun::fixedNamesInOtherCase() {
     QVERIFY(rig.ci->errorform()->isVisible());
     QVERIFY(rig.consoleText().contains("compiled"));
     QVERIFY(!QFile::exists(QString::fromStdString(rig.exedir + "VG_Error.HTM")));
+}
+
+void TestCompileRun::nameThatIsNotUtf8ReachesTheCompiler() {
+    // A Latin-1 name: the argument carries its bytes, as the file system has them.
+    Rig rig;
+    rig.setDocument("d", "caf\xe9.vgs", false);
+    const std::string path = rig.docpath();
+    QCOMPARE(::close(::open(path.c_str(), O_CREAT | O_WRONLY, 0644)), 0);
+    rig.writeCompiler("");
+    // Were the file not found, "Must save file before compiling" would come
+    // at once; the watch for it ends with the first look.
+    auto noticed = std::make_shared<bool>(false);
+    testsupport::whenModalAppears(
+        [noticed](QWidget* modal) {
+            *noticed = true;
+            testsupport::clickButton(modal, "OK");
+        },
+        1);
+    const bool compiled = rig.compileAndWait();
+    // The watch ends at its first look, which must come before the next test's
+    // messages do.
+    QTest::qWait(50);
+    QVERIFY(compiled);
+    QVERIFY(!*noticed);
+    QCOMPARE(rig.ci->exe()->procParameters, "-z \"" + path + "\"");
+    QCOMPARE(rig.received(), (Strings{canonicalDir(rig.cur.value("localdir")), "2", "-z", path}));
+    QCOMPARE(::unlink(path.c_str()), 0);
 }
 
 void TestCompileRun::unsavedDocument() {

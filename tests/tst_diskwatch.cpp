@@ -56,7 +56,7 @@ void TestDiskWatch::changes() {
     setTime(path, 1000000);
     DiskWatch watch;
     QSignalSpy spy(&watch, &DiskWatch::fileChanged);
-    watch.watch(QString::fromStdString(path));
+    watch.watch(path);
     QVERIFY(!watch.changedOnDisk());
 
     if (how == "append") {
@@ -88,7 +88,7 @@ void TestDiskWatch::reportedOnce() {
     QTemporaryDir dir;
     const std::string path = testsupport::writeFile(dir, "doc.vgs", "a\r\n");
     DiskWatch watch;
-    watch.watch(QString::fromStdString(path));
+    watch.watch(path);
     overwrite(path, "ab\r\n");
     QVERIFY(watch.hasUnreportedChange());
     // The user kept the edits: not asked again for the same change, but a
@@ -105,7 +105,7 @@ void TestDiskWatch::followsReplacedFile() {
     const std::string path = testsupport::writeFile(dir, "doc.vgs", "one\r\n");
     DiskWatch watch;
     QSignalSpy spy(&watch, &DiskWatch::fileChanged);
-    watch.watch(QString::fromStdString(path));
+    watch.watch(path);
     const std::string other = testsupport::writeFile(dir, "x.tmp", "two\r\n");
     QCOMPARE(std::rename(other.c_str(), path.c_str()), 0);
     QTRY_VERIFY(spy.count() > 0);
@@ -122,7 +122,7 @@ void TestDiskWatch::comesBackAfterDeletion() {
     const std::string path = testsupport::writeFile(dir, "doc.vgs", "one\r\n");
     DiskWatch watch;
     QSignalSpy spy(&watch, &DiskWatch::fileChanged);
-    watch.watch(QString::fromStdString(path));
+    watch.watch(path);
     QVERIFY(QFile::remove(QString::fromStdString(path)));
     QTRY_VERIFY(spy.count() > 0);
     QCOMPARE(watch.state(), State::Deleted);
@@ -138,7 +138,7 @@ void TestDiskWatch::untitledWatchesNothing() {
     QVERIFY(!watch.hasUnreportedChange());
     QTemporaryDir dir;
     const std::string path = testsupport::writeFile(dir, "doc.vgs", "one\r\n");
-    watch.watch(QString::fromStdString(path));
+    watch.watch(path);
     watch.stop();
     overwrite(path, "two\r\n");
     QVERIFY(!watch.changedOnDisk());

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -93,6 +94,7 @@ private slots:
     void columnReadIn();
     void columnWriteOut_data();
     void columnWriteOut();
+    void blockFilesNamedInBytes();
 
     void findNextWraps();
     void findNextSetsUpDownColumn();
@@ -891,6 +893,26 @@ void TestEditingTools::backgroundColour() {
     m_tools->bgcolormenuClick();
     QCOMPARE(*shown, QColor(1, 2, 3));
     QCOMPARE(m_text->backgroundColour(), 1 + 256 * 2 + 65536 * 3);
+}
+
+void TestEditingTools::blockFilesNamedInBytes() {
+    // Latin-1 names, chosen in the dialog as it shows them.
+    const std::string in = testsupport::writeFileNamed(*m_dir, "in\xe9.txt", "read");
+    const std::string out = testsupport::writeFileNamed(*m_dir, "out\xe9.txt", "old contents");
+    setDocument("XselY", 1, 3);
+    chooseFile(QFile::decodeName(in.c_str()).toStdString());
+    m_tools->readblockClick();
+    QCOMPARE(m_text->wholeText(), "Xread\r\nY"s);
+
+    m_text->selectRange(1, 4);
+    chooseFile(QFile::decodeName(out.c_str()).toStdString());
+    m_tools->writeblockClick();
+    const std::string written = testsupport::readFile(out);
+    const int files = testsupport::countFiles(*m_dir);
+    // QTemporaryDir cannot remove names it cannot hold.
+    std::filesystem::remove_all(QFile::encodeName(m_dir->path()).toStdString());
+    QCOMPARE(written, "read\r\n"s);
+    QCOMPARE(files, 2);
 }
 
 QTEST_MAIN(TestEditingTools)

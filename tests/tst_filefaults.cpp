@@ -204,7 +204,10 @@ void FileFaultsTest::cleanup() {
 
 Tmain* FileFaultsTest::start(const QStringList& args) {
     delete m_main;
-    m_main = createWindows(args);
+    std::vector<std::string> files;
+    for (const QString& arg : args)
+        files.push_back(QFile::encodeName(arg).toStdString());
+    m_main = createWindows(files);
     m_main->inipath = str(m_dir->filePath("scrivlet.ini"));
     m_main->show();
     return m_main;

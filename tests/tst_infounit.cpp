@@ -17,7 +17,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <filesystem>
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -98,6 +102,7 @@ private slots:
     void escapeHidesAndRefreshScansAgain();
     void missingIncludeIsAskedFor();
     void unreadableIncludeStopsTheScan();
+    void includeNamesThatAreNotUtf8();
     void pageStepping();
 };
 
@@ -324,6 +329,38 @@ void TestInfoUnit::unreadableIncludeStopsTheScan() {
     QVERIFY(e.analysis.lists().globals.lines().empty());
     QVERIFY(e.main.isEnabled());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TestInfoUnit::includeNamesThatAreNotUtf8() {
+    // Latin-1 bytes in the names: they do not survive a trip through QString.
+    Editor e;
+    testsupport::writeFileNamed(e.dir, "caf\xe9.vgi", "define constant (1, exact)\r\n");
+    testsupport::writeFileNamed(e.dir, "LIB\xe9.vgi", "define constant (2, listed)\r\n");
+    e.text->loadText("include, caf\xe9.vgi\r\ninclude, lib\xe9.vgi\r\n");
+    const std::string base = e.dir.path().toStdString() + "/";
+    const std::string elsewhere = base + "d\xff/";
+    // The only question to come is the second scan's: the user names a
+    // directory whose name is not UTF-8 either, typed as the dialog shows it.
+    int questions = 0;
+    testsupport::whenModalAppears(
+        [&](QWidget* modal) {
+            ++questions;
+            e.findloc.loc->setText(QFile::decodeName(elsewhere.c_str()));
+            testsupport::clickButton(modal, "ok");
+        },
+        20000);
+    e.analysis.parsemenuClick();
+    QCOMPARE(questions, 0);
+    QCOMPARE(e.analysis.lists().constants.lines(),
+             (std::vector<std::string>{"exact=1", "listed=2"}));
+
+    QCOMPARE(::mkdir(elsewhere.c_str(), 0755), 0);
+    QCOMPARE(::rename((base + "caf\xe9.vgi").c_str(), (elsewhere + "caf\xe9.vgi").c_str()), 0);
+    e.analysis.parsemenuClick();
+    QCOMPARE(questions, 1);
+    QCOMPARE(e.analysis.lists().constants.lines(),
+             (std::vector<std::string>{"exact=1", "listed=2"}));
+    std::filesystem::remove_all(e.dir.path().toStdString());
 }
 
 void TestInfoUnit::pageStepping() {

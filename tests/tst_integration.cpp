@@ -65,7 +65,10 @@ void IntegrationTest::cleanup() {
 
 Tmain* IntegrationTest::start(const QStringList& args) {
     delete m_main;
-    m_main = createWindows(args);
+    std::vector<std::string> files;
+    for (const QString& arg : args)
+        files.push_back(QFile::encodeName(arg).toStdString());
+    m_main = createWindows(files);
     m_main->inipath = str(m_dir->filePath("scrivlet.ini"));
     m_main->show();
     m_main->activateWindow();

@@ -3,6 +3,7 @@
 #include "app/mainunit.h"
 #include "core/alertunit.h"
 #include "core/settingsfile.h"
+#include "platform/diskwatch.h"
 #include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
 #include "support/testsupport.h"
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <filesystem>
 
 #include <unistd.h>
 
@@ -72,11 +75,15 @@ private slots:
     void unreadableFileKeepsThePreviousName();
     void recentMenuReopensAndReportsMissingFiles();
     void recentAsksBeforeLosingChanges();
+    void nameThatIsNotUtf8OpensSavesAndReopens();
+    void recentKeepsNamesThatDifferInCase();
+    void onlyRegularFilesOpen_data();
+    void onlyRegularFilesOpen();
     void ctrlARunsSaveAs();
     void escapeRunsTheHook();
 
 private:
-    Tmain* start(const QStringList& args = {});
+    Tmain* start(const std::vector<std::string>& args = {});
     std::string iniPath() const { return str(m_dir->filePath("settings/scrivlet.ini")); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -93,10 +100,12 @@ void MainWindowTest::cleanup() {
         delete m_main;
         m_main = nullptr;
     }
+    // Names that are not UTF-8 are more than QTemporaryDir can remove.
+    std::filesystem::remove_all(str(m_dir->path()));
     m_dir.reset();
 }
 
-Tmain* MainWindowTest::start(const QStringList& args) {
+Tmain* MainWindowTest::start(const std::vector<std::string>& args) {
     delete m_main;
     m_main = createWindows(args);
     m_main->inipath = iniPath();
@@ -320,7 +329,7 @@ void MainWindowTest::exitCancelKeepsWindowAndSettings() {
 
 void MainWindowTest::exitWritesSettingsWithoutFilename() {
     const std::string doc = writeFile(*m_dir, "doc.vgs", "x\r\n");
-    Tmain* w = start({QString::fromStdString(doc)});
+    Tmain* w = start({doc});
     w->compileoptions = "cwy";
     w->showMaximized();
     w->cur.setValue("windowX", "33");
@@ -384,7 +393,7 @@ void MainWindowTest::commandLineOpensEachInTurn() {
     // A bare name is found relative to the current directory.
     const QString old = QDir::currentPath();
     QDir::setCurrent(m_dir->path());
-    Tmain* w = start({QStringLiteral("a.vgs"), QString::fromStdString(b)});
+    Tmain* w = start({"a.vgs", b});
     QDir::setCurrent(old);
     QCOMPARE(w->text->wholeText(), std::string("second\r\n"));
     QCOMPARE(w->cur.value("filename"), std::string("b.vgs"));
@@ -398,7 +407,7 @@ void MainWindowTest::commandLineMissingFileKeepsItsName() {
     const std::string never = writeFile(*m_dir, "never.vgs", "never\r\n");
     QString report;
     acknowledgeReport(&report);
-    Tmain* w = start({QString::fromStdString(missing), QString::fromStdString(never)});
+    Tmain* w = start({missing, never});
     QTRY_VERIFY(!report.isEmpty());
     QCOMPARE(report, QString::fromStdString("Cannot open file " + missing + "."));
     // The later argument is not opened; the document is named after the missing file.
@@ -413,7 +422,7 @@ void MainWindowTest::commandLineMissingFileKeepsItsName() {
 void MainWindowTest::unreadableFileKeepsThePreviousName() {
     const std::string doc = writeFile(*m_dir, "doc.vgs", "mine\r\n");
     QDir(m_dir->path()).mkdir("adir");
-    Tmain* w = start({QString::fromStdString(doc)});
+    Tmain* w = start({doc});
     w->browseo->setFileName(str(m_dir->filePath("adir")));
     QString report;
     acknowledgeReport(&report);
@@ -460,7 +469,7 @@ void MainWindowTest::recentMenuReopensAndReportsMissingFiles() {
 
 void MainWindowTest::recentAsksBeforeLosingChanges() {
     const std::string a = writeFile(*m_dir, "a.vgs", "disk\r\n");
-    Tmain* w = start({QString::fromStdString(a)});
+    Tmain* w = start({a});
     w->text->setFocus();
     QTest::keyClicks(w->text, "edit ");
     QString question;
@@ -477,6 +486,108 @@ void MainWindowTest::recentAsksBeforeLosingChanges() {
     w->recentItems[0]->trigger();
     QCOMPARE(w->text->wholeText(), std::string("disk\r\n"));
     QCOMPARE(w->modified(), 0);
+}
+
+void MainWindowTest::nameThatIsNotUtf8OpensSavesAndReopens() {
+    // Latin-1 "café": the name's bytes do not survive a trip through QString.
+    const std::string name = "caf\xe9.vgs";
+    QVERIFY(QFile::encodeName(QFile::decodeName(QByteArray::fromStdString(name))).toStdString() !=
+            name);
+    const std::string path = writeFileNamed(*m_dir, name, "on disk\r\n");
+    const std::string dir = str(m_dir->path()) + "/";
+
+    // From the command line.
+    Tmain* w = start({path});
+    QCOMPARE(w->text->wholeText(), std::string("on disk\r\n"));
+    QCOMPARE(w->cur.value("filename"), name);
+    QCOMPARE(w->cur.value("localdir"), dir);
+    QCOMPARE(w->cur.value("recent0"), path);
+    QVERIFY(!w->diskwatch->changedOnDisk());
+
+    // From the recent files, and from the open dialog by the name it shows.
+    w->newClick();
+    w->recentItems[0]->trigger();
+    QCOMPARE(w->text->wholeText(), std::string("on disk\r\n"));
+    QCOMPARE(w->cur.value("filename"), name);
+    w->newClick();
+    whenModalAppears(
+        [&](QWidget* dialog) { acceptFileDialog(dialog, QFile::decodeName(path.c_str())); });
+    w->localopenClick();
+    QCOMPARE(w->text->wholeText(), std::string("on disk\r\n"));
+    QCOMPARE(w->cur.value("filename"), name);
+    QCOMPARE(w->cur.value("recent0"), path);
+    QCOMPARE(w->cur.value("recent1"), std::string());
+
+    // Another program's change is seen by the name's bytes.
+    writeFileNamed(*m_dir, name, "changed, longer\r\n");
+    QVERIFY(w->diskwatch->changedOnDisk());
+    QVERIFY(w->openPath(path));
+    QVERIFY(!w->diskwatch->changedOnDisk());
+
+    // Saved under its own name, not beside it under another.
+    w->text->setFocus();
+    QTest::keyClicks(w->text, "new ");
+    w->localsaveClick();
+    QCOMPARE(w->modified(), 0);
+    QVERIFY(!w->diskwatch->changedOnDisk());
+    QCOMPARE(readFile(path), std::string("new changed, longer\r\n"));
+    QCOMPARE(testsupport::countFiles(*m_dir), 1);
+}
+
+void MainWindowTest::recentKeepsNamesThatDifferInCase() {
+    const std::string upper = writeFile(*m_dir, "Main.vgs", "upper\r\n");
+    const std::string lower = writeFile(*m_dir, "main.vgs", "lower\r\n");
+    Tmain* w = start({upper, lower});
+    QCOMPARE(w->cur.value("recent0"), lower);
+    QCOMPARE(w->cur.value("recent1"), upper);
+    w->recentItems[1]->trigger();
+    QCOMPARE(w->text->wholeText(), std::string("upper\r\n"));
+    QCOMPARE(w->cur.value("recent0"), upper);
+    QCOMPARE(w->cur.value("recent1"), lower);
+}
+
+void MainWindowTest::onlyRegularFilesOpen_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a FIFO") << "fifo"
+                            << "Not a regular file";
+    QTest::newRow("a device") << "/dev/null"
+                              << "Not a regular file";
+    QTest::newRow("a kernel file without end") << "/proc/self/pagemap"
+                                               << "goes on past 16 MB";
+}
+
+void MainWindowTest::onlyRegularFilesOpen() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const std::string doc = writeFile(*m_dir, "doc.vgs", "mine\r\n");
+    const std::string fifo = makeFifo(*m_dir, "pipe.vgs");
+    QVERIFY(!fifo.empty());
+    const std::string path = kind == "fifo" ? fifo : kind.toStdString();
+    if (!QFileInfo::exists(kind) && kind != "fifo")
+        QSKIP("this system has no such file");
+    Tmain* w = start({doc});
+    w->browseo->setFileName(path);
+    QString report;
+    acknowledgeReport(&report);
+    {
+        // A reader waiting on the FIFO is let go, and the test fails.
+        const FifoRelease guard(fifo);
+        w->openlocal();
+        QVERIFY(!guard.released());
+    }
+    QVERIFY2(report.startsWith(QString::fromStdString("Cannot open file " + path + ". ")) &&
+                 report.contains(reason),
+             qPrintable(report));
+    // The document keeps its own name: a save cannot write over that file.
+    QCOMPARE(w->docpath(), doc);
+    QCOMPARE(w->text->wholeText(), std::string("mine\r\n"));
+    QCOMPARE(w->cur.value("recent0"), doc);
+    if (kind == "fifo") {
+        w->localsaveClick();
+        QCOMPARE(QFileInfo(QString::fromStdString(fifo)).isFile(), false);
+        QVERIFY(QFileInfo::exists(QString::fromStdString(fifo)));
+    }
 }
 
 void MainWindowTest::ctrlARunsSaveAs() {

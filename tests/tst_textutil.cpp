@@ -179,23 +179,37 @@ void TextUtilTest::settingsTextStopsAtNul() {
 }
 
 void TextUtilTest::recentShifting() {
+    const SamePathRule exact = [](const std::string& a, const std::string& b) { return a == b; };
     NameValueList cur({"recent0=", "recent2=C:\\b.vgs", "other=1"});
-    addRecentPath(cur, "C:\\new.vgs");
+    addRecentPath(cur, "C:\\new.vgs", exact);
     QCOMPARE(cur.value("recent0"), std::string("C:\\new.vgs"));
     QCOMPARE(cur.value("recent1"), std::string());
     QCOMPARE(cur.value("recent3"), std::string("C:\\b.vgs"));
 
+    // Where the file system ignores letter case, another case is the same file.
     NameValueList dedupe;
-    addRecentPath(dedupe, "C:\\A\\x.vgs");
-    addRecentPath(dedupe, "C:\\other.vgs");
-    addRecentPath(dedupe, "c:\\a\\X.VGS");
+    addRecentPath(dedupe, "C:\\A\\x.vgs", textutil::equalsIgnoringAsciiCase);
+    addRecentPath(dedupe, "C:\\other.vgs", textutil::equalsIgnoringAsciiCase);
+    addRecentPath(dedupe, "c:\\a\\X.VGS", textutil::equalsIgnoringAsciiCase);
     QCOMPARE(dedupe.value("recent0"), std::string("c:\\a\\X.VGS"));
     QCOMPARE(dedupe.value("recent1"), std::string("C:\\other.vgs"));
     QCOMPARE(dedupe.value("recent2"), std::string());
 
+    // Where it does not, Main.vgs and main.vgs are two files and both stay;
+    // the same path again moves to the top.
+    NameValueList twoFiles;
+    addRecentPath(twoFiles, "/w/Main.vgs", exact);
+    addRecentPath(twoFiles, "/w/main.vgs", exact);
+    QCOMPARE(twoFiles.value("recent0"), std::string("/w/main.vgs"));
+    QCOMPARE(twoFiles.value("recent1"), std::string("/w/Main.vgs"));
+    addRecentPath(twoFiles, "/w/Main.vgs", exact);
+    QCOMPARE(twoFiles.value("recent0"), std::string("/w/Main.vgs"));
+    QCOMPARE(twoFiles.value("recent1"), std::string("/w/main.vgs"));
+    QCOMPARE(twoFiles.value("recent2"), std::string());
+
     NameValueList eleven;
     for (int i = 0; i < 11; ++i)
-        addRecentPath(eleven, "f" + std::to_string(i));
+        addRecentPath(eleven, "f" + std::to_string(i), exact);
     QCOMPARE(eleven.value("recent0"), std::string("f10"));
     QCOMPARE(eleven.value("recent9"), std::string("f1"));
     QCOMPARE(eleven.count(), 10);

@@ -18,6 +18,15 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 // A test run that was killed leaves its recovery copies behind, and the next
 // run's editor would stop at start-up to offer them: every test program starts
@@ -105,10 +114,69 @@ std::string writeFile(const QTemporaryDir& dir, const QString& name, const std::
 }
 
 std::string readFile(const std::string& path) {
-    QFile f(QFile::decodeName(QByteArray::fromStdString(path)));
-    if (!f.open(QIODevice::ReadOnly))
+    // By the bytes of the name: a name that is not UTF-8 does not survive QFile.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
         return "<unreadable>";
-    return f.readAll().toStdString();
+    std::string bytes;
+    char buffer[1 << 16];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, size_t(got));
+    ::close(fd);
+    return got < 0 ? "<unreadable>" : bytes;
+}
+
+std::string writeFileNamed(const QTemporaryDir& dir, const std::string& name,
+                           const std::string& bytes) {
+    const std::string path = QFile::encodeName(dir.path()).toStdString() + "/" + name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
+        qFatal("cannot write fixture");
+    ::close(fd);
+    return path;
+}
+
+std::string makeFifo(const QTemporaryDir& dir, const std::string& name) {
+    const std::string path = QFile::encodeName(dir.path()).toStdString() + "/" + name;
+    return ::mkfifo(path.c_str(), 0600) == 0 ? path : std::string();
+}
+
+struct FifoRelease::State {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool done = false;
+    std::atomic<bool> released{false};
+};
+
+FifoRelease::FifoRelease(const std::string& fifo, int timeoutMs)
+    : m_state(std::make_shared<State>()) {
+    m_thread = std::thread([state = m_state, fifo, timeoutMs] {
+        std::unique_lock<std::mutex> lock(state->mutex);
+        auto wait = std::chrono::milliseconds(timeoutMs);
+        while (!state->wake.wait_for(lock, wait, [&] { return state->done; })) {
+            // Fails while nobody has it open for reading.
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+                state->released = true;
+            }
+            wait = std::chrono::milliseconds(50);
+        }
+    });
+}
+
+FifoRelease::~FifoRelease() {
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->done = true;
+    }
+    m_state->wake.notify_all();
+    m_thread.join();
+}
+
+bool FifoRelease::released() const {
+    return m_state->released;
 }
 
 void selectColumn(EditorControl& editor, int64_t start, int columns, int lines) {
@@ -118,6 +186,14 @@ void selectColumn(EditorControl& editor, int64_t start, int columns, int lines) 
         QTest::keyClick(&editor, lines < 0 ? Qt::Key_Up : Qt::Key_Down, keys);
     for (int i = 0; i < std::abs(columns); ++i)
         QTest::keyClick(&editor, columns < 0 ? Qt::Key_Left : Qt::Key_Right, keys);
+}
+
+int countFiles(const QTemporaryDir& dir) {
+    int files = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(QFile::encodeName(dir.path()).toStdString()))
+        files += entry.is_regular_file() ? 1 : 0;
+    return files;
 }
 
 } // namespace testsupport

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 
 class EditorControl;
 class QTemporaryDir;
@@ -28,9 +30,37 @@ void closeWindow(QWidget* window);
 // Writes bytes to dir/name and returns the path.
 std::string writeFile(const QTemporaryDir& dir, const QString& name, const std::string& bytes);
 std::string readFile(const std::string& path);
+// The regular files in dir, names read as bytes (QDir skips names that are not
+// valid in the locale's encoding).
+int countFiles(const QTemporaryDir& dir);
 // Makes a column selection with the keys a user presses: the caret to `start`,
 // then Alt+Shift+Down (Up when negative) `lines` times and Alt+Shift+Right
 // (Left when negative) `columns` times.
 void selectColumn(EditorControl& editor, int64_t start, int columns, int lines);
+// Writes bytes to dir/name where the name is bytes (not valid UTF-8, say),
+// by the system calls alone; returns the path.
+std::string writeFileNamed(const QTemporaryDir& dir, const std::string& name,
+                           const std::string& bytes);
+
+// A FIFO at dir/name (bytes); empty when it cannot be made.
+std::string makeFifo(const QTemporaryDir& dir, const std::string& name);
+
+// Guards a test against a reader that waits on a FIFO for ever: after
+// timeoutMs, and until it is destroyed, it opens the FIFO for writing and
+// closes it again, which gives a waiting reader its end of file. The test
+// then goes on to fail (released() is true) instead of hanging.
+class FifoRelease {
+public:
+    explicit FifoRelease(const std::string& fifo, int timeoutMs = 5000);
+    ~FifoRelease();
+    FifoRelease(const FifoRelease&) = delete;
+    FifoRelease& operator=(const FifoRelease&) = delete;
+    bool released() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+    std::thread m_thread;
+};
 
 } // namespace testsupport
