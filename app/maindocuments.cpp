@@ -1,6 +1,7 @@
 // The one document: naming it, new, open, save and save as.
 #include "app/mainunit.h"
 
+#include "core/linebreaks.h"
 #include "core/textutil.h"
 #include "platform/editorcontrol.h"
 #include "platform/errorreport.h"
@@ -58,11 +59,14 @@ bool Tmain::openPath(const std::string& path) {
         showErrorReport(this, "Cannot open file " + path);
         return false;
     }
-    if (!text->loadFile(fsys::toQt(path))) {
+    QString reason;
+    if (!text->loadFile(fsys::toQt(path), &reason)) {
         // Keeping the new name would let a save write this text over that file.
         setfilename(previousName);
         cur.setValue("localdir", previousDir);
-        showErrorReport(this, "Cannot open file " + path);
+        showErrorReport(this,
+                        "Cannot open file " + path +
+                            (reason.isEmpty() ? "" : ": " + reason.toLocal8Bit().toStdString()));
         return false;
     }
     setModified(0);
@@ -110,7 +114,18 @@ void Tmain::savelocal() {
     if (!confirmOverwrite(path))
         return;
     const auto [before, after] = text->textPieces();
-    if (!fsys::writeWholeFile(path, {before, after})) {
+    // The editor holds CR LF: a file with other breaks gets its own back,
+    // converted in pieces of a megabyte rather than in one copy of the text.
+    const LineBreakStyle style = text->lineBreakStyle();
+    bool written = false;
+    if (style == LineBreakStyle::CrLf) {
+        written = fsys::writeWholeFile(path, {before, after});
+    } else {
+        const std::vector<std::string> converted = withLineBreaks({before, after}, style);
+        written = fsys::writeWholeFile(
+            path, std::vector<std::string_view>(converted.begin(), converted.end()));
+    }
+    if (!written) {
         showErrorReport(this, "Cannot create file " + path);
         return;
     }

@@ -1,6 +1,7 @@
 #include "platform/editorcontrol.h"
 
 #include "core/lines.h"
+#include "core/textencoding.h"
 #include "core/utf8.h"
 
 #include <Qsci/qscicommand.h>
@@ -161,6 +162,7 @@ void EditorControl::applyDocumentSettings(bool utf8) {
 
 void EditorControl::beginLoad(size_t sizeHint, bool utf8) {
     m_heldCr = false;
+    m_breaks = LineBreakCounter();
     // The text goes into a new document, which replaces the shown one only
     // when the whole load succeeded. The code page is set while it is empty,
     // since changing it afterwards makes the component scan the whole text.
@@ -190,6 +192,11 @@ void EditorControl::appendRaw(std::string_view bytes) {
 void EditorControl::appendLoad(std::string_view chunk) {
     if (chunk.empty())
         return;
+    // Counting the breaks is the pass that tells whether the chunk needs
+    // converting; it keeps a CR at the end for the next chunk as well.
+    const size_t loneBefore = m_breaks.loneCr() + m_breaks.loneLf();
+    m_breaks.feed(chunk);
+    const bool crLfOnly = m_breaks.loneCr() + m_breaks.loneLf() == loneBefore;
     std::string joined;
     if (m_heldCr) {
         joined.reserve(chunk.size() + 1);
@@ -203,7 +210,7 @@ void EditorControl::appendLoad(std::string_view chunk) {
         m_heldCr = true;
         chunk.remove_suffix(1);
     }
-    if (isCrLfOnly(chunk))
+    if (crLfOnly)
         appendRaw(chunk);
     else
         appendRaw(toCrLf(chunk));
@@ -213,6 +220,9 @@ void EditorControl::endLoad() {
     if (m_heldCr)
         appendRaw("\r\n");
     m_heldCr = false;
+    m_breaks.finish();
+    m_lineBreakStyle = m_breaks.style();
+    m_longestLoadedLine = m_breaks.longestLine();
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
@@ -228,6 +238,7 @@ void EditorControl::endLoad() {
     m_previousDocument = nullptr;
     m_changePending = true;
     flushChange();
+    emit loaded();
 }
 
 void EditorControl::abortLoad() {
@@ -264,13 +275,19 @@ bool EditorControl::loadFile(const QString& path, QString* reason) {
     std::vector<char> buffer(kLoadChunk);
     // First pass: is it UTF-8? Second pass: the text itself.
     Utf8Checker checker;
-    while (true) {
+    for (bool first = true;; first = false) {
         const qint64 got = file.read(buffer.data(), qint64(buffer.size()));
         if (got < 0)
             return fail(file.errorString());
         if (got == 0)
             break;
-        checker.feed(std::string_view(buffer.data(), size_t(got)));
+        const std::string_view piece(buffer.data(), size_t(got));
+        // Two- and four-byte text would be shown as bytes and its breaks
+        // written back half converted.
+        const char* wide = first ? wideUnicodeEncoding(piece) : nullptr;
+        if (wide)
+            return fail(QString::fromLatin1(wide) + QStringLiteral(" text is not supported"));
+        checker.feed(piece);
     }
     if (!file.seek(0))
         return fail(file.errorString());

@@ -3,6 +3,8 @@
 // every line break is CR LF. Nothing outside this class sends Scintilla messages.
 #pragma once
 
+#include "core/linebreaks.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <cstdint>
@@ -30,6 +32,7 @@ public:
     void loadText(std::string_view bytes);
     // Loads a file a chunk at a time; false, with the shown text untouched,
     // when it cannot be opened or read.
+    // A file that starts with a UTF-16 or UTF-32 byte order mark is refused.
     bool loadFile(const QString& path, QString* reason = nullptr);
     // Loading in pieces: the pieces go into a new text that replaces the shown
     // one at endLoad, or is dropped at abortLoad.
@@ -38,6 +41,12 @@ public:
     void endLoad();
     void abortLoad();
     void clearText();
+    // The line breaks the loaded text had, which a save writes back (CR LF
+    // for a new text and for mixed breaks); a conversion sets another.
+    LineBreakStyle lineBreakStyle() const { return m_lineBreakStyle; }
+    void setLineBreakStyle(LineBreakStyle style) { m_lineBreakStyle = style; }
+    // The longest line of the loaded text, in bytes.
+    size_t longestLoadedLine() const { return m_longestLoadedLine; }
     std::string wholeText() const;
     // A view of the text that stays valid until the next change. The
     // component keeps a gap where the last edit was; making the text one
@@ -117,6 +126,8 @@ signals:
     void keyReleased(int key, Qt::KeyboardModifiers modifiers);
     // The font or background changed; a lexer sets its colours over them again.
     void lookChanged();
+    // A whole new text was loaded (open, new, restore); raised after changed().
+    void loaded();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -150,6 +161,9 @@ private:
     bool m_changePending = false;
     bool m_contentChanged = false;
     bool m_heldCr = false;
+    LineBreakCounter m_breaks;
+    LineBreakStyle m_lineBreakStyle = LineBreakStyle::CrLf;
+    size_t m_longestLoadedLine = 0;
     void* m_previousDocument = nullptr;
 };
 

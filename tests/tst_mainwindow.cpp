@@ -2,6 +2,7 @@
 // questions before changes are lost, driven through the real dialogs.
 #include "app/mainunit.h"
 #include "core/alertunit.h"
+#include "core/lines.h"
 #include "core/settingsfile.h"
 #include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
@@ -192,18 +193,27 @@ void MainWindowTest::newAsksBeforeClobbering() {
 void MainWindowTest::openAndSaveKeepBytes_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QString>("breaks"); // as the status line shows them
     const QByteArray binary("\x00\x01\xff\xfe\r\n\x80\x81 text\r\n\xe9", 17);
-    QTest::newRow("crlf with nul and high bytes") << binary << binary;
-    QTest::newRow("no final break") << QByteArray("a\r\nb") << QByteArray("a\r\nb");
-    QTest::newRow("utf8") << QByteArray("caf\xc3\xa9\r\n") << QByteArray("caf\xc3\xa9\r\n");
-    QTest::newRow("lf becomes crlf") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n");
-    QTest::newRow("cr becomes crlf") << QByteArray("a\rb") << QByteArray("a\r\nb");
-    QTest::newRow("empty") << QByteArray() << QByteArray();
+    QTest::newRow("crlf with nul and high bytes") << binary << binary << "CR LF";
+    QTest::newRow("no final break") << QByteArray("a\r\nb") << QByteArray("a\r\nb") << "CR LF";
+    QTest::newRow("utf8") << QByteArray("caf\xc3\xa9\r\n") << QByteArray("caf\xc3\xa9\r\n")
+                          << "CR LF";
+    QTest::newRow("utf8 byte order mark") << QByteArray("\xef\xbb\xbfcaf\xc3\xa9\n")
+                                          << QByteArray("\xef\xbb\xbfcaf\xc3\xa9\n") << "LF";
+    const QByteArray lf("\0a\n\xff\n\nb", 7);
+    QTest::newRow("lf kept, with nul and high bytes") << lf << lf << "LF";
+    QTest::newRow("cr kept") << QByteArray("a\rb\r") << QByteArray("a\rb\r") << "CR";
+    QTest::newRow("mixed becomes crlf")
+        << QByteArray("a\r\nb\nc\rd") << QByteArray("a\r\nb\r\nc\r\nd") << "CR LF";
+    QTest::newRow("no break at all") << QByteArray("abc") << QByteArray("abc") << "CR LF";
+    QTest::newRow("empty") << QByteArray() << QByteArray() << "CR LF";
 }
 
 void MainWindowTest::openAndSaveKeepBytes() {
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, saved);
+    QFETCH(QString, breaks);
     const std::string path = writeFile(*m_dir, "doc.vgs", bytes.toStdString());
     Tmain* w = start();
     w->browseo->setFileName(path);
@@ -213,8 +223,10 @@ void MainWindowTest::openAndSaveKeepBytes() {
     QCOMPARE(w->windowTitle(), QStringLiteral("Verdigan Script Editor - doc.vgs"));
     QCOMPARE(w->modified(), 0);
     QCOMPARE(w->cur.value("recent0"), path);
+    QCOMPARE(w->breaklabel->text(), breaks);
     w->undoClick();
-    QCOMPARE(w->text->wholeText(), saved.toStdString());
+    // The editor holds CR LF whatever the file has.
+    QCOMPARE(w->text->wholeText(), toCrLf(bytes.toStdString()));
 
     w->localsaveClick();
     QCOMPARE(QByteArray::fromStdString(readFile(path)), saved);
