@@ -224,8 +224,8 @@ int main(int argc, char** argv) {
     bench::row("keystroke at the end, status updated", size, keyEnd, keyStart, 1.5, 1.0);
     bench::row("caret move at the end, status updated", size, moveEnd, moveStart, 1.5, 1.0);
     bench::row("saving it", size, bench::median(saves), bench::median(copies), 2.0, 0);
-    bench::row("saving it with LF breaks", size, bench::median(lfSaves), bench::median(copies), 2.0,
-               0);
+    bench::row("saving it with LF breaks vs with CR LF", size, bench::median(lfSaves),
+               bench::median(saves), 2.0, 0);
     bench::row("peak memory the LF save adds (MB)", size, lfPeakMb, fileMb, 1.0, 0);
     bench::row("keystroke at the end of a 5 MB line", "5 MB", longLine, shortLine, 0, 50.0);
     bench::row("the same key, the line shown read-only", "5 MB", refused, shortLine, 0, 50.0);
