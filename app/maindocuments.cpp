@@ -115,7 +115,8 @@ void Tmain::savelocal() {
         return;
     const auto [before, after] = text->textPieces();
     // The editor holds CR LF: a file with other breaks gets its own back,
-    // converted in pieces of a megabyte rather than in one copy of the text.
+    // converted around the gap into pieces of a megabyte, so that neither the
+    // gap moves nor one block the size of the text is allocated.
     const LineBreakStyle style = text->lineBreakStyle();
     bool written = false;
     if (style == LineBreakStyle::CrLf) {

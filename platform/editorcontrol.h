@@ -31,8 +31,8 @@ public:
     // UTF-8 as UTF-8 and anything else as 8-bit text, and clears the undo history.
     void loadText(std::string_view bytes);
     // Loads a file a chunk at a time; false, with the shown text untouched,
-    // when it cannot be opened or read.
-    // A file that starts with a UTF-16 or UTF-32 byte order mark is refused.
+    // when it cannot be opened or read, or starts with a UTF-16 or UTF-32 byte
+    // order mark.
     bool loadFile(const QString& path, QString* reason = nullptr);
     // Loading in pieces: the pieces go into a new text that replaces the shown
     // one at endLoad, or is dropped at abortLoad.
