@@ -75,13 +75,16 @@ void Tmain::textLoaded() {
     text->setReadOnly(tooLong);
     if (!tooLong)
         return;
-    auto* notice = new QMessageBox(
-        QMessageBox::Information, QApplication::applicationName(),
-        QStringLiteral("This file has a line longer than 1 MB, and every key typed in such a "
-                       "line takes seconds: it is shown read-only."),
-        QMessageBox::Ok, this);
-    notice->setObjectName(QStringLiteral("longlinenotice"));
-    notice->setAttribute(Qt::WA_DeleteOnClose);
-    notice->setWindowModality(Qt::NonModal);
+    // Not modal: the window stays usable. One notice, however many such files.
+    auto* notice = findChild<QMessageBox*>(QStringLiteral("longlinenotice"));
+    if (!notice) {
+        notice = new QMessageBox(
+            QMessageBox::Information, QApplication::applicationName(),
+            QStringLiteral("This file has a line longer than 1 MB, and every key typed in such "
+                           "a line takes seconds: it is shown read-only."),
+            QMessageBox::Ok, this);
+        notice->setObjectName(QStringLiteral("longlinenotice"));
+        notice->setWindowModality(Qt::NonModal);
+    }
     notice->show();
 }
