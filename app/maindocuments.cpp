@@ -1,6 +1,7 @@
 // The one document: naming it, new, open, save and save as.
 #include "app/mainunit.h"
 
+#include "core/linebreaks.h"
 #include "core/textutil.h"
 #include "platform/editorcontrol.h"
 #include "platform/errorreport.h"
@@ -112,7 +113,19 @@ void Tmain::savelocal() {
     if (!confirmOverwrite(path))
         return;
     const auto [before, after] = text->textPieces();
-    if (!fsys::writeWholeFile(path, {before, after})) {
+    // The editor holds CR LF: a file with other breaks gets its own back,
+    // converted around the gap into pieces of a megabyte, so that neither the
+    // gap moves nor one block the size of the text is allocated.
+    const LineBreakStyle style = text->lineBreakStyle();
+    bool written = false;
+    if (style == LineBreakStyle::CrLf) {
+        written = fsys::writeWholeFile(path, {before, after});
+    } else {
+        const std::vector<std::string> converted = withLineBreaks({before, after}, style);
+        written = fsys::writeWholeFile(
+            path, std::vector<std::string_view>(converted.begin(), converted.end()));
+    }
+    if (!written) {
         showErrorReport(this, "Cannot create file " + path);
         return;
     }

@@ -77,8 +77,12 @@ void Tmain::buildControls() {
     Bevel1 = loweredPanel(status, xylabel, "xylabel");
     Bevel1->setFixedWidth(97);
     Bevel2 = loweredPanel(status, infolabel, "infolabel");
+    QFrame* breakPanel = loweredPanel(status, breaklabel, "breaklabel");
+    breakPanel->setFixedWidth(56);
+    breaklabel->setAccessibleName(QStringLiteral("Line breaks"));
     row->addWidget(Bevel1);
     row->addWidget(Bevel2, 1);
+    row->addWidget(breakPanel);
     column->addWidget(status);
     setCentralWidget(central);
 
@@ -94,6 +98,7 @@ void Tmain::buildControls() {
     browses->setEditorFilter(filter);
 
     connect(text, &EditorControl::changed, this, &Tmain::textChange);
+    connect(text, &EditorControl::loaded, this, &Tmain::textLoaded);
     connect(text, &EditorControl::caretMoved, this, &Tmain::textSelectionChange);
     connect(text, &EditorControl::keyReleased, this,
             [this](int key, Qt::KeyboardModifiers) { textKeyUp(key); });
@@ -126,6 +131,10 @@ void Tmain::buildMenus() {
                 connect(item, &QAction::triggered, this, [this, item] { recentClick(item); });
                 recentItems[slot] = item;
             }
+            continue;
+        }
+        if (std::string(row.name) == "linebreaksmenu") {
+            buildLineBreakMenu(current, row.caption);
             continue;
         }
         QAction* item = current->addAction(QString::fromLatin1(row.caption));

@@ -14,6 +14,7 @@
 #include <vector>
 
 class EditorControl;
+enum class LineBreakStyle;
 class EditorFileDialog;
 class QAction;
 class QFrame;
@@ -55,6 +56,7 @@ public:
     QFrame* Bevel2 = nullptr;
     QLabel* xylabel = nullptr;
     QLabel* infolabel = nullptr;
+    QLabel* breaklabel = nullptr; // the document's line breaks: "CR LF", "LF" or "CR"
     EditorFileDialog* browseo = nullptr;
     EditorFileDialog* browses = nullptr;
     QMenu* recentmenu = nullptr;
@@ -134,6 +136,13 @@ public:
     void localsaveasClick();
     void savelocal();
     void openCommandLineFiles();
+    // Line breaks: the status line and the menu show the document's; a
+    // conversion is saved with the next save.
+    void convertLineBreaks(LineBreakStyle style);
+    void showLineBreaks();
+    // After every load: the line breaks, and a text with a line too long to
+    // edit shown read-only.
+    void textLoaded();
 
     // Recent files.
     void buildrecent();
@@ -174,6 +183,7 @@ protected:
 private:
     void buildControls();
     void buildMenus();
+    void buildLineBreakMenu(QMenu* parent, const char* caption);
     void setMenuIcons();
     void readThousandsSeparator();
     bool isSettingsFile(const std::string& path) const;

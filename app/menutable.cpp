@@ -41,6 +41,7 @@ const MenuRow kMenuTable[] = {
     {"", "unindent", "unin&dent", "F11"},
     {"option", "", "&options", ""},
     {"", "wraptext", "&wrap", ""},
+    {"", "linebreaksmenu", "&line breaks", ""},
     {"", "menufont", "&font", ""},
     {"", "bgcolormenu", "&background color", ""},
     {"helpmenu", "", "&help", ""},

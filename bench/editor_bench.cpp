@@ -186,10 +186,31 @@ int main(int argc, char** argv) {
     if (QFileInfo(QString::fromStdString(savedPath)).size() != main->text->textLength())
         std::fprintf(stderr, "saved file has the wrong size\n");
 
-    // One line of 5 MB, against a short line, in the same window.
+    // Saving it with LF breaks: converted on the way out, a megabyte at a time;
+    // the peak memory the conversion adds beside the text.
+    main->text->setLineBreakStyle(LineBreakStyle::Lf);
+    if (FILE* reset = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", reset); // the peak starts again from what is resident now
+        std::fclose(reset);
+    }
+    const long peakBeforeLf = statusKb("VmRSS:");
+    std::vector<double> lfSaves;
+    for (int i = 0; i < 5; ++i) {
+        main->browses->setFileName(savedPath);
+        const double s0 = bench::nowMs();
+        main->savelocal();
+        lfSaves.push_back(bench::nowMs() - s0);
+    }
+    const double lfPeakMb = double(statusKb("VmHWM:") - peakBeforeLf) / 1024.0 * 1.048576;
+    main->text->setLineBreakStyle(LineBreakStyle::CrLf);
+
+    // One line of 5 MB, against a short line, in the same window. Such a text
+    // is shown read-only; typing in it anyway costs what the component needs.
     main->text->loadText(std::string(5u << 20, 'x') + "\r\nshort\r\n");
     paintNow(main->text);
     main->text->setSelStart(main->text->lineStart(1) - 2);
+    const double refused = keyMedian(main->text, 5, Qt::Key_X);
+    main->text->setReadOnly(false);
     const double longLine = keyMedian(main->text, 5, Qt::Key_X);
     main->text->setSelStart(main->text->textLength() - 2);
     const double shortLine = keyMedian(main->text, 5, Qt::Key_X);
@@ -203,6 +224,10 @@ int main(int argc, char** argv) {
     bench::row("keystroke at the end, status updated", size, keyEnd, keyStart, 1.5, 1.0);
     bench::row("caret move at the end, status updated", size, moveEnd, moveStart, 1.5, 1.0);
     bench::row("saving it", size, bench::median(saves), bench::median(copies), 2.0, 0);
+    bench::row("saving it with LF breaks vs with CR LF", size, bench::median(lfSaves),
+               bench::median(saves), 2.0, 0);
+    bench::row("peak memory the LF save adds (MB)", size, lfPeakMb, fileMb, 1.0, 0);
     bench::row("keystroke at the end of a 5 MB line", "5 MB", longLine, shortLine, 0, 50.0);
+    bench::row("the same key, the line shown read-only", "5 MB", refused, shortLine, 0, 50.0);
     return 0;
 }

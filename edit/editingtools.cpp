@@ -1,5 +1,6 @@
 #include "edit/editingtools.h"
 
+#include "core/linebreaks.h"
 #include "core/lines.h"
 #include "core/namevaluelist.h"
 #include "core/textutil.h"
@@ -258,7 +259,7 @@ void EditingTools::writeblockClick() {
     if (!m_browses.run())
         return;
     const std::string path = m_browses.fileName();
-    if (!fsys::writeWholeFile(path, joinLines(m_block)))
+    if (!fsys::writeWholeFile(path, withLineBreaks(joinLines(m_block), m_text.lineBreakStyle())))
         showErrorReport(m_mainWindow, "Cannot create file " + path);
 }
 

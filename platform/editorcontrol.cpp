@@ -2,6 +2,7 @@
 
 #include "core/casefold.h"
 #include "core/lines.h"
+#include "core/textencoding.h"
 #include "core/utf8.h"
 #include "platform/filesystem.h"
 
@@ -239,6 +240,7 @@ void EditorControl::applyDocumentSettings(bool utf8) {
 
 void EditorControl::beginLoad(size_t sizeHint, bool utf8) {
     m_heldCr = false;
+    m_breaks = LineBreakCounter();
     // The text goes into a new document, which replaces the shown one only
     // when the whole load succeeded. The code page is set while it is empty,
     // since changing it afterwards makes the component scan the whole text.
@@ -268,6 +270,11 @@ void EditorControl::appendRaw(std::string_view bytes) {
 void EditorControl::appendLoad(std::string_view chunk) {
     if (chunk.empty())
         return;
+    // Counting the breaks is the pass that tells whether the chunk needs
+    // converting; it keeps a CR at the end for the next chunk as well.
+    const size_t loneBefore = m_breaks.loneCr() + m_breaks.loneLf();
+    m_breaks.feed(chunk);
+    const bool crLfOnly = m_breaks.loneCr() + m_breaks.loneLf() == loneBefore;
     std::string joined;
     if (m_heldCr) {
         joined.reserve(chunk.size() + 1);
@@ -281,7 +288,7 @@ void EditorControl::appendLoad(std::string_view chunk) {
         m_heldCr = true;
         chunk.remove_suffix(1);
     }
-    if (isCrLfOnly(chunk))
+    if (crLfOnly)
         appendRaw(chunk);
     else
         appendRaw(toCrLf(chunk));
@@ -291,6 +298,9 @@ void EditorControl::endLoad() {
     if (m_heldCr)
         appendRaw("\r\n");
     m_heldCr = false;
+    m_breaks.finish();
+    m_lineBreakStyle = m_breaks.style();
+    m_longestLoadedLine = m_breaks.longestLine();
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
@@ -307,6 +317,7 @@ void EditorControl::endLoad() {
     m_previousDocument = nullptr;
     m_changePending = true;
     flushChange();
+    emit loaded();
 }
 
 void EditorControl::abortLoad() {
@@ -342,13 +353,19 @@ bool EditorControl::loadFile(const std::string& path, QString* reason) {
     std::vector<char> buffer(kLoadChunk);
     // First pass: is it UTF-8? Second pass: the text itself.
     Utf8Checker checker;
-    while (true) {
+    for (bool first = true;; first = false) {
         const qint64 got = file.read(buffer.data(), qint64(buffer.size()));
         if (got < 0)
             return fail(file.errorString());
         if (got == 0)
             break;
-        checker.feed(std::string_view(buffer.data(), size_t(got)));
+        const std::string_view piece(buffer.data(), size_t(got));
+        // Two- and four-byte text would be shown as bytes and its breaks
+        // written back half converted.
+        const char* wide = first ? wideUnicodeEncoding(piece) : nullptr;
+        if (wide)
+            return fail(QString::fromLatin1(wide) + QStringLiteral(" text is not supported"));
+        checker.feed(piece);
     }
     if (!file.seek(0))
         return fail(file.errorString());

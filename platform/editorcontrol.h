@@ -3,6 +3,8 @@
 // every line break is CR LF. Nothing outside this class sends Scintilla messages.
 #pragma once
 
+#include "core/linebreaks.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <cstdint>
@@ -30,8 +32,8 @@ public:
     // UTF-8 as UTF-8 and anything else as 8-bit text, and clears the undo history.
     void loadText(std::string_view bytes);
     // Loads a file a chunk at a time; false, with the shown text untouched,
-    // when it cannot be opened or read or is not a regular file. The path is
-    // the file name's bytes.
+    // when it cannot be opened or read, is not a regular file, or starts with
+    // a UTF-16 or UTF-32 byte order mark. The path is the file name's bytes.
     bool loadFile(const std::string& path, QString* reason = nullptr);
     // Loading in pieces: the pieces go into a new text that replaces the shown
     // one at endLoad, or is dropped at abortLoad.
@@ -40,6 +42,12 @@ public:
     void endLoad();
     void abortLoad();
     void clearText();
+    // The line breaks the loaded text had, which a save writes back (CR LF
+    // for a new text and for mixed breaks); a conversion sets another.
+    LineBreakStyle lineBreakStyle() const { return m_lineBreakStyle; }
+    void setLineBreakStyle(LineBreakStyle style) { m_lineBreakStyle = style; }
+    // The longest line of the loaded text, in bytes.
+    size_t longestLoadedLine() const { return m_longestLoadedLine; }
     std::string wholeText() const;
     // A view of the text that stays valid until the next change. The
     // component keeps a gap where the last edit was; making the text one
@@ -136,6 +144,8 @@ signals:
     void keyReleased(int key, Qt::KeyboardModifiers modifiers);
     // The font or background changed; a lexer sets its colours over them again.
     void lookChanged();
+    // A whole new text was loaded (open, new, restore); raised after changed().
+    void loaded();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -176,6 +186,9 @@ private:
     // from it at the next key. Taking it at once would lay out the caret's
     // line, seconds for a line of megabytes.
     bool m_chooseCaretX = false;
+    LineBreakCounter m_breaks;
+    LineBreakStyle m_lineBreakStyle = LineBreakStyle::CrLf;
+    size_t m_longestLoadedLine = 0;
     void* m_previousDocument = nullptr;
 };
 

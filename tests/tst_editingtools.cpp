@@ -1,5 +1,6 @@
 // The editing tools on a real editor control: blocks and block files, the
 // transforms, find and replace, and the view options.
+#include "core/lines.h"
 #include "core/namevaluelist.h"
 #include "edit/editingtools.h"
 #include "edit/finddialog.h"
@@ -491,6 +492,9 @@ void TestEditingTools::writeOut_data() {
     QTest::newRow("partial first and last lines") << doc << 1 << 11 << "ne\r\ntwo\r\nth\r\n"s;
     QTest::newRow("whole document") << doc << 0 << 15 << "one\r\ntwo\r\nthree\r\n"s;
     QTest::newRow("NUL bytes") << "a\0b\r\n\0"s << 0 << 6 << "a\0b\r\n\0\r\n"s;
+    // The block file takes the document's line breaks.
+    QTest::newRow("document with LF breaks") << "one\ntwo\nthree"s << 0 << 10 << "one\ntwo\n\n"s;
+    QTest::newRow("document with CR breaks") << "one\rtwo\rthree"s << 1 << 11 << "ne\rtwo\rth\r"s;
     QTest::newRow("nothing selected") << doc << 3 << 0 << ""s;
 }
 
@@ -509,7 +513,7 @@ void TestEditingTools::writeOut() {
     chooseFile(path);
     m_tools->writeblockClick();
     QCOMPARE(testsupport::readFile(path), written);
-    QCOMPARE(m_text->wholeText(), document);
+    QCOMPARE(m_text->wholeText(), toCrLf(document));
     QCOMPARE(m_text->selLength(), int64_t(length));
     QVERIFY(!m_text->canUndoNow());
 }

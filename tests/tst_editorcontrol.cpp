@@ -90,11 +90,14 @@ private slots:
 void EditorControlTest::loadKeepsBytes_data() {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QByteArray>("held");
-    QTest::newRow("crlf unchanged") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n");
-    QTest::newRow("no final break") << QByteArray("a\r\nb") << QByteArray("a\r\nb");
-    QTest::newRow("nul bytes") << QByteArray("a\0b\r\n\0", 6) << QByteArray("a\0b\r\n\0", 6);
+    QTest::addColumn<QString>("breaks"); // the style a save writes back
+    QTest::newRow("crlf unchanged")
+        << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n") << "CR LF";
+    QTest::newRow("no final break") << QByteArray("a\r\nb") << QByteArray("a\r\nb") << "CR LF";
+    QTest::newRow("nul bytes") << QByteArray("a\0b\r\n\0", 6) << QByteArray("a\0b\r\n\0", 6)
+                               << "CR LF";
     QTest::newRow("invalid utf8") << QByteArray("\xff\xfe\x80\r\n\xe9t\xe9")
-                                  << QByteArray("\xff\xfe\x80\r\n\xe9t\xe9");
+                                  << QByteArray("\xff\xfe\x80\r\n\xe9t\xe9") << "CR LF";
     QTest::newRow("every high byte") <<
         [] {
             QByteArray a;
@@ -102,25 +105,31 @@ void EditorControlTest::loadKeepsBytes_data() {
                 if (i != '\r' && i != '\n')
                     a.append(char(i));
             return a;
-        }()
-                                     << [] {
-                                            QByteArray a;
-                                            for (int i = 1; i < 256; ++i)
-                                                if (i != '\r' && i != '\n')
-                                                    a.append(char(i));
-                                            return a;
-                                        }();
-    QTest::newRow("lf to crlf") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n");
-    QTest::newRow("cr to crlf") << QByteArray("a\rb") << QByteArray("a\r\nb");
-    QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd") << QByteArray("a\r\nb\r\nc\r\nd");
+        }() <<
+        [] {
+            QByteArray a;
+            for (int i = 1; i < 256; ++i)
+                if (i != '\r' && i != '\n')
+                    a.append(char(i));
+            return a;
+        }() << "CR LF";
+    QTest::newRow("lf to crlf") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n") << "LF";
+    QTest::newRow("cr to crlf") << QByteArray("a\rb") << QByteArray("a\r\nb") << "CR";
+    QTest::newRow("crlf, then a lone cr at the end")
+        << QByteArray("a\r\nb\r") << QByteArray("a\r\nb\r\n") << "CR LF";
+    QTest::newRow("cr cr") << QByteArray("\r\r") << QByteArray("\r\n\r\n") << "CR";
+    QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd") << QByteArray("a\r\nb\r\nc\r\nd")
+                           << "CR LF";
 }
 
 void EditorControlTest::loadKeepsBytes() {
     QFETCH(QByteArray, input);
     QFETCH(QByteArray, held);
+    QFETCH(QString, breaks);
     EditorControl editor;
     editor.loadText(bytesOf(input));
     QCOMPARE(QByteArray::fromStdString(editor.wholeText()), held);
+    QCOMPARE(QString::fromLatin1(lineBreakName(editor.lineBreakStyle())), breaks);
 
     // Loading in pieces gives the same, also when a CR LF is cut between two pieces.
     EditorControl pieces;
@@ -129,6 +138,7 @@ void EditorControlTest::loadKeepsBytes() {
         pieces.appendLoad(std::string_view(input.constData() + i, 1));
     pieces.endLoad();
     QCOMPARE(QByteArray::fromStdString(pieces.wholeText()), held);
+    QCOMPARE(QString::fromLatin1(lineBreakName(pieces.lineBreakStyle())), breaks);
 }
 
 void EditorControlTest::piecesAroundTheEdit_data() {

@@ -89,7 +89,8 @@ void IntegrationTest::everyMenuItemHasItsCommand() {
                            "toupper",       "tolower",         "stripblank",
                            "indent",        "unindent",        "wraptext",
                            "menufont",      "bgcolormenu",     "contexthelp1",
-                           "locatehelp"};
+                           "locatehelp",    "breakscrlf",      "breakslf",
+                           "breakscr"};
     for (const char* name : names) {
         QAction* item = w->action(name);
         QVERIFY2(item, name);

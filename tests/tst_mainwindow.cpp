@@ -2,6 +2,7 @@
 // questions before changes are lost, driven through the real dialogs.
 #include "app/mainunit.h"
 #include "core/alertunit.h"
+#include "core/lines.h"
 #include "core/settingsfile.h"
 #include "platform/diskwatch.h"
 #include "platform/editorcontrol.h"
@@ -62,6 +63,11 @@ private slots:
     void newAsksBeforeClobbering();
     void openAndSaveKeepBytes_data();
     void openAndSaveKeepBytes();
+    void typedTextAndConversionsTakeTheDocumentsBreaks();
+    void wideUnicodeFilesAreRefused_data();
+    void wideUnicodeFilesAreRefused();
+    void longLineOpensReadOnly_data();
+    void longLineOpensReadOnly();
     void failedSaveKeepsFileAndModified();
     void saveAsOntoADirectoryFails();
     void saveAnswerThatDoesNotSaveStopsTheCaller();
@@ -201,18 +207,27 @@ void MainWindowTest::newAsksBeforeClobbering() {
 void MainWindowTest::openAndSaveKeepBytes_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QString>("breaks"); // as the status line shows them
     const QByteArray binary("\x00\x01\xff\xfe\r\n\x80\x81 text\r\n\xe9", 17);
-    QTest::newRow("crlf with nul and high bytes") << binary << binary;
-    QTest::newRow("no final break") << QByteArray("a\r\nb") << QByteArray("a\r\nb");
-    QTest::newRow("utf8") << QByteArray("caf\xc3\xa9\r\n") << QByteArray("caf\xc3\xa9\r\n");
-    QTest::newRow("lf becomes crlf") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n");
-    QTest::newRow("cr becomes crlf") << QByteArray("a\rb") << QByteArray("a\r\nb");
-    QTest::newRow("empty") << QByteArray() << QByteArray();
+    QTest::newRow("crlf with nul and high bytes") << binary << binary << "CR LF";
+    QTest::newRow("no final break") << QByteArray("a\r\nb") << QByteArray("a\r\nb") << "CR LF";
+    QTest::newRow("utf8") << QByteArray("caf\xc3\xa9\r\n") << QByteArray("caf\xc3\xa9\r\n")
+                          << "CR LF";
+    QTest::newRow("utf8 byte order mark") << QByteArray("\xef\xbb\xbfcaf\xc3\xa9\n")
+                                          << QByteArray("\xef\xbb\xbfcaf\xc3\xa9\n") << "LF";
+    const QByteArray lf("\0a\n\xff\n\nb", 7);
+    QTest::newRow("lf kept, with nul and high bytes") << lf << lf << "LF";
+    QTest::newRow("cr kept") << QByteArray("a\rb\r") << QByteArray("a\rb\r") << "CR";
+    QTest::newRow("mixed becomes crlf")
+        << QByteArray("a\r\nb\nc\rd") << QByteArray("a\r\nb\r\nc\r\nd") << "CR LF";
+    QTest::newRow("no break at all") << QByteArray("abc") << QByteArray("abc") << "CR LF";
+    QTest::newRow("empty") << QByteArray() << QByteArray() << "CR LF";
 }
 
 void MainWindowTest::openAndSaveKeepBytes() {
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, saved);
+    QFETCH(QString, breaks);
     const std::string path = writeFile(*m_dir, "doc.vgs", bytes.toStdString());
     Tmain* w = start();
     w->browseo->setFileName(path);
@@ -222,12 +237,126 @@ void MainWindowTest::openAndSaveKeepBytes() {
     QCOMPARE(w->windowTitle(), QStringLiteral("Verdigan Script Editor - doc.vgs"));
     QCOMPARE(w->modified(), 0);
     QCOMPARE(w->cur.value("recent0"), path);
+    QCOMPARE(w->breaklabel->text(), breaks);
     w->undoClick();
-    QCOMPARE(w->text->wholeText(), saved.toStdString());
+    // The editor holds CR LF whatever the file has.
+    QCOMPARE(w->text->wholeText(), toCrLf(bytes.toStdString()));
 
     w->localsaveClick();
     QCOMPARE(QByteArray::fromStdString(readFile(path)), saved);
     QCOMPARE(w->modified(), 0);
+}
+
+void MainWindowTest::typedTextAndConversionsTakeTheDocumentsBreaks() {
+    const std::string path = writeFile(*m_dir, "doc.vgs", "a\nb\n");
+    Tmain* w = start({path});
+    QVERIFY(w->action("breakslf")->isChecked());
+    w->text->setFocus();
+    w->text->setSelStart(w->text->textLength());
+    QTest::keyClicks(w->text, "c");
+    QTest::keyClick(w->text, Qt::Key_Return);
+    QTest::keyClicks(w->text, "d");
+    w->localsaveClick();
+    QCOMPARE(readFile(path), std::string("a\nb\nc\nd"));
+
+    // Converting is no edit of the text, but it is saved like one.
+    w->action("breakscr")->trigger();
+    QCOMPARE(w->modified(), 1);
+    QCOMPARE(w->breaklabel->text(), QStringLiteral("CR"));
+    QVERIFY(w->action("breakscr")->isChecked() && !w->action("breakslf")->isChecked());
+    QCOMPARE(w->text->wholeText(), std::string("a\r\nb\r\nc\r\nd"));
+    QCOMPARE(readFile(path), std::string("a\nb\nc\nd"));
+    w->localsaveClick();
+    QCOMPARE(w->modified(), 0);
+    QCOMPARE(readFile(path), std::string("a\rb\rc\rd"));
+    w->action("breakscrlf")->trigger();
+    w->localsaveClick();
+    QCOMPARE(readFile(path), std::string("a\r\nb\r\nc\r\nd"));
+
+    // Choosing the style the document has already changes nothing.
+    w->action("breakscrlf")->trigger();
+    QCOMPARE(w->modified(), 0);
+    QVERIFY(w->action("breakscrlf")->isChecked());
+
+    // A new script gets CR LF.
+    w->action("breakslf")->trigger();
+    answer("yesh");
+    w->newClick();
+    QCOMPARE(w->breaklabel->text(), QStringLiteral("CR LF"));
+    QVERIFY(w->action("breakscrlf")->isChecked());
+    QCOMPARE(w->breaklabel->accessibleName(), QStringLiteral("Line breaks"));
+}
+
+void MainWindowTest::wideUnicodeFilesAreRefused_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("utf-16 le") << QByteArray("\xff\xfe"
+                                             "a\0\r\0\n\0",
+                                             8)
+                               << "UTF-16";
+    QTest::newRow("utf-16 be") << QByteArray("\xfe\xff\0a\0\n", 6) << "UTF-16";
+    QTest::newRow("utf-32 le") << QByteArray("\xff\xfe\0\0\n\0\0\0", 8) << "UTF-32";
+    QTest::newRow("utf-32 be") << QByteArray("\0\0\xfe\xff\0\0\0\n", 8) << "UTF-32";
+}
+
+void MainWindowTest::wideUnicodeFilesAreRefused() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, encoding);
+    const std::string mine = writeFile(*m_dir, "mine.vgs", "mine\n");
+    const std::string wide = writeFile(*m_dir, "wide.vgs", bytes.toStdString());
+    Tmain* w = start({mine});
+    w->browseo->setFileName(wide);
+    QString report;
+    acknowledgeReport(&report);
+    w->openlocal();
+    QCOMPARE(report, QString::fromStdString("Cannot open file " + wide + ". ") + encoding +
+                         " text is not supported.");
+    // The document keeps its name and text, and the file is never written.
+    QCOMPARE(w->cur.value("filename"), std::string("mine.vgs"));
+    QCOMPARE(w->text->wholeText(), std::string("mine\r\n"));
+    QCOMPARE(w->breaklabel->text(), QStringLiteral("LF"));
+    w->localsaveClick();
+    QCOMPARE(readFile(mine), std::string("mine\n"));
+    QCOMPARE(QByteArray::fromStdString(readFile(wide)), bytes);
+}
+
+void MainWindowTest::longLineOpensReadOnly_data() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("a line of 1 MB") << (1 << 20) << false;
+    QTest::newRow("one byte longer") << (1 << 20) + 1 << true;
+}
+
+void MainWindowTest::longLineOpensReadOnly() {
+    QFETCH(int, length);
+    QFETCH(bool, readOnly);
+    const std::string line(size_t(length), 'x');
+    const std::string path = writeFile(*m_dir, "long.vgs", "short\n" + line + "\nend\n");
+    const std::string other = writeFile(*m_dir, "other.vgs", "other\n");
+    Tmain* w = start({path});
+    QCOMPARE(w->text->isReadOnly(), readOnly);
+    auto* notice = w->findChild<QMessageBox*>("longlinenotice");
+    QCOMPARE(notice != nullptr && notice->isVisible(), readOnly);
+    if (notice) {
+        QVERIFY(notice->text().contains("longer than 1 MB"));
+        QVERIFY(!notice->isModal());
+        notice->close();
+    }
+    w->text->setFocus();
+    QTest::keyClicks(w->text, "k");
+    QCOMPARE(w->text->textLength(), int64_t(length + 14 + (readOnly ? 0 : 1)));
+    QCOMPARE(w->modified(), readOnly ? 0 : 1);
+    // The wrap setting is the user's and stays as it was.
+    QVERIFY(!w->text->wrapping());
+    QVERIFY(!w->action("wraptext")->isChecked());
+
+    // The next file is editable again.
+    w->setModified(0);
+    w->browseo->setFileName(other);
+    w->openlocal();
+    QVERIFY(!w->text->isReadOnly());
+    QTest::keyClicks(w->text, "k");
+    QCOMPARE(w->text->wholeText(), std::string("kother\r\n"));
 }
 
 void MainWindowTest::failedSaveKeepsFileAndModified() {
