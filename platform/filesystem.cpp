@@ -79,31 +79,19 @@ std::string findFixedName(const std::string& directory, const std::string& name)
     return FixedNameFinder().find(directory, name);
 }
 
-std::string FixedNameFinder::find(const std::string& directory, const std::string& name) {
-    if (fileExists(directory + name))
-        return directory + name;
-    auto listed = m_entries.find(directory);
-    if (listed == m_entries.end()) {
-        QStringList names;
-        QDirIterator entries(directory.empty() ? QStringLiteral(".") : toQt(directory),
-                             QDir::Files | QDir::Hidden | QDir::System);
-        while (entries.hasNext()) {
-            entries.next();
-            names << entries.fileName();
-        }
-        names.sort();
-        std::vector<std::string> bytes;
-        bytes.reserve(size_t(names.size()));
-        for (const QString& entry : names)
-            bytes.push_back(fromQt(entry));
-        listed = m_entries.emplace(directory, std::move(bytes)).first;
+// The names of the files in a directory, in the order the system lists them.
+static std::vector<std::string> fileNamesIn(const std::string& directory) {
+    std::vector<std::string> names;
+    QDirIterator entries(directory.empty() ? QStringLiteral(".") : toQt(directory),
+                         QDir::Files | QDir::Hidden | QDir::System);
+    while (entries.hasNext()) {
+        entries.next();
+        names.push_back(fromQt(entries.fileName()));
     }
-    // Of several names that match, the first in name order wins.
-    for (const std::string& entry : listed->second)
-        if (textutil::equalsIgnoringAsciiCase(entry, name) && fileExists(directory + entry))
-            return directory + entry;
-    return {};
+    return names;
 }
+
+FixedNameFinder::FixedNameFinder() : m_search(fileNamesIn, fileExists) {}
 
 std::string absolutePath(const std::string& path) {
     return fromQt(QFileInfo(toQt(path)).absoluteFilePath());
