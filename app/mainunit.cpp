@@ -344,7 +344,7 @@ void Tmain::textKeyUp(int key) {
 void Tmain::textSelectionChange() {
     const int y = text->caretLine();
     const int x = text->caretColumn();
-    xylabel->setText(QStringLiteral("%1:%2").arg(y + 1).arg(x));
+    xylabel->setText(QStringLiteral("%1:%2").arg(y + 1).arg(text->caretCharacterColumn()));
     m_caretToken = normalisedToken(gettoken(text->lineText(y), x).token);
     // A label cannot show more than a line's width anyway; laying out a token
     // of megabytes would cost every keystroke in such a line.

@@ -422,6 +422,40 @@ int EditorControl::caretColumn() const {
     return int(end - SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
 }
 
+int EditorControl::caretCharacterColumn() const {
+    const int64_t end = SendScintilla(SCI_GETSELECTIONEND);
+    const int line = int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(end)));
+    return int(
+        characterCount(SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)), end));
+}
+
+int64_t EditorControl::characterCount(int64_t from, int64_t to) const {
+    from = std::clamp<int64_t>(from, 0, textLength());
+    to = std::clamp<int64_t>(to, from, textLength());
+    // The component walks an 8-bit text a byte at a time too.
+    if (SendScintilla(SCI_GETCODEPAGE) != SC_CP_UTF8)
+        return to - from;
+    return SendScintilla(SCI_COUNTCHARACTERS, static_cast<unsigned long>(from),
+                         static_cast<long>(to));
+}
+
+int64_t EditorControl::positionAfterCharacters(int64_t from, int64_t count) const {
+    const int64_t length = textLength();
+    from = std::clamp<int64_t>(from, 0, length);
+    // A character is at least one byte: a count that reaches as many bytes
+    // reaches the end, with no walk.
+    if (count >= length - from)
+        return length;
+    if (count <= -from)
+        return 0;
+    if (count == 0 || SendScintilla(SCI_GETCODEPAGE) != SC_CP_UTF8)
+        return from + count;
+    const int64_t position = SendScintilla(SCI_POSITIONRELATIVE, static_cast<unsigned long>(from),
+                                           static_cast<long>(count));
+    // The component answers 0 for a walk that runs off either end.
+    return position > 0 ? position : (count > 0 ? length : 0);
+}
+
 int64_t EditorControl::findText(std::string_view what, int64_t from, int64_t to, bool matchCase,
                                 bool wholeWord) const {
     if (what.empty())

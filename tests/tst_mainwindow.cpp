@@ -165,6 +165,16 @@ void MainWindowTest::statusLineFollowsTheCaret() {
     w->text->loadText(std::string(3000, 'x') + "\r\nlast");
     w->text->setSelStart(w->text->lineStart(1) + 2);
     QCOMPARE(w->xylabel->text(), QStringLiteral("2:2"));
+    // The column counts characters: UTF-8 sequences, and in 8-bit text bytes.
+    w->text->setWrapping(false);
+    w->text->loadText("x\r\n\tcaf\xc3\xa9 au lait");
+    w->text->setSelStart(9);
+    QCOMPARE(w->xylabel->text(), QStringLiteral("2:5"));
+    QCOMPARE(w->infolabel->text(), QString::fromUtf8("caf\xc3\xa9"
+                                                     "aulait"));
+    w->text->loadText("x\r\n\tcaf\xe9 au lait");
+    w->text->setSelStart(8);
+    QCOMPARE(w->xylabel->text(), QStringLiteral("2:5"));
 }
 
 void MainWindowTest::newAsksBeforeClobbering() {
