@@ -31,12 +31,15 @@ void jumptoline(EditorControl& text, const NameValueList& cur, int32_t column, i
     int64_t target;
     if (line < lines) {
         const int64_t start = text.lineStart(line);
+        target = start;
         // Columns count characters, the line break's two among them; the
         // line is counted first, so that a long column walks no further.
-        const int64_t next = text.lineStart(line + 1);
-        target = column <= 0 || column < text.characterCount(start, next)
-                     ? text.positionAfterCharacters(start, column)
-                     : next;
+        if (column != 0) {
+            const int64_t next = text.lineStart(line + 1);
+            target = column < 0 || column < text.characterCount(start, next)
+                         ? text.positionAfterCharacters(start, column)
+                         : next;
+        }
         // A column that runs into a later line goes to the line's start
         // instead; column 0 and columns before it never do.
         if (column > 0 && text.lineAt(target) > line)

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -27,6 +28,19 @@ constexpr int kStrikeIndicator = 8;
 // Sizes the display can draw; the chosen size is kept as chosen.
 constexpr int kMinDrawnPoints = 1;
 constexpr int kMaxDrawnPoints = 400;
+
+// The bytes before the first that is not ASCII, eight at a time.
+size_t asciiPrefix(std::string_view bytes) {
+    size_t i = 0;
+    for (uint64_t word; i + 8 <= bytes.size(); i += 8) {
+        std::memcpy(&word, bytes.data() + i, 8);
+        if (word & 0x8080808080808080ull)
+            break;
+    }
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80)
+        ++i;
+    return i;
+}
 
 QAccessibleInterface* plainEditorAccessible(const QString& className, QObject* object) {
     Q_UNUSED(className);
@@ -435,8 +449,17 @@ int64_t EditorControl::characterCount(int64_t from, int64_t to) const {
     // The component walks an 8-bit text a byte at a time too.
     if (SendScintilla(SCI_GETCODEPAGE) != SC_CP_UTF8)
         return to - from;
-    return SendScintilla(SCI_COUNTCHARACTERS, static_cast<unsigned long>(from),
-                         static_cast<long>(to));
+    // It walks UTF-8 a character at a time, 28 ms for a line of 5 MB on every
+    // keystroke; an ASCII byte is a character of its own, so the ASCII ahead
+    // is counted here, read on either side of the gap so that nothing moves.
+    const int64_t gap = std::clamp<int64_t>(SendScintilla(SCI_GETGAPPOSITION), from, to);
+    int64_t ascii = int64_t(asciiPrefix(rangeView(from, gap)));
+    if (from + ascii == gap)
+        ascii += int64_t(asciiPrefix(rangeView(gap, to)));
+    if (from + ascii == to)
+        return ascii;
+    return ascii + SendScintilla(SCI_COUNTCHARACTERS, static_cast<unsigned long>(from + ascii),
+                                 static_cast<long>(to));
 }
 
 int64_t EditorControl::positionAfterCharacters(int64_t from, int64_t count) const {

@@ -163,6 +163,14 @@ void EditorControlTest::characterColumns() {
     QCOMPARE(editor.characterCount(start, caret), int64_t(column));
     QCOMPARE(editor.positionAfterCharacters(start, column), int64_t(caret));
     QCOMPARE(editor.positionAfterCharacters(caret, -column), start);
+
+    // The same with the component's gap inside the line: an edit at its start.
+    editor.selectRange(start, 0);
+    editor.replaceSelection("a");
+    const int64_t gap = int64_t(editor.textPieces().first.size());
+    QVERIFY(gap > start && gap <= caret);
+    editor.setSelStart(caret + 1);
+    QCOMPARE(editor.caretCharacterColumn(), column + 1);
 }
 
 void EditorControlTest::characterWalksStopAtTheEnds() {
