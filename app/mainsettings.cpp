@@ -95,6 +95,10 @@ void Tmain::updateini() {
     if (hooks.beforeSettingsWritten)
         hooks.beforeSettingsWritten();
 
+    // A settings path pointed at a device or a pipe keeps no settings, by the
+    // user's choice: it is left as it is, with no message at every exit.
+    if (fsys::isSpecialFile(inipath))
+        return;
     QString reason;
     if (!ensureSettingsDirectory(inipath) ||
         !fsys::writeWholeFile(inipath, settingsText(cur.lines()), &reason))

@@ -67,9 +67,13 @@ struct Rig {
     }
 };
 
-void benchReplaceAll(Rig& rig) {
+// A find text with "s" or "k" is matched by the editor's own case folding
+// (these letters have capitals beyond ASCII), any other ASCII text by the
+// component's search.
+void benchReplaceAll(Rig& rig, const std::string& operation, const std::string& find,
+                     const std::string& replace) {
     const std::string script = generateScript(10 * 1000 * 1000);
-    const int matches = countOf(script, "counter");
+    const int matches = countOf(script, find);
     QTemporaryDir dir;
     const QString input = dir.filePath("script.vgs");
     const QString output = dir.filePath("sed.out");
@@ -80,8 +84,8 @@ void benchReplaceAll(Rig& rig) {
     }
 
     FindReplaceDialog& finder = rig.tools->finder();
-    finder.findEdit->setText("counter");
-    finder.replaceEdit->setText("tally");
+    finder.findEdit->setText(QString::fromStdString(find));
+    finder.replaceEdit->setText(QString::fromStdString(replace));
     std::vector<double> editor;
     std::string result;
     for (int run = 0; run < 5; ++run) {
@@ -97,7 +101,7 @@ void benchReplaceAll(Rig& rig) {
     const double sed = bench::timeMedian(5, [&] {
         QProcess p;
         p.setStandardOutputFile(output);
-        p.start("sed", {"-e", "s/counter/tally/g", input});
+        p.start("sed", {"-e", QString::fromStdString("s/" + find + "/" + replace + "/g"), input});
         p.waitForFinished(-1);
     });
     std::string sedResult;
@@ -107,11 +111,11 @@ void benchReplaceAll(Rig& rig) {
         sedResult = f.readAll().toStdString();
     }
     if (sedResult != result)
-        std::fprintf(stderr, "replace all: the editor's result differs from sed's\n");
+        std::fprintf(stderr, "%s: the editor's result differs from sed's\n", operation.c_str());
 
     const std::string size =
         std::to_string(script.size() / 1000000) + " MB, " + std::to_string(matches) + " matches";
-    bench::row("replace all vs sed", size, bench::median(editor), sed, 5, 1000);
+    bench::row(operation, size, bench::median(editor), sed, 5, 1000);
 }
 
 // One replacement at a time, as the loop reads, on a tenth of the text: the
@@ -179,7 +183,8 @@ int main(int argc, char** argv) {
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     Rig rig;
-    benchReplaceAll(rig);
+    benchReplaceAll(rig, "replace all vs sed", "counter", "tally");
+    benchReplaceAll(rig, "replace all vs sed, folded beyond ASCII", "visits", "calls");
     benchReplaceOneByOne(rig);
     benchBlocks(rig);
     return 0;

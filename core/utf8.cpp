@@ -66,6 +66,27 @@ size_t sequenceLength(unsigned char c) {
 }
 } // namespace
 
+Utf8Unit decodeUtf8At(std::string_view bytes, size_t at) {
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+    const size_t left = bytes.size() - at;
+    const size_t len = sequenceLength(s[0]);
+    const Utf8Unit bad{s[0], 1, false};
+    if (len == 1)
+        return {s[0], 1, true};
+    if (len == 0 || len > left)
+        return bad;
+    char32_t cp = s[0] & (0x7F >> len);
+    for (size_t k = 1; k < len; ++k) {
+        if ((s[k] & 0xC0) != 0x80)
+            return bad;
+        cp = (cp << 6) | (s[k] & 0x3F);
+    }
+    if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+        (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+        return bad;
+    return {cp, len, true};
+}
+
 void Utf8Checker::feed(std::string_view piece) {
     if (!m_valid || piece.empty())
         return;

@@ -1,10 +1,21 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 // True when the bytes are well-formed UTF-8 (no overlongs, no surrogates).
 bool isValidUtf8(std::string_view bytes);
+
+// One unit of text read as UTF-8: a well-formed sequence, or a single byte
+// that cannot start one (then `valid` is false and `codePoint` the byte).
+struct Utf8Unit {
+    char32_t codePoint;
+    size_t length;
+    bool valid;
+};
+// The unit starting at `at` (which must be inside the bytes).
+Utf8Unit decodeUtf8At(std::string_view bytes, size_t at);
 
 // Checks UTF-8 that arrives in pieces, a sequence possibly cut between two.
 class Utf8Checker {

@@ -60,13 +60,13 @@ void EditorFindTarget::replaceSelection(std::string_view bytes) {
     m_text.replaceSelection(bytes);
 }
 
-int64_t EditorFindTarget::findText(std::string_view what, int64_t from, int64_t to, bool matchCase,
-                                   bool wholeWord) const {
-    return m_text.findText(what, from, to, matchCase, wholeWord);
+std::vector<std::pair<int64_t, int64_t>> EditorFindTarget::selectionPieces() const {
+    return m_text.selectionPieces();
 }
 
-bool EditorFindTarget::foldsBeyondAscii() const {
-    return m_text.isUtf8();
+int64_t EditorFindTarget::findText(std::string_view what, int64_t from, int64_t to, bool matchCase,
+                                   bool wholeWord, int64_t* end) const {
+    return m_text.findText(what, from, to, matchCase, wholeWord, end);
 }
 
 namespace {
@@ -165,7 +165,12 @@ QColorDialog& EditingTools::colorDialog() {
 
 // Blocks -----------------------------------------------------------------------
 
+// Of a column selection, the line commands take the whole lines it spans and
+// the others its pieces, one a line.
+
 bool EditingTools::getblock() {
+    if (m_text.columnSelection())
+        return getColumnBlock();
     if (m_text.selLength() > blocks::kLimit) {
         m_alert(kBlockTooBig);
         return false;
@@ -179,6 +184,35 @@ void EditingTools::putblock() {
     const std::string replacement = blocks::toText(m_block);
     m_text.replaceSelection(replacement);
     m_text.selectRange(start, int64_t(replacement.size()));
+}
+
+bool EditingTools::getColumnBlock() {
+    const auto pieces = m_text.selectionPieces();
+    // As much as the pieces with a line break between each two.
+    int64_t size = 2 * (int64_t(pieces.size()) - 1);
+    for (const auto& [start, length] : pieces)
+        size += length;
+    if (size > blocks::kLimit) {
+        m_alert(kBlockTooBig);
+        return false;
+    }
+    m_block.clear();
+    for (const auto& [start, length] : pieces)
+        m_block.push_back(m_text.rangeText(start, start + length));
+    return true;
+}
+
+bool EditingTools::selectColumnLines() {
+    const auto pieces = m_text.selectionPieces();
+    const auto& [lastStart, lastLength] = pieces.back();
+    const int64_t from = m_text.lineStart(m_text.lineAt(pieces.front().first));
+    const int64_t to = m_text.lineStart(m_text.lineAt(lastStart + lastLength) + 1);
+    if (to - from > blocks::kLimit) {
+        m_alert(kBlockTooBig);
+        return false;
+    }
+    m_text.selectRange(from, to - from);
+    return true;
 }
 
 void EditingTools::putblockAsOneStep() {
@@ -207,7 +241,14 @@ void EditingTools::readblockClick() {
         return;
     }
     m_block = blocks::fromFile(bytes);
-    putblockAsOneStep();
+    EditorUndoStep step(m_text);
+    if (m_text.columnSelection()) {
+        // The pieces go, and the block goes in where the first one was.
+        const auto pieces = m_text.selectionPieces();
+        m_text.replacePieces(std::vector<std::string>(pieces.size()));
+        m_text.setSelStart(pieces.front().first);
+    }
+    putblock();
 }
 
 void EditingTools::writeblockClick() {
@@ -229,6 +270,8 @@ void EditingTools::selectallClick() {
 // Block transforms ----------------------------------------------------------------
 
 void EditingTools::runLineTransform(const blocks::LineTransform& transform) {
+    if (m_text.columnSelection() && !selectColumnLines())
+        return;
     if (!getblock())
         return;
     m_block = blocks::transformLines(std::move(m_block), transform);
@@ -240,18 +283,23 @@ void EditingTools::sortblockClick() {
     runLineTransform([utf8](blocks::Lines& lines) { sortLinesCollated(lines, utf8); });
 }
 
-void EditingTools::toupperClick() {
+void EditingTools::runCaseChange(blocks::Lines (*change)(blocks::Lines)) {
     if (!getblock())
         return;
-    m_block = blocks::toUpperBlock(std::move(m_block));
-    putblockAsOneStep();
+    m_block = change(std::move(m_block));
+    // A case change keeps every length, so a column stays selected.
+    if (m_text.columnSelection())
+        m_text.replacePieces(m_block);
+    else
+        putblockAsOneStep();
+}
+
+void EditingTools::toupperClick() {
+    runCaseChange(blocks::toUpperBlock);
 }
 
 void EditingTools::tolowerClick() {
-    if (!getblock())
-        return;
-    m_block = blocks::toLowerBlock(std::move(m_block));
-    putblockAsOneStep();
+    runCaseChange(blocks::toLowerBlock);
 }
 
 void EditingTools::stripblankClick() {
@@ -268,8 +316,14 @@ void EditingTools::unindentClick() {
 
 // Find and replace -------------------------------------------------------------------
 
-std::string EditingTools::toDocumentBytes(const QString& text) const {
-    return (m_text.isUtf8() ? text.toUtf8() : text.toLatin1()).toStdString();
+bool EditingTools::toDocumentBytes(const QString& text, std::string& bytes) const {
+    if (m_text.isUtf8()) {
+        bytes = text.toUtf8().toStdString();
+        return text.isValidUtf16(); // a lone surrogate has no UTF-8
+    }
+    // Latin-1 would write "?" for the rest.
+    bytes = text.toLatin1().toStdString();
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
 }
 
 QString EditingTools::fromDocumentBytes(const std::string& bytes) const {
@@ -279,19 +333,30 @@ QString EditingTools::fromDocumentBytes(const std::string& bytes) const {
 
 FindOptions EditingTools::findOptions() {
     FindOptions options;
-    options.findText = toDocumentBytes(finder().findText());
-    options.replaceText = toDocumentBytes(finder().replaceText());
+    options.findWritable = toDocumentBytes(finder().findText(), options.findText);
+    options.replaceWritable = toDocumentBytes(finder().replaceText(), options.replaceText);
     options.matchCase = finder().matchCase();
     options.wholeWord = finder().wholeWord();
     return options;
 }
 
 void EditingTools::findClick() {
-    if (m_text.selLength() > 0) {
+    int64_t start = m_text.selStart();
+    int64_t length = m_text.selLength();
+    // Of a column selection, the first piece that holds text.
+    if (m_text.columnSelection()) {
+        length = 0;
+        for (const auto& [pieceStart, pieceLength] : m_text.selectionPieces()) {
+            if (pieceLength > 0) {
+                start = pieceStart;
+                length = pieceLength;
+                break;
+            }
+        }
+    }
+    if (length > 0) {
         // The find field holds at most maxLength characters, each at most four bytes.
-        const int64_t start = m_text.selStart();
-        const int64_t take =
-            std::min<int64_t>(m_text.selLength(), 4 * int64_t(finder().findEdit->maxLength()));
+        const int64_t take = std::min<int64_t>(length, 4 * int64_t(finder().findEdit->maxLength()));
         finder().setFindText(fromDocumentBytes(m_text.rangeText(start, start + take)));
     }
     finder().show();

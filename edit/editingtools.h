@@ -68,9 +68,13 @@ public:
 
 private:
     void runLineTransform(const blocks::LineTransform& transform);
+    void runCaseChange(blocks::Lines (*change)(blocks::Lines));
+    bool getColumnBlock();
+    bool selectColumnLines();
     void putblockAsOneStep();
     FindOptions findOptions();
-    std::string toDocumentBytes(const QString& text) const;
+    // False when the text has a character the document's code page lacks.
+    bool toDocumentBytes(const QString& text, std::string& bytes) const;
     QString fromDocumentBytes(const std::string& bytes) const;
 
     QWidget* m_mainWindow;
@@ -99,9 +103,9 @@ public:
     int64_t selLength() const override;
     void selectRange(int64_t start, int64_t length) override;
     void replaceSelection(std::string_view bytes) override;
+    std::vector<std::pair<int64_t, int64_t>> selectionPieces() const override;
     int64_t findText(std::string_view what, int64_t from, int64_t to, bool matchCase,
-                     bool wholeWord) const override;
-    bool foldsBeyondAscii() const override;
+                     bool wholeWord, int64_t* end) const override;
 
 private:
     EditorControl& m_text;

@@ -6,12 +6,19 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct FindOptions {
     std::string findText;
     std::string replaceText;
     bool matchCase = false;
     bool wholeWord = false;
+    // False when the text has a character the document cannot hold (a "€" in
+    // an 8-bit document): such a find text matches nothing, and such a
+    // replacement is never made.
+    bool findWritable = true;
+    bool replaceWritable = true;
 };
 
 // What the loops need of an editor.
@@ -31,12 +38,16 @@ public:
     virtual void selectRange(int64_t start, int64_t length) = 0;
     // Converts line breaks to CR LF; leaves the caret after the inserted text.
     virtual void replaceSelection(std::string_view bytes) = 0;
-    // First match in [from, to), or -1; the empty text matches nowhere.
+    // The selection's pieces as (start, length), top to bottom: a column
+    // selection has one a line, of which selStart and selLength give the main one.
+    virtual std::vector<std::pair<int64_t, int64_t>> selectionPieces() const {
+        return {{selStart(), selLength()}};
+    }
+    // First match in [from, to), or -1; the empty text matches nowhere. A
+    // case-blind match may be longer or shorter than `what` (KELVIN SIGN
+    // against "k"): `end` receives where it ends.
     virtual int64_t findText(std::string_view what, int64_t from, int64_t to, bool matchCase,
-                             bool wholeWord) const = 0;
-    // True when a case-blind match may differ from the find text in more than
-    // ASCII letter case (a UTF-8 document folds other letters too).
-    virtual bool foldsBeyondAscii() const = 0;
+                             bool wholeWord, int64_t* end) const = 0;
 };
 
 namespace findreplace {
@@ -44,7 +55,9 @@ namespace findreplace {
 // Selects the next match after the selection, wrapping to the start; false
 // (nothing changed) when there is none.
 bool findNext(FindTarget& target, const FindOptions& options);
-// Replaces the selection when it is exactly the find text, byte for byte.
+// Replaces the selection when it is exactly the find text, byte for byte; of
+// a column selection, every piece that is, the caret ending after the last.
+// Nothing is found or replaced when a text cannot be written in the document.
 bool replaceSelected(FindTarget& target, const FindOptions& options);
 // Replaces every match from the start of the text, each search going on after
 // the text just inserted; the caret ends after the last replacement. Builds

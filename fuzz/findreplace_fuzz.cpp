@@ -3,7 +3,9 @@
 // converted to CR LF, caret after it). Replace all, which builds the new text
 // in one pass when it can, must end exactly where the one-by-one loop ends:
 // same text, same caret, same count. Find next and replace are checked
-// against their plain definitions.
+// against their plain definitions. The case-blind matcher is checked against
+// a plain reading of its rules.
+#include "core/casefold.h"
 #include "core/lines.h"
 #include "core/utf8.h"
 #include "edit/findreplace.h"
@@ -21,10 +23,33 @@ namespace {
 
 enum class WordRule { Neighbours, CharacterClasses };
 
+// A stand-in for Qt's case folding with folds of every kind: same length,
+// into ASCII (KELVIN SIGN, long s), longer (U+023A to U+2C65) and shorter
+// (capital sharp s), two capitals to one small letter (sigma).
+char32_t standInFold(char32_t c) {
+    switch (c) {
+    case 0xC9:
+        return 0xE9;
+    case 0x212A:
+        return 'k';
+    case 0x17F:
+        return 's';
+    case 0x23A:
+        return 0x2C65;
+    case 0x1E9E:
+        return 0xDF;
+    case 0x3A3:
+    case 0x3C2:
+        return 0x3C3;
+    default:
+        return c;
+    }
+}
+
 class MemoryTarget : public FindTarget {
 public:
-    MemoryTarget(std::string text, bool folds, WordRule rule)
-        : m_text(std::move(text)), m_folds(folds), m_rule(rule) {
+    MemoryTarget(std::string text, bool utf8, WordRule rule)
+        : m_text(std::move(text)), m_utf8(utf8), m_rule(rule) {
         findBoundaries();
     }
 
@@ -46,28 +71,51 @@ public:
     }
 
     int64_t findText(std::string_view what, int64_t from, int64_t to, bool matchCase,
-                     bool wholeWord) const override {
+                     bool wholeWord, int64_t* matchEnd) const override {
         if (what.empty())
             return -1;
         const int64_t n = int64_t(m_text.size());
         from = std::clamp<int64_t>(from, 0, n);
         to = std::clamp<int64_t>(to, 0, n);
         for (int64_t at = from; at < to; ++at) {
-            if (m_folds && !unitStart(at))
+            if (!unitStart(at))
                 continue;
             const int64_t end = matchAt(what, at, matchCase);
             if (end < 0 || end > to)
                 continue;
             if (wholeWord && !wholeWordAt(at, end))
                 continue;
+            *matchEnd = end;
             return at;
         }
         return -1;
     }
 
-    bool foldsBeyondAscii() const override { return m_folds; }
-
+    bool utf8() const { return m_utf8; }
     int changes() const { return m_changes; }
+
+    // Whole words by this editor's rule.
+    bool wholeWordAt(int64_t start, int64_t end) const {
+        const int64_t n = int64_t(m_text.size());
+        const auto byte = [this](int64_t i) {
+            return static_cast<unsigned char>(m_text[size_t(i)]);
+        };
+        if (m_rule == WordRule::Neighbours)
+            return (start == 0 || !wordByte(byte(start - 1))) && (end == n || !wordByte(byte(end)));
+        // A word starts where the class changes to word or punctuation and
+        // ends where it changes from one.
+        bool startOk = true;
+        if (start > 0) {
+            const int here = charClass(byte(start));
+            startOk = (here == 2 || here == 3) && here != charClass(byte(start - 1));
+        }
+        bool endOk = true;
+        if (end < n) {
+            const int before = charClass(byte(end - 1));
+            endOk = (before == 2 || before == 3) && before != charClass(byte(end));
+        }
+        return startOk && endOk;
+    }
 
 private:
     int64_t normalise(int64_t position) const {
@@ -79,31 +127,31 @@ private:
         return position;
     }
 
-    // A folding unit at a byte position of a text. With folding beyond ASCII
-    // (a UTF-8 document: every text is valid UTF-8 then) a unit is a whole
-    // character; KELVIN SIGN folds to k (three bytes against one) and e acute
-    // in either case to one letter. ASCII letters fold to small ones.
+    // A folding unit at a byte position of a text: in a UTF-8 document (every
+    // text is valid UTF-8 then) a whole character, folded by the stand-in; in
+    // an 8-bit one a byte, with the ASCII and Latin-1 capitals folded.
     struct Unit {
-        std::string key;
+        char32_t key;
         size_t length;
     };
     Unit unitAt(std::string_view text, size_t at) const {
         const unsigned char c = static_cast<unsigned char>(text[at]);
-        if (c >= 'A' && c <= 'Z')
-            return {std::string(1, char(c - 'A' + 'a')), 1};
-        if (!m_folds || c < 0x80)
-            return {std::string(1, char(c)), 1};
-        if (text.compare(at, 3, "\xe2\x84\xaa") == 0)
-            return {"k", 3};
-        if (text.compare(at, 2, "\xc3\xa9") == 0 || text.compare(at, 2, "\xc3\x89") == 0)
-            return {"\xc3\xa9", 2};
+        if (!m_utf8) {
+            const bool capital = (c >= 'A' && c <= 'Z') || (c >= 0xc0 && c <= 0xde && c != 0xd7);
+            return {char32_t(capital ? c + 32 : c), 1};
+        }
+        if (c < 0x80)
+            return {char32_t(c >= 'A' && c <= 'Z' ? c + 32 : c), 1};
         const size_t length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : 2;
-        return {std::string(text.substr(at, length)), length};
+        char32_t cp = c & (0x7f >> length);
+        for (size_t k = 1; k < length; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3f);
+        return {standInFold(cp), length};
     }
 
     void findBoundaries() {
-        m_boundary.assign(m_text.size() + 1, !m_folds);
-        if (!m_folds)
+        m_boundary.assign(m_text.size() + 1, !m_utf8);
+        if (!m_utf8)
             return;
         for (size_t i = 0; i < m_text.size(); i += unitAt(m_text, i).length)
             m_boundary[i] = true;
@@ -148,30 +196,8 @@ private:
         return wordByte(c) ? 2 : 3;
     }
 
-    bool wholeWordAt(int64_t start, int64_t end) const {
-        const int64_t n = int64_t(m_text.size());
-        const auto byte = [this](int64_t i) {
-            return static_cast<unsigned char>(m_text[size_t(i)]);
-        };
-        if (m_rule == WordRule::Neighbours)
-            return (start == 0 || !wordByte(byte(start - 1))) && (end == n || !wordByte(byte(end)));
-        // A word starts where the class changes to word or punctuation and
-        // ends where it changes from one.
-        bool startOk = true;
-        if (start > 0) {
-            const int here = charClass(byte(start));
-            startOk = (here == 2 || here == 3) && here != charClass(byte(start - 1));
-        }
-        bool endOk = true;
-        if (end < n) {
-            const int before = charClass(byte(end - 1));
-            endOk = (before == 2 || before == 3) && before != charClass(byte(end));
-        }
-        return startOk && endOk;
-    }
-
     std::string m_text;
-    bool m_folds;
+    bool m_utf8;
     WordRule m_rule;
     int64_t m_start = 0;
     int64_t m_end = 0;
@@ -216,16 +242,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.replaceText = std::string(rest.substr(findLength, replaceLength));
     options.matchCase = flags & 1;
     options.wholeWord = flags & 2;
-    // Folding beyond ASCII stands for a UTF-8 document, whose texts are valid.
     const WordRule rule = (flags & 8) ? WordRule::CharacterClasses : WordRule::Neighbours;
     // The editor holds CR LF line breaks only.
     const std::string text = toCrLf(rest.substr(findLength + replaceLength));
-    // Folding beyond ASCII stands for a UTF-8 document, whose texts are valid.
-    const bool folds = (flags & 4) && isValidUtf8(options.findText) &&
-                       isValidUtf8(options.replaceText) && isValidUtf8(text);
+    // A UTF-8 document, whose texts are valid, or an 8-bit one.
+    const bool utf8 = (flags & 4) && isValidUtf8(options.findText) &&
+                      isValidUtf8(options.replaceText) && isValidUtf8(text);
 
     const auto target = [&] {
-        MemoryTarget t(text, folds, rule);
+        MemoryTarget t(text, utf8, rule);
         t.selectRange(int64_t(selection) % int64_t(text.size() + 1), selectionLength % 8);
         return t;
     };
@@ -245,7 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(once.selStart() == untouched.selStart() && once.selLength() == untouched.selLength());
     }
     // The simplest case is a plain left-to-right replacement.
-    if (options.matchCase && !options.wholeWord && !folds && !options.findText.empty() &&
+    if (options.matchCase && !options.wholeWord && !options.findText.empty() &&
         options.findText.find_first_of("\r\n") == std::string::npos &&
         options.replaceText.find_first_of("\r\n") == std::string::npos) {
         int64_t plainCount = 0;
@@ -258,17 +283,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MemoryTarget finder = target();
     const int64_t from = finder.selStart() + finder.selLength();
     const int64_t end = int64_t(text.size());
-    int64_t expected =
-        finder.findText(options.findText, from, end, options.matchCase, options.wholeWord);
+    int64_t expectedEnd = 0;
+    int64_t expected = finder.findText(options.findText, from, end, options.matchCase,
+                                       options.wholeWord, &expectedEnd);
     if (expected < 0)
-        expected = finder.findText(options.findText, 0, end, options.matchCase, options.wholeWord);
+        expected = finder.findText(options.findText, 0, end, options.matchCase, options.wholeWord,
+                                   &expectedEnd);
     const int64_t beforeStart = finder.selStart();
     const int64_t beforeLength = finder.selLength();
     const bool found = findreplace::findNext(finder, options);
     check(found == (expected >= 0));
     if (found) {
         MemoryTarget selected = target();
-        selected.selectRange(expected, int64_t(options.findText.size()));
+        selected.selectRange(expected, expectedEnd - expected);
         check(finder.selStart() == selected.selStart() &&
               finder.selLength() == selected.selLength());
     } else {
@@ -291,6 +318,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               replacer.selStart() == fresh.selStart() + int64_t(converted.size()));
     } else {
         check(replacer.textView() == text && replacer.changes() == 0);
+    }
+
+    // The case-blind matcher the editor uses: the first match from every
+    // position, with and without whole words, is the plain reading's.
+    if (!options.findText.empty()) {
+        const MemoryTarget plain = target();
+        const casefold::Pattern pattern(options.findText, utf8, standInFold);
+        for (int64_t at = 0; at <= end; at += 1 + end / 8) {
+            for (const bool whole : {false, true}) {
+                int64_t plainEnd = 0;
+                const int64_t plainAt =
+                    plain.findText(options.findText, at, end, false, whole, &plainEnd);
+                const casefold::Match match =
+                    pattern.find(text, size_t(at), [&](size_t s, size_t e) {
+                        return !whole || plain.wholeWordAt(int64_t(s), int64_t(e));
+                    });
+                if (plainAt < 0) {
+                    check(match.start == casefold::Pattern::npos);
+                } else {
+                    check(int64_t(match.start) == plainAt && int64_t(match.end) == plainEnd);
+                }
+            }
+        }
     }
     return 0;
 }

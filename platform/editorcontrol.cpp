@@ -1,5 +1,6 @@
 #include "platform/editorcontrol.h"
 
+#include "core/casefold.h"
 #include "core/lines.h"
 #include "core/utf8.h"
 
@@ -15,6 +16,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -42,11 +45,82 @@ size_t asciiPrefix(std::string_view bytes) {
     return i;
 }
 
+// The background of a highlighted brace: the paper moved towards a colour
+// (both red + 256 * green + 65536 * blue), and towards black or white instead
+// where that colour is too close to the paper to be seen.
+int braceBackground(int paper, int towards) {
+    const auto channel = [](int colour, int shift) { return (colour >> shift) & 0xFF; };
+    const auto mix = [&](int target) {
+        int out = 0, distance = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const int from = channel(paper, shift);
+            const int c = (from * 6 + channel(target, shift) * 4) / 10;
+            distance += std::abs(c - from);
+            out |= c << shift;
+        }
+        return std::pair<int, int>(out, distance);
+    };
+    const auto [tinted, distance] = mix(towards);
+    if (distance >= 96)
+        return tinted;
+    const int luma = 299 * channel(paper, 0) + 587 * channel(paper, 8) + 114 * channel(paper, 16);
+    return mix(luma >= 128000 ? 0x000000 : 0xFFFFFF).first;
+}
+
 QAccessibleInterface* plainEditorAccessible(const QString& className, QObject* object) {
     Q_UNUSED(className);
     if (auto* editor = qobject_cast<QsciScintillaBase*>(object))
         return new QAccessibleWidget(editor, QAccessible::EditableText);
     return nullptr;
+}
+
+// A selection as the component holds it: the rectangle's caret and anchor with
+// their virtual spaces, or those of every range.
+struct HeldSelection {
+    bool rectangular = false;
+    long main = 0;
+    std::vector<std::array<long, 4>> ranges;
+};
+
+HeldSelection holdSelection(const QsciScintillaBase& s) {
+    using B = QsciScintillaBase;
+    HeldSelection held;
+    held.rectangular = s.SendScintilla(B::SCI_SELECTIONISRECTANGLE) != 0;
+    held.main = s.SendScintilla(B::SCI_GETMAINSELECTION);
+    if (held.rectangular) {
+        held.ranges.push_back({s.SendScintilla(B::SCI_GETRECTANGULARSELECTIONCARET),
+                               s.SendScintilla(B::SCI_GETRECTANGULARSELECTIONANCHOR),
+                               s.SendScintilla(B::SCI_GETRECTANGULARSELECTIONCARETVIRTUALSPACE),
+                               s.SendScintilla(B::SCI_GETRECTANGULARSELECTIONANCHORVIRTUALSPACE)});
+        return held;
+    }
+    const unsigned long n = static_cast<unsigned long>(s.SendScintilla(B::SCI_GETSELECTIONS));
+    for (unsigned long i = 0; i < n; ++i)
+        held.ranges.push_back({s.SendScintilla(B::SCI_GETSELECTIONNCARET, i),
+                               s.SendScintilla(B::SCI_GETSELECTIONNANCHOR, i),
+                               s.SendScintilla(B::SCI_GETSELECTIONNCARETVIRTUALSPACE, i),
+                               s.SendScintilla(B::SCI_GETSELECTIONNANCHORVIRTUALSPACE, i)});
+    return held;
+}
+
+void restoreSelection(QsciScintillaBase& s, const HeldSelection& held) {
+    using B = QsciScintillaBase;
+    const auto u = [](long value) { return static_cast<unsigned long>(value); };
+    if (held.rectangular) {
+        const auto& r = held.ranges.front();
+        s.SendScintilla(B::SCI_SETRECTANGULARSELECTIONANCHOR, u(r[1]));
+        s.SendScintilla(B::SCI_SETRECTANGULARSELECTIONCARET, u(r[0]));
+        s.SendScintilla(B::SCI_SETRECTANGULARSELECTIONANCHORVIRTUALSPACE, u(r[3]));
+        s.SendScintilla(B::SCI_SETRECTANGULARSELECTIONCARETVIRTUALSPACE, u(r[2]));
+        return;
+    }
+    for (size_t i = 0; i < held.ranges.size(); ++i) {
+        const auto& r = held.ranges[i];
+        s.SendScintilla(i == 0 ? B::SCI_SETSELECTION : B::SCI_ADDSELECTION, u(r[0]), r[1]);
+        s.SendScintilla(B::SCI_SETSELECTIONNCARETVIRTUALSPACE, i, r[2]);
+        s.SendScintilla(B::SCI_SETSELECTIONNANCHORVIRTUALSPACE, i, r[3]);
+    }
+    s.SendScintilla(B::SCI_SETMAINSELECTION, u(held.main));
 }
 
 } // namespace
@@ -116,6 +190,10 @@ void EditorControl::onUpdateUi(int) {
 }
 
 void EditorControl::keyPressEvent(QKeyEvent* event) {
+    if (m_chooseCaretX) {
+        m_chooseCaretX = false;
+        SendScintilla(SCI_CHOOSECARETX);
+    }
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_Tab && mods == Qt::NoModifier && !isReadOnly()) {
         replaceSelection("\t");
@@ -235,6 +313,7 @@ void EditorControl::endLoad() {
     // Caret and view to the start without a scroll to the caret: that would
     // lay out the whole first line, seconds for a line of megabytes.
     SendScintilla(SCI_SETEMPTYSELECTION, 0ul);
+    m_chooseCaretX = true;
     SendScintilla(SCI_SETFIRSTVISIBLELINE, 0ul);
     SendScintilla(SCI_SETXOFFSET, 0ul);
     SendScintilla(SCI_RELEASEDOCUMENT, 0ul,
@@ -386,16 +465,26 @@ int64_t EditorControl::normalisePosition(int64_t position) const {
     return position;
 }
 
+// The ends of the main piece. Of a column selection, the component's own
+// selection start and end are the column's corners, whose text between is not
+// what a replacement of the selection replaces.
+std::pair<int64_t, int64_t> EditorControl::mainPiece() const {
+    const unsigned long main = static_cast<unsigned long>(SendScintilla(SCI_GETMAINSELECTION));
+    return {SendScintilla(SCI_GETSELECTIONNSTART, main), SendScintilla(SCI_GETSELECTIONNEND, main)};
+}
+
 int64_t EditorControl::selStart() const {
-    return SendScintilla(SCI_GETSELECTIONSTART);
+    return mainPiece().first;
 }
 
 int64_t EditorControl::selLength() const {
-    return SendScintilla(SCI_GETSELECTIONEND) - SendScintilla(SCI_GETSELECTIONSTART);
+    const auto [start, end] = mainPiece();
+    return end - start;
 }
 
 void EditorControl::setSelStart(int64_t position) {
     SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(normalisePosition(position)));
+    m_chooseCaretX = true;
     flushChange();
 }
 
@@ -403,6 +492,7 @@ void EditorControl::setSelLength(int64_t length) {
     const int64_t start = selStart();
     const int64_t end = normalisePosition(start + std::max<int64_t>(length, 0));
     SendScintilla(SCI_SETSEL, static_cast<unsigned long>(start), static_cast<long>(end));
+    m_chooseCaretX = true;
     flushChange();
 }
 
@@ -412,7 +502,8 @@ void EditorControl::selectRange(int64_t start, int64_t length) {
 }
 
 std::string EditorControl::selectedText() const {
-    return rangeText(SendScintilla(SCI_GETSELECTIONSTART), SendScintilla(SCI_GETSELECTIONEND));
+    const auto [start, end] = mainPiece();
+    return rangeText(start, end);
 }
 
 void EditorControl::replaceSelection(std::string_view bytes) {
@@ -422,7 +513,63 @@ void EditorControl::replaceSelection(std::string_view bytes) {
                   converted.data());
     const int64_t end = SendScintilla(SCI_GETTARGETEND);
     SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(end));
+    m_chooseCaretX = true;
     flushChange();
+}
+
+bool EditorControl::columnSelection() const {
+    return SendScintilla(SCI_GETSELECTIONS) > 1;
+}
+
+std::vector<std::pair<int64_t, int64_t>> EditorControl::selectionPieces() const {
+    const unsigned long n = static_cast<unsigned long>(SendScintilla(SCI_GETSELECTIONS));
+    std::vector<std::pair<int64_t, int64_t>> pieces;
+    pieces.reserve(n);
+    for (unsigned long i = 0; i < n; ++i) {
+        const int64_t start = SendScintilla(SCI_GETSELECTIONNSTART, i);
+        pieces.emplace_back(start, SendScintilla(SCI_GETSELECTIONNEND, i) - start);
+    }
+    std::sort(pieces.begin(), pieces.end());
+    return pieces;
+}
+
+void EditorControl::replacePieces(const std::vector<std::string>& texts) {
+    const auto pieces = selectionPieces();
+    if (texts.size() != pieces.size())
+        return;
+    std::vector<std::string> converted;
+    converted.reserve(texts.size());
+    bool sameLengths = true;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        converted.push_back(isCrLfOnly(texts[i]) ? texts[i] : toCrLf(texts[i]));
+        sameLengths = sameLengths && int64_t(converted[i].size()) == pieces[i].second;
+    }
+    // The component moves the pieces while their texts change: the selection
+    // is put back from what it was.
+    const HeldSelection held = holdSelection(*this);
+    bool changed = false;
+    beginUndoStep();
+    // From the last piece up, so that the pieces above keep their places.
+    for (size_t i = pieces.size(); i-- > 0;) {
+        const auto [start, length] = pieces[i];
+        if (rangeView(start, start + length) == converted[i])
+            continue;
+        SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start),
+                      static_cast<long>(start + length));
+        SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(converted[i].size()),
+                      converted[i].data());
+        changed = true;
+    }
+    if (changed) {
+        if (sameLengths)
+            restoreSelection(*this, held);
+        else
+            SendScintilla(
+                SCI_SETEMPTYSELECTION,
+                static_cast<unsigned long>(pieces[0].first + int64_t(converted[0].size())));
+        m_chooseCaretX = true;
+    }
+    endUndoStep();
 }
 
 int EditorControl::caretLine() const {
@@ -480,12 +627,15 @@ int64_t EditorControl::positionAfterCharacters(int64_t from, int64_t count) cons
 }
 
 int64_t EditorControl::findText(std::string_view what, int64_t from, int64_t to, bool matchCase,
-                                bool wholeWord) const {
+                                bool wholeWord, int64_t* end) const {
     if (what.empty())
         return -1;
     const int64_t n = textLength();
     from = std::clamp<int64_t>(from, 0, n);
     to = std::clamp<int64_t>(to, 0, n);
+    // The component folds ASCII letters only.
+    if (!matchCase && casefold::foldsBeyondAscii(what, isUtf8()))
+        return findFolded(what, from, to, wholeWord, end);
     int flags = 0;
     if (matchCase)
         flags |= SCFIND_MATCHCASE;
@@ -493,7 +643,31 @@ int64_t EditorControl::findText(std::string_view what, int64_t from, int64_t to,
         flags |= SCFIND_WHOLEWORD;
     SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(from), static_cast<long>(to));
     SendScintilla(SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
-    return SendScintilla(SCI_SEARCHINTARGET, static_cast<unsigned long>(what.size()), what.data());
+    const int64_t at =
+        SendScintilla(SCI_SEARCHINTARGET, static_cast<unsigned long>(what.size()), what.data());
+    if (end && at >= 0)
+        *end = SendScintilla(SCI_GETTARGETEND);
+    return at;
+}
+
+int64_t EditorControl::findFolded(std::string_view what, int64_t from, int64_t to, bool wholeWord,
+                                  int64_t* end) const {
+    if (from >= to)
+        return -1;
+    const casefold::Pattern pattern(what, isUtf8(),
+                                    [](char32_t c) -> char32_t { return QChar::toCaseFolded(c); });
+    // Whole words as the component's own search takes them.
+    const auto isWord = [&](size_t start, size_t stop) {
+        return SendScintilla(SCI_ISRANGEWORD, static_cast<unsigned long>(from + int64_t(start)),
+                             static_cast<long>(from + int64_t(stop))) != 0;
+    };
+    const casefold::Match match = pattern.find(
+        rangeView(from, to), 0, wholeWord ? std::function<bool(size_t, size_t)>(isWord) : nullptr);
+    if (match.start == casefold::Pattern::npos)
+        return -1;
+    if (end)
+        *end = from + int64_t(match.end);
+    return from + int64_t(match.start);
 }
 
 // Undo ------------------------------------------------------------------------
@@ -556,6 +730,11 @@ void EditorControl::setBraceMatch(bool on) {
     setBraceMatching(on ? SloppyBraceMatch : NoBraceMatch);
 }
 
+void EditorControl::setLexer(QsciLexer* lexer) {
+    QsciScintilla::setLexer(lexer);
+    applyStyle();
+}
+
 void EditorControl::setWrapping(bool on) {
     m_wrapping = on;
     SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(on ? SC_WRAP_WORD : SC_WRAP_NONE));
@@ -585,6 +764,12 @@ void EditorControl::applyStyle() {
     SendScintilla(SCI_STYLESETITALIC, def, static_cast<long>(m_font.italic));
     SendScintilla(SCI_STYLESETUNDERLINE, def, static_cast<long>(m_font.underline));
     SendScintilla(SCI_STYLECLEARALL);
+    // Clearing gave the brace styles the plain look: matched and unmatched
+    // braces get backgrounds of their own again.
+    SendScintilla(SCI_STYLESETBACK, static_cast<unsigned long>(STYLE_BRACELIGHT),
+                  static_cast<long>(braceBackground(m_background, 0xFF9600)));
+    SendScintilla(SCI_STYLESETBACK, static_cast<unsigned long>(STYLE_BRACEBAD),
+                  static_cast<long>(braceBackground(m_background, 0x0000FF)));
     SendScintilla(SCI_SETCARETFORE, static_cast<unsigned long>(m_font.color & 0xFFFFFF));
     refillStrikeout();
     m_numberDigits = 0;

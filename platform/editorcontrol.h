@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 struct EditorFont {
     std::string name = "Fixedsys";
@@ -59,6 +60,7 @@ public:
     int lineAt(int64_t position) const;
 
     // Selection: start is the lower end, length the distance to the upper end.
+    // After a caret move made here (or by a load), Up and Down keep the new column.
     int64_t selStart() const;
     int64_t selLength() const;
     void setSelStart(int64_t position); // collapses the selection there
@@ -67,6 +69,18 @@ public:
     std::string selectedText() const;
     // Line breaks are converted to CR LF; the caret ends after the inserted text.
     void replaceSelection(std::string_view bytes);
+
+    // A column selection (Alt+Shift+arrows, Ctrl+drag) has several pieces, one a
+    // line; so have several selections. The functions above see only its main piece, the one typing
+    // replaces.
+    bool columnSelection() const;
+    // The pieces as (start, length), top to bottom; an ordinary selection is one.
+    std::vector<std::pair<int64_t, int64_t>> selectionPieces() const;
+    // Replaces each piece with the text of the same index (line breaks converted
+    // to CR LF), in one undo step. When every text is as long as its piece the
+    // selection stays as it was; otherwise the caret ends after the first
+    // piece's new text.
+    void replacePieces(const std::vector<std::string>& texts);
 
     // The caret: the line holding the upper end of the selection, and that end's
     // byte distance from the start of its line.
@@ -83,9 +97,11 @@ public:
     // clamped to the text. Costs in proportion to the distance it walks.
     int64_t positionAfterCharacters(int64_t from, int64_t count) const;
 
-    // First match in [from, to), or -1.
+    // First match in [from, to), or -1; `end`, when given, receives where it
+    // ends. Case-blind, a UTF-8 text folds every letter as Qt does, an 8-bit
+    // one the Latin-1 letters.
     int64_t findText(std::string_view what, int64_t from, int64_t to, bool matchCase,
-                     bool wholeWord) const;
+                     bool wholeWord, int64_t* end = nullptr) const;
 
     bool canUndoNow() const;
     void undoLast();
@@ -102,6 +118,8 @@ public:
     bool lineNumbers() const { return m_lineNumbers; }
     int lineNumberDigits() const { return m_numberDigits; }
     void setBraceMatch(bool on);
+    // Setting or removing a lexer resets the styles: the look is set up again.
+    void setLexer(QsciLexer* lexer = nullptr) override;
     void setWrapping(bool on);
     bool wrapping() const { return m_wrapping; }
 
@@ -145,6 +163,9 @@ private:
     void appendRaw(std::string_view bytes);
     void applyDocumentSettings(bool utf8);
     int64_t normalisePosition(int64_t position) const;
+    std::pair<int64_t, int64_t> mainPiece() const;
+    int64_t findFolded(std::string_view what, int64_t from, int64_t to, bool wholeWord,
+                       int64_t* end) const;
     void applyStyle();
     void refillStrikeout();
     void updateNumberMargin();
@@ -160,6 +181,10 @@ private:
     bool m_changePending = false;
     bool m_contentChanged = false;
     bool m_heldCr = false;
+    // The program moved the caret: the column that Up and Down keep is taken
+    // from it at the next key. Taking it at once would lay out the caret's
+    // line, seconds for a line of megabytes.
+    bool m_chooseCaretX = false;
     void* m_previousDocument = nullptr;
 };
 

@@ -22,11 +22,16 @@ bool deleteFile(const std::string& path);
 // Whole-file read as bytes; false with the system's reason on failure.
 bool readWholeFile(const std::string& path, std::string& out, QString* reason = nullptr);
 // Writes through a temporary file and a rename, so a failure leaves the old
-// file whole; keeps permissions and follows symlinks.
+// file whole; keeps permissions, owner and group and follows symlinks. A file
+// with other hard links, or in a folder where no new file can be made, is
+// written in place behind a copy of its old bytes. Devices, pipes and sockets
+// are refused and left as they are.
 bool writeWholeFile(const std::string& path, std::string_view bytes, QString* reason = nullptr);
 // The same for a file made of pieces, written one after the other.
 bool writeWholeFile(const std::string& path, const std::vector<std::string_view>& pieces,
                     QString* reason = nullptr);
+// An existing device, pipe or socket, after following symlinks.
+bool isSpecialFile(const std::string& path);
 // The short (8.3) form of a path on systems that have one; unchanged elsewhere.
 std::string shortPathOf(const std::string& path);
 // Compares two paths the way the platform's file system does.

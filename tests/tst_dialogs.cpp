@@ -83,7 +83,8 @@ void DialogsTest::noticeShowsOnlyWhatever() {
         for (QPushButton* b : w->findChildren<QPushButton*>())
             if (!b->isHidden())
                 shown << b->text();
-        focused = QApplication::focusWidget();
+        // The window's own focus child: the window may not be active yet on a busy machine.
+        focused = w->focusWidget();
         QTest::keyClick(w, Qt::Key_Return);
     });
     main->alert("unable to work with blocks bigger than 32k");

@@ -73,6 +73,9 @@ private slots:
     void transformInEditor_data();
     void transformInEditor();
     void transformsChain();
+    void columnTransform_data();
+    void columnTransform();
+    void columnBlockLimit();
     void sortCollated_data();
     void sortCollated();
     void sortFoldsCaseBeyondAscii_data();
@@ -86,13 +89,21 @@ private slots:
     void writeOut_data();
     void writeOut();
     void writeOutUnwritable();
+    void columnReadIn_data();
+    void columnReadIn();
+    void columnWriteOut_data();
+    void columnWriteOut();
 
     void findNextWraps();
+    void findNextSetsUpDownColumn();
     void findClickTakesTheSelection();
     void replaceOnlyOnExactSelection();
+    void columnFindAndReplace();
     void replaceAllFromTheStart();
     void replaceAllSameAsOneByOne_data();
     void replaceAllSameAsOneByOne();
+    void replaceAllFoldsTheDocumentsLetters_data();
+    void replaceAllFoldsTheDocumentsLetters();
 
     void wrapFlip();
     void fontApplyThenCancel();
@@ -102,6 +113,7 @@ private slots:
 
 private:
     void setDocument(const std::string& bytes, int64_t start = 0, int64_t length = 0);
+    void runCommand(const QString& command);
 
     std::unique_ptr<QWidget> m_window;
     EditorControl* m_text = nullptr;
@@ -197,6 +209,14 @@ void TestEditingTools::transformInEditor_data() {
                                       << "b\r\na\r\nc"s << 0 << 6 << "a\r\nb\r\nc"s << 6;
 }
 
+void TestEditingTools::runCommand(const QString& command) {
+    const std::map<QString, void (EditingTools::*)()> commands = {
+        {"sort", &EditingTools::sortblockClick}, {"upper", &EditingTools::toupperClick},
+        {"lower", &EditingTools::tolowerClick},  {"strip", &EditingTools::stripblankClick},
+        {"indent", &EditingTools::indentClick},  {"unindent", &EditingTools::unindentClick}};
+    (m_tools.get()->*commands.at(command))();
+}
+
 void TestEditingTools::transformInEditor() {
     QFETCH(QString, command);
     QFETCH(std::string, document);
@@ -208,11 +228,7 @@ void TestEditingTools::transformInEditor() {
     int changes = 0;
     connect(m_text, &EditorControl::changed, this, [&changes] { ++changes; });
 
-    const std::map<QString, void (EditingTools::*)()> commands = {
-        {"sort", &EditingTools::sortblockClick}, {"upper", &EditingTools::toupperClick},
-        {"lower", &EditingTools::tolowerClick},  {"strip", &EditingTools::stripblankClick},
-        {"indent", &EditingTools::indentClick},  {"unindent", &EditingTools::unindentClick}};
-    (m_tools.get()->*commands.at(command))();
+    runCommand(command);
 
     QCOMPARE(m_text->wholeText(), result);
     QCOMPARE(m_text->selStart(), int64_t(start));
@@ -238,6 +254,98 @@ void TestEditingTools::transformsChain() {
     QCOMPARE(m_text->selLength(), int64_t(8));
     m_tools->undoClick();
     QCOMPARE(m_text->wholeText(), " a\r\n b\r\n"s);
+}
+
+void TestEditingTools::columnTransform_data() {
+    // The column is made with the keys from `start`; `columns` and `lines` as
+    // in testsupport::selectColumn. The line commands leave the lines they
+    // changed selected (resultLength); the case commands keep the column
+    // (resultLength -1).
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<std::string>("document");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<std::string>("result");
+    QTest::addColumn<int>("resultLength");
+
+    QTest::newRow("upper, the columns only")
+        << "upper"
+        << "one\r\ntwo\r\nsix\r\nend"s << 1 << 2 << 2 << "oNE\r\ntWO\r\nsIX\r\nend"s << -1;
+    QTest::newRow("lower, column made up and left")
+        << "lower"
+        << "ONE\r\nTWO\r\nSIX\r\nEND"s << 13 << -2 << -2 << "One\r\nTwo\r\nSix\r\nEND"s << -1;
+    QTest::newRow("upper over a short line")
+        << "upper"
+        << "one\r\nt\r\nsix\r\nend"s << 1 << 2 << 2 << "oNE\r\nt\r\nsIX\r\nend"s << -1;
+    QTest::newRow("upper, column without width")
+        << "upper"
+        << "one\r\ntwo\r\nsix"s << 1 << 0 << 2 << "one\r\ntwo\r\nsix"s << -1;
+    QTest::newRow("sort, whole lines")
+        << "sort"
+        << "two\r\nsix\r\none\r\nend"s << 1 << 2 << 2 << "one\r\nsix\r\ntwo\r\nend"s << 15;
+    QTest::newRow("sort, down to the last line")
+        << "sort"
+        << "two\r\nsix\r\none"s << 1 << 2 << 2 << "one\r\nsix\r\ntwo"s << 13;
+    QTest::newRow("strip, whole lines")
+        << "strip"
+        << "one\r\n  \r\nsix\r\nend"s << 1 << 2 << 2 << "one\r\nsix\r\nend"s << 10;
+    QTest::newRow("indent, whole lines")
+        << "indent"
+        << "one\r\ntwo\r\nsix\r\nend"s << 1 << 2 << 2 << " one\r\n two\r\n six\r\nend"s << 18;
+    QTest::newRow("indent, column without width")
+        << "indent"
+        << "one\r\ntwo\r\nsix\r\nend"s << 1 << 0 << 1 << " one\r\n two\r\nsix\r\nend"s << 12;
+    QTest::newRow("unindent, whole lines")
+        << "unindent"
+        << "  one\r\n two\r\n  six\r\nend"s << 2 << 1 << 2 << " one\r\ntwo\r\n six\r\nend"s << 17;
+}
+
+void TestEditingTools::columnTransform() {
+    QFETCH(QString, command);
+    QFETCH(std::string, document);
+    QFETCH(int, start);
+    QFETCH(int, columns);
+    QFETCH(int, lines);
+    QFETCH(std::string, result);
+    QFETCH(int, resultLength);
+    setDocument(document);
+    testsupport::selectColumn(*m_text, start, columns, lines);
+    QVERIFY(m_text->columnSelection());
+    const auto pieces = m_text->selectionPieces();
+
+    runCommand(command);
+    QVERIFY(m_alerts.empty());
+    QCOMPARE(m_text->wholeText(), result);
+    if (resultLength < 0) {
+        QCOMPARE(m_text->selectionPieces(), pieces);
+    } else {
+        QVERIFY(!m_text->columnSelection());
+        QCOMPARE(m_text->selStart(), int64_t(0));
+        QCOMPARE(m_text->selLength(), int64_t(resultLength));
+    }
+    if (result == document) {
+        QVERIFY(!m_text->canUndoNow());
+    } else {
+        m_tools->undoClick();
+        QCOMPARE(m_text->wholeText(), document);
+    }
+}
+
+void TestEditingTools::columnBlockLimit() {
+    // Three short pieces of lines that are too long for a block together.
+    const std::string line(11000, 'x');
+    const std::string doc = line + "\r\n" + line + "\r\n" + line;
+    setDocument(doc);
+    testsupport::selectColumn(*m_text, 0, 1, 2);
+    const auto pieces = m_text->selectionPieces();
+    m_tools->indentClick();
+    QCOMPARE(m_alerts, std::vector<std::string>{"unable to work with blocks bigger than 32k"});
+    QCOMPARE(m_text->wholeText(), doc);
+    QCOMPARE(m_text->selectionPieces(), pieces);
+    m_tools->toupperClick();
+    QCOMPARE(m_alerts.size(), size_t(1));
+    QCOMPARE(m_text->rangeText(0, 2), "Xx"s);
 }
 
 void TestEditingTools::sortCollated_data() {
@@ -404,6 +512,56 @@ void TestEditingTools::writeOut() {
     QVERIFY(!m_text->canUndoNow());
 }
 
+void TestEditingTools::columnReadIn_data() {
+    // The pieces go and the block goes in where the first one was.
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<std::string>("result");
+    QTest::newRow("column of two characters") << 2 << "oA\r\nB\r\n\r\nt\r\ns\r\nend"s;
+    QTest::newRow("column without width") << 0 << "oA\r\nB\r\nne\r\ntwo\r\nsix\r\nend"s;
+}
+
+void TestEditingTools::columnReadIn() {
+    QFETCH(int, columns);
+    QFETCH(std::string, result);
+    const std::string doc = "one\r\ntwo\r\nsix\r\nend";
+    const std::string path = testsupport::writeFile(*m_dir, "block.txt", "A\nB");
+    setDocument(doc);
+    testsupport::selectColumn(*m_text, 1, columns, 2);
+    chooseFile(path);
+    m_tools->readblockClick();
+    QCOMPARE(m_text->wholeText(), result);
+    QCOMPARE(m_text->selStart(), int64_t(1));
+    QCOMPARE(m_text->selLength(), int64_t(6));
+    m_tools->undoClick();
+    QCOMPARE(m_text->wholeText(), doc);
+}
+
+void TestEditingTools::columnWriteOut_data() {
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<std::string>("written");
+    // Pieces one to a line, as a block file always ends with a line break.
+    QTest::newRow("column of two characters") << 1 << 2 << "ne\r\n\r\nix\r\n"s;
+    QTest::newRow("column made leftwards") << 3 << -2 << "ne\r\n\r\nix\r\n"s;
+    QTest::newRow("column without width") << 1 << 0 << "\r\n\r\n\r\n"s;
+}
+
+void TestEditingTools::columnWriteOut() {
+    QFETCH(int, start);
+    QFETCH(int, columns);
+    QFETCH(std::string, written);
+    const std::string doc = "one\r\nt\r\nsix\r\nend";
+    const std::string path = testsupport::writeFile(*m_dir, "out.txt", "old contents");
+    setDocument(doc);
+    testsupport::selectColumn(*m_text, start, columns, 2);
+    const auto pieces = m_text->selectionPieces();
+    chooseFile(path);
+    m_tools->writeblockClick();
+    QCOMPARE(testsupport::readFile(path), written);
+    QCOMPARE(m_text->wholeText(), doc);
+    QCOMPARE(m_text->selectionPieces(), pieces);
+}
+
 void TestEditingTools::writeOutUnwritable() {
     QVERIFY(QDir(m_dir->path()).mkdir("sub"));
     const std::string dir = QFile::encodeName(m_dir->filePath("sub")).toStdString();
@@ -439,6 +597,18 @@ void TestEditingTools::findNextWraps() {
     QCOMPARE(m_text->selStart(), int64_t(11));
     m_tools->finderFind();
     QCOMPARE(m_text->selStart(), int64_t(5));
+}
+
+void TestEditingTools::findNextSetsUpDownColumn() {
+    setDocument("abcdefgh\r\nij\r\nklmnopqr\r\nstuvwxyz");
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(m_text, Qt::Key_Right);
+    m_tools->finder().findEdit->setText("lm");
+    m_tools->finderFind();
+    QCOMPARE(m_text->caretColumn(), 3);
+    QTest::keyClick(m_text, Qt::Key_Down);
+    QCOMPARE(m_text->caretLine(), 3);
+    QCOMPARE(m_text->caretColumn(), 3);
 }
 
 void TestEditingTools::findClickTakesTheSelection() {
@@ -480,6 +650,32 @@ void TestEditingTools::replaceOnlyOnExactSelection() {
     QCOMPARE(m_text->wholeText(), "Word X"s);
 }
 
+void TestEditingTools::columnFindAndReplace() {
+    // The find text is the first piece that holds text; replace changes each
+    // piece that is the find text.
+    const std::string doc = "ab\r\nb foo\r\nc fox\r\nd foo\r\nfoo";
+    setDocument(doc);
+    testsupport::selectColumn(*m_text, 2, 3, 3);
+    QCOMPARE(m_text->selectionPieces().size(), size_t(4));
+    FindReplaceDialog& finder = m_tools->finder();
+    m_tools->findClick();
+    QCOMPARE(finder.findText(), QString("foo"));
+    finder.replaceEdit->setText("bar\n");
+    finder.replaceButton->click();
+    QCOMPARE(m_text->wholeText(), "ab\r\nb bar\r\n\r\nc fox\r\nd bar\r\n\r\nfoo"s);
+    // The caret after the last replacement, so find next goes on from there.
+    QCOMPARE(m_text->selStart(), int64_t(27));
+    QCOMPARE(m_text->selLength(), int64_t(0));
+    m_tools->undoClick();
+    QCOMPARE(m_text->wholeText(), doc);
+
+    // No piece is the find text: nothing changes.
+    testsupport::selectColumn(*m_text, 5, 2, 2);
+    finder.replaceButton->click();
+    QCOMPARE(m_text->wholeText(), doc);
+    QVERIFY(m_text->columnSelection());
+}
+
 void TestEditingTools::replaceAllFromTheStart() {
     setDocument("cat a cat\r\ncat", 12, 2);
     FindReplaceDialog& finder = m_tools->finder();
@@ -495,6 +691,42 @@ void TestEditingTools::replaceAllFromTheStart() {
     // One undo step.
     m_tools->undoClick();
     QCOMPARE(m_text->wholeText(), "cat a cat\r\ncat"s);
+}
+
+void TestEditingTools::replaceAllFoldsTheDocumentsLetters_data() {
+    QTest::addColumn<std::string>("document");
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<QString>("replace");
+    QTest::addColumn<std::string>("result");
+    // An 8-bit document is one that is not UTF-8.
+    QTest::newRow("UTF-8") << "\xc3\xa9 \xc3\x89 e"s << QString("É") << QString("ê")
+                           << "\xc3\xaa \xc3\xaa e"s;
+    QTest::newRow("8-bit") << "\xe9 \xc9 e"s << QString("É") << QString("ê") << "\xea \xea e"s;
+    QTest::newRow("8-bit, find text it cannot hold")
+        << "a?b \xe9"s << QString("€") << QString("x") << "a?b \xe9"s;
+    QTest::newRow("8-bit, replace text it cannot hold")
+        << "a?b \xe9"s << QString("?") << QString("€") << "a?b \xe9"s;
+    QTest::newRow("UTF-8, the euro sign")
+        << "\xe2\x82\xac?"s << QString("€") << QString("?") << "??"s;
+}
+
+void TestEditingTools::replaceAllFoldsTheDocumentsLetters() {
+    QFETCH(std::string, document);
+    QFETCH(QString, find);
+    QFETCH(QString, replace);
+    QFETCH(std::string, result);
+    setDocument(document);
+    FindReplaceDialog& finder = m_tools->finder();
+    finder.findEdit->setText(find);
+    finder.replaceEdit->setText(replace);
+    finder.replaceAllButton->click();
+    QCOMPARE(m_text->wholeText(), result);
+    if (result == document) {
+        // Find next finds nothing either when it cannot be written.
+        m_text->selectRange(0, 0);
+        finder.findNextButton->click();
+        QCOMPARE(m_text->selLength() > 0, find == "?");
+    }
 }
 
 void TestEditingTools::replaceAllSameAsOneByOne_data() {
@@ -534,6 +766,10 @@ void TestEditingTools::replaceAllSameAsOneByOne_data() {
     QTest::newRow("UTF-8, Kelvin sign folds to k") << "k \xe2\x84\xaa K k"s
                                                    << "k"s
                                                    << "m"s << false << false;
+    QTest::newRow("UTF-8, whole words with letters beyond ASCII")
+        << "\xe2\x84\xaa-k-k k_ \xc3\xa9s-\xc3\x89S"s
+        << "k-"s
+        << "m"s << false << true;
     QTest::newRow("8-bit, bytes above 127") << "\xe9t\xe9 \xc9T\xc9"s
                                             << "\xe9t\xe9"s
                                             << "x"s << false << false;

@@ -1,4 +1,6 @@
+#include "edit/verdiganlexer.h"
 #include "platform/editorcontrol.h"
+#include "support/testsupport.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -7,6 +9,52 @@ namespace {
 std::string bytesOf(const QByteArray& a) {
     return std::string(a.constData(), size_t(a.size()));
 }
+
+using B = QsciScintillaBase;
+
+QColor styleBack(const EditorControl& e, int style) {
+    const long c = e.SendScintilla(B::SCI_STYLEGETBACK, static_cast<unsigned long>(style));
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+// How far apart two colours are, channel by channel.
+int distance(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+           std::abs(a.blue() - b.blue());
+}
+
+// The colour that fills most of the character cell at a position, as drawn.
+QColor drawnBackground(EditorControl& e, int64_t position) {
+    const QImage shot = e.viewport()->grab().toImage();
+    const auto at = [&](int msg, int64_t pos) {
+        return int(e.SendScintilla(msg, 0ul, static_cast<long>(pos)));
+    };
+    const QRect cell(
+        QPoint(at(B::SCI_POINTXFROMPOSITION, position), at(B::SCI_POINTYFROMPOSITION, position)),
+        QPoint(at(B::SCI_POINTXFROMPOSITION, position + 1) - 1,
+               at(B::SCI_POINTYFROMPOSITION, position) +
+                   int(e.SendScintilla(B::SCI_TEXTHEIGHT, 0ul)) - 1));
+    QHash<QRgb, int> counts;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            ++counts[shot.pixel(x, y)];
+    QRgb most = 0;
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it.value() > counts.value(most))
+            most = it.key();
+    return QColor(most);
+}
+// An editor whose lexer follows its look, as the main window wires it.
+struct LexedEditor {
+    EditorControl editor;
+    VerdiganLexer lexer{[this] { return lexerBaseOf(editor); }};
+    LexedEditor() {
+        QObject::connect(&editor, &EditorControl::lookChanged, &lexer, [this] {
+            if (editor.lexer())
+                lexer.refreshStyles();
+        });
+    }
+};
 } // namespace
 
 class EditorControlTest : public QObject {
@@ -24,12 +72,22 @@ private slots:
     void replaceSelectionConvertsBreaksAndKeepsNul();
     void findFlags_data();
     void findFlags();
+    void caseBlindFindFolds_data();
+    void caseBlindFindFolds();
+    void braceStylesStandOut_data();
+    void braceStylesStandOut();
+    void bracesAreDrawn_data();
+    void bracesAreDrawn();
     void undoAfterLoadDoesNothing();
     void changeEventsAreSynchronous();
     void tabTypesATabOverAMultiLineSelection();
     void undoStepGroupsEdits();
     void fontKeepsChosenValues();
     void numberMarginWidens();
+    void programMoveSetsUpDownColumn_data();
+    void programMoveSetsUpDownColumn();
+    void columnSelectionPieces_data();
+    void columnSelectionPieces();
 };
 
 void EditorControlTest::loadKeepsBytes_data() {
@@ -234,6 +292,165 @@ void EditorControlTest::findFlags() {
     QCOMPARE(editor.findText("", 0, editor.textLength(), false, false), int64_t(-1));
 }
 
+void EditorControlTest::caseBlindFindFolds_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("find");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<qint64>("end");
+    // Texts that are not UTF-8 are shown as 8-bit (Latin-1).
+    QTest::newRow("UTF-8 e acute") << QByteArray("x \xc3\x89") << QByteArray("\xc3\xa9") << false
+                                   << false << qint64(2) << qint64(4);
+    QTest::newRow("UTF-8 match case") << QByteArray("\xc3\x89 \xc3\xa9") << QByteArray("\xc3\xa9")
+                                      << true << false << qint64(3) << qint64(5);
+    QTest::newRow("UTF-8 final sigma") << QByteArray("x \xce\xa3") << QByteArray("\xcf\x82")
+                                       << false << false << qint64(2) << qint64(4);
+    QTest::newRow("UTF-8 k finds the Kelvin sign")
+        << QByteArray("x \xe2\x84\xaa") << QByteArray("k") << false << false << qint64(2)
+        << qint64(5);
+    QTest::newRow("UTF-8 the Kelvin sign finds K")
+        << QByteArray("x K") << QByteArray("\xe2\x84\xaa") << false << false << qint64(2)
+        << qint64(3);
+    QTest::newRow("UTF-8 sharp s is not ss")
+        << QByteArray("SS") << QByteArray("\xc3\x9f") << false << false << qint64(-1) << qint64(-1);
+    QTest::newRow("UTF-8 whole word")
+        << QByteArray("\xc3\xa9t\xc3\xa9s \xc3\xa9t\xc3\xa9") << QByteArray("\xc3\x89T\xc3\x89")
+        << false << true << qint64(7) << qint64(12);
+    QTest::newRow("UTF-8 whole word with an s")
+        << QByteArray("sets set") << QByteArray("SET") << false << true << qint64(5) << qint64(8);
+    QTest::newRow("UTF-8 not inside a word")
+        << QByteArray("\xc3\xa9t\xc3\xa9s") << QByteArray("T\xc3\x89") << false << true
+        << qint64(-1) << qint64(-1);
+    QTest::newRow("8-bit e acute")
+        << QByteArray("x \xc9") << QByteArray("\xe9") << false << false << qint64(2) << qint64(3);
+    QTest::newRow("8-bit thorn") << QByteArray("x \xfe") << QByteArray("\xde") << false << false
+                                 << qint64(2) << qint64(3);
+    QTest::newRow("8-bit times is not divide")
+        << QByteArray("x \xf7") << QByteArray("\xd7") << false << false << qint64(-1) << qint64(-1);
+    QTest::newRow("8-bit match case")
+        << QByteArray("\xc9 \xe9") << QByteArray("\xe9") << true << false << qint64(2) << qint64(3);
+    QTest::newRow("8-bit whole word")
+        << QByteArray("\xc9t\xc9s \xe9t\xe9") << QByteArray("\xe9t\xe9") << false << true
+        << qint64(5) << qint64(8);
+}
+
+void EditorControlTest::caseBlindFindFolds() {
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, find);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, wholeWord);
+    QFETCH(qint64, start);
+    QFETCH(qint64, end);
+    EditorControl editor;
+    editor.loadText(bytesOf(text));
+    int64_t matchEnd = -1;
+    QCOMPARE(qint64(editor.findText(bytesOf(find), 0, editor.textLength(), matchCase, wholeWord,
+                                    &matchEnd)),
+             start);
+    if (start >= 0)
+        QCOMPARE(qint64(matchEnd), end);
+}
+
+void EditorControlTest::braceStylesStandOut_data() {
+    QTest::addColumn<int>("background");
+    QTest::addColumn<bool>("highlighting");
+    QTest::newRow("white") << 0xFFFFFF << false;
+    QTest::newRow("white, highlighted") << 0xFFFFFF << true;
+    QTest::newRow("black") << 0x000000 << false;
+    QTest::newRow("dark blue, highlighted") << 0x400000 << true;
+    // Papers of the colours the highlights lean towards.
+    QTest::newRow("sky blue") << 0xFF9600 << false;
+    QTest::newRow("red") << 0x0000FF << true;
+}
+
+void EditorControlTest::braceStylesStandOut() {
+    QFETCH(int, background);
+    QFETCH(bool, highlighting);
+    LexedEditor fixture;
+    EditorControl& editor = fixture.editor;
+    VerdiganLexer& lexer = fixture.lexer;
+    // Both brace backgrounds stand out from the paper and from each other.
+    const auto standOut = [&] {
+        const QColor paper = styleBack(editor, B::STYLE_DEFAULT);
+        const QColor matched = styleBack(editor, B::STYLE_BRACELIGHT);
+        const QColor unmatched = styleBack(editor, B::STYLE_BRACEBAD);
+        return distance(matched, paper) >= 96 && distance(unmatched, paper) >= 96 &&
+               distance(matched, unmatched) >= 48;
+    };
+    editor.setBackgroundColour(background);
+    QVERIFY2(standOut(), "background");
+    if (highlighting) {
+        editor.setLexer(&lexer);
+        QVERIFY2(standOut(), "lexer set");
+    }
+    EditorFont font = editor.editorFont();
+    font.size = 14;
+    font.color = 0x808080;
+    editor.setEditorFont(font);
+    QVERIFY2(standOut(), "font");
+    editor.setLexer(nullptr);
+    QVERIFY2(standOut(), "lexer removed");
+}
+
+void EditorControlTest::bracesAreDrawn_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("background");
+    QTest::addColumn<bool>("highlighting");
+    QTest::addColumn<bool>("braceMatch");
+    QTest::addColumn<QList<int>>("braces");
+    QTest::addColumn<int>("style");
+    const int none = B::STYLE_DEFAULT;
+    QTest::newRow("matched, after the caret")
+        << QByteArray("x(ab)") << 1 << 0xFFFFFF << false << true << QList<int>{1, 4}
+        << int(B::STYLE_BRACELIGHT);
+    QTest::newRow("matched, before the caret, highlighted, dark")
+        << QByteArray("(a]b)") << 5 << 0x202020 << true << true << QList<int>{0, 4}
+        << int(B::STYLE_BRACELIGHT);
+    QTest::newRow("unmatched") << QByteArray("(ab") << 1 << 0xFFFFFF << true << true
+                               << QList<int>{0} << int(B::STYLE_BRACEBAD);
+    QTest::newRow("no brace at the caret")
+        << QByteArray("(ab)") << 2 << 0xFFFFFF << false << true << QList<int>{0, 3} << none;
+    QTest::newRow("matching off") << QByteArray("(ab)") << 1 << 0x202020 << true << false
+                                  << QList<int>{0, 3} << none;
+}
+
+void EditorControlTest::bracesAreDrawn() {
+    QFETCH(QByteArray, text);
+    QFETCH(int, caret);
+    QFETCH(int, background);
+    QFETCH(bool, highlighting);
+    QFETCH(bool, braceMatch);
+    QFETCH(QList<int>, braces);
+    QFETCH(int, style);
+    LexedEditor fixture;
+    EditorControl& editor = fixture.editor;
+    VerdiganLexer& lexer = fixture.lexer;
+    editor.resize(400, 200);
+    editor.setBackgroundColour(background);
+    if (highlighting)
+        editor.setLexer(&lexer);
+    editor.setBraceMatch(braceMatch);
+    editor.loadText(bytesOf(text));
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.setSelStart(caret);
+    // The component looks for braces while it paints, then paints them.
+    const QColor paper = styleBack(editor, B::STYLE_DEFAULT);
+    if (style == B::STYLE_DEFAULT) {
+        drawnBackground(editor, braces.front());
+        QCoreApplication::processEvents();
+    } else {
+        QTRY_VERIFY(drawnBackground(editor, braces.front()) != paper);
+    }
+    for (const int at : braces)
+        QCOMPARE(drawnBackground(editor, at), styleBack(editor, style));
+    // The character between the braces keeps the paper.
+    QCOMPARE(drawnBackground(editor, braces.front() + (caret == braces.front() + 1 ? 2 : 1)),
+             paper);
+}
+
 void EditorControlTest::undoAfterLoadDoesNothing() {
     EditorControl editor;
     editor.loadText("loaded");
@@ -317,6 +534,98 @@ void EditorControlTest::numberMarginWidens() {
     QVERIFY(int(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0ul)) < wide);
     editor.setLineNumbers(false);
     QCOMPARE(int(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0ul)), 0);
+}
+
+void EditorControlTest::programMoveSetsUpDownColumn_data() {
+    // Each move is made with the caret at column 6 of line 0, where keys put it.
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::newRow("caret placed") << "place" << 3 << 0;
+    QTest::newRow("range selected") << "select" << 3 << 3;
+    QTest::newRow("text replaced") << "replace" << 3 << 2;
+    QTest::newRow("text loaded") << "load" << 1 << 0;
+}
+
+void EditorControlTest::programMoveSetsUpDownColumn() {
+    QFETCH(QString, move);
+    const std::string text = "abcdefgh\r\nijklmnop\r\nqrstuvwx\r\nyz012345\r\n";
+    EditorControl editor;
+    editor.show();
+    editor.loadText(text);
+    editor.setSelStart(0);
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(&editor, Qt::Key_Right);
+    QCOMPARE(editor.caretColumn(), 6);
+
+    const int64_t line2 = editor.lineStart(2);
+    if (move == "place")
+        editor.setSelStart(line2);
+    else if (move == "select")
+        editor.selectRange(line2 + 1, 2);
+    else if (move == "replace")
+        editor.replaceSelection("\n\nZZ"); // the caret ends at column 2 of line 2
+    else
+        editor.loadText(text);
+    QTest::keyClick(&editor, Qt::Key_Down);
+    QTEST(editor.caretLine(), "line");
+    QTEST(editor.caretColumn(), "column");
+}
+
+void EditorControlTest::columnSelectionPieces_data() {
+    // A column of two characters over three lines, made with the keys either
+    // way round, or the same pieces as three selections.
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("mainStart");
+    QTest::newRow("made down and right") << 1 << 2 << 2 << 11;
+    QTest::newRow("made up and left") << 13 << -2 << -2 << 1;
+    QTest::newRow("three selections") << -1 << 0 << 0 << 11;
+}
+
+void EditorControlTest::columnSelectionPieces() {
+    QFETCH(int, start);
+    QFETCH(int, columns);
+    QFETCH(int, lines);
+    QFETCH(int, mainStart);
+    using Pieces = std::vector<std::pair<int64_t, int64_t>>;
+    EditorControl editor;
+    editor.show();
+    editor.loadText("one\r\ntwo\r\nsix\r\nend");
+    if (start >= 0) {
+        testsupport::selectColumn(editor, start, columns, lines);
+    } else {
+        editor.SendScintilla(QsciScintillaBase::SCI_SETSELECTION, 3ul, 1l);
+        editor.SendScintilla(QsciScintillaBase::SCI_ADDSELECTION, 13ul, 11l);
+        editor.SendScintilla(QsciScintillaBase::SCI_ADDSELECTION, 8ul, 6l);
+        editor.SendScintilla(QsciScintillaBase::SCI_SETMAINSELECTION, 1ul);
+    }
+    QVERIFY(editor.columnSelection());
+    const Pieces pieces = {{1, 2}, {6, 2}, {11, 2}};
+    QCOMPARE(editor.selectionPieces(), pieces);
+    // The single range is the main piece, the one typing replaces, and what
+    // replaceSelection replaces is what selectedText read.
+    QCOMPARE(editor.selStart(), int64_t(mainStart));
+    QCOMPARE(editor.selLength(), int64_t(2));
+    QCOMPARE(editor.selectedText(), editor.rangeText(mainStart, mainStart + 2));
+
+    // Texts of the same lengths keep the column.
+    editor.replacePieces({"NE", "WO", "IX"});
+    QCOMPARE(editor.wholeText(), std::string("oNE\r\ntWO\r\nsIX\r\nend"));
+    QCOMPARE(editor.selectionPieces(), pieces);
+    QCOMPARE(editor.selStart(), int64_t(mainStart));
+    // Other lengths leave the caret after the first piece's new text.
+    editor.replacePieces({"", "a\nb", "IX"});
+    QCOMPARE(editor.wholeText(), std::string("o\r\nta\r\nb\r\nsIX\r\nend"));
+    QVERIFY(!editor.columnSelection());
+    QCOMPARE(editor.selStart(), int64_t(1));
+    QCOMPARE(editor.selLength(), int64_t(0));
+    // Each replacement is one undo step.
+    editor.undoLast();
+    QCOMPARE(editor.wholeText(), std::string("oNE\r\ntWO\r\nsIX\r\nend"));
+    editor.undoLast();
+    QCOMPARE(editor.wholeText(), std::string("one\r\ntwo\r\nsix\r\nend"));
 }
 
 QTEST_MAIN(EditorControlTest)

@@ -147,6 +147,8 @@ private slots:
     void failedSaveKeepsTheDisk();
     void settingsAtExitCannotBeWritten_data();
     void settingsAtExitCannotBeWritten();
+    void settingsFileIsAPipe_data();
+    void settingsFileIsAPipe();
     void blockWriteOutOntoAFullDisk();
     void saveAsOntoADirectory();
     void readOnlyFileAndDirectory();
@@ -324,6 +326,44 @@ void FileFaultsTest::settingsAtExitCannotBeWritten() {
     // The editor still closes, and the old settings file is whole.
     QVERIFY(!m_main->isVisible());
     QCOMPARE(snapshot(disk), before);
+}
+
+void FileFaultsTest::settingsFileIsAPipe_data() {
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("pipe") << false;
+    QTest::newRow("symlink to a pipe") << true;
+}
+
+void FileFaultsTest::settingsFileIsAPipe() {
+    QFETCH(bool, throughLink);
+    // A device takes the same path as a pipe; /dev/null itself is tried
+    // where the whole-file write is tested.
+    const QString special = m_dir->filePath("pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(special).constData(), 0666), 0);
+    QString ini = special;
+    if (throughLink) {
+        ini = m_dir->filePath("scrivlet.ini");
+        QCOMPARE(
+            ::symlink(QFile::encodeName(special).constData(), QFile::encodeName(ini).constData()),
+            0);
+    }
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(special).constData(), &before), 0);
+
+    delete m_main;
+    m_main = createWindows({});
+    m_main->inipath = str(ini);
+    m_main->show();
+    // Pointed there to keep no settings: the editor closes without a word.
+    QString report;
+    acknowledgeReport(&report);
+    QVERIFY(m_main->close());
+    QCOMPARE(report, QString());
+    struct stat after {};
+    QCOMPARE(::stat(QFile::encodeName(special).constData(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_rdev, before.st_rdev);
 }
 
 void FileFaultsTest::blockWriteOutOntoAFullDisk() {

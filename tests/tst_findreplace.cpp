@@ -1,4 +1,5 @@
 // Find next, replace and replace all over a small in-memory editor.
+#include "core/casefold.h"
 #include "core/lines.h"
 #include "edit/findreplace.h"
 
@@ -12,8 +13,8 @@ Q_DECLARE_METATYPE(std::string)
 
 namespace {
 
-// An editor model with the editor control's rules: ASCII case folding, whole
-// words by character class, no caret between CR and LF.
+// An editor model with the editor control's rules for a UTF-8 text: Qt's
+// case folding, whole words by character class, no caret between CR and LF.
 class FakeEditor : public FindTarget {
 public:
     explicit FakeEditor(std::string text) : text(std::move(text)) {}
@@ -33,22 +34,37 @@ public:
         ++edits;
     }
     int64_t findText(std::string_view what, int64_t from, int64_t to, bool matchCase,
-                     bool wholeWord) const override {
+                     bool wholeWord, int64_t* end) const override {
         const int64_t n = int64_t(what.size());
         if (n == 0)
             return -1;
         to = std::min<int64_t>(to, int64_t(text.size()));
-        for (int64_t at = std::max<int64_t>(from, 0); at + n <= to; ++at) {
-            bool same = true;
-            for (int64_t i = 0; i < n && same; ++i)
-                same = matchCase ? text[size_t(at + i)] == what[size_t(i)]
-                                 : fold(text[size_t(at + i)]) == fold(what[size_t(i)]);
-            if (same && (!wholeWord || (wordStartAt(at) && wordEndAt(at + n))))
-                return at;
+        from = std::max<int64_t>(from, 0);
+        if (from >= to)
+            return -1;
+        const std::string_view range =
+            std::string_view(text).substr(size_t(from), size_t(to - from));
+        const auto isWord = [&](size_t s, size_t e) {
+            return !wholeWord || (wordStartAt(from + int64_t(s)) && wordEndAt(from + int64_t(e)));
+        };
+        if (!matchCase) {
+            const casefold::Pattern pattern(
+                what, true, [](char32_t c) -> char32_t { return QChar::toCaseFolded(c); });
+            const casefold::Match m = pattern.find(range, 0, isWord);
+            if (m.start == casefold::Pattern::npos)
+                return -1;
+            *end = from + int64_t(m.end);
+            return from + int64_t(m.start);
+        }
+        for (size_t at = range.find(what); at != std::string_view::npos;
+             at = range.find(what, at + 1)) {
+            if (isWord(at, at + size_t(n))) {
+                *end = from + int64_t(at) + n;
+                return from + int64_t(at);
+            }
         }
         return -1;
     }
-    bool foldsBeyondAscii() const override { return false; }
 
     std::string text;
     int64_t start = 0;
@@ -56,7 +72,6 @@ public:
     int edits = 0;
 
 private:
-    static char fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
     static int charClass(char c) {
         if (c == '\r' || c == '\n')
             return 0;
@@ -106,6 +121,9 @@ private slots:
     void findNextKeepsTheOnlyMatchSelected();
     void emptyFindTextFindsNothing();
     void replaceNeedsTheExactSelection();
+    void findNextSelectsAMatchOfAnotherLength();
+    void unwritableTextsChangeNothing_data();
+    void unwritableTextsChangeNothing();
     void replaceAll_data();
     void replaceAll();
 };
@@ -157,6 +175,42 @@ void TestFindReplace::replaceNeedsTheExactSelection() {
     // Nothing selected any more: a second press does nothing.
     QVERIFY(!findreplace::replaceSelected(e, options("word", "X")));
     QCOMPARE(e.text, "Word X"s);
+}
+
+void TestFindReplace::findNextSelectsAMatchOfAnotherLength() {
+    // KELVIN SIGN is three bytes and folds to "k".
+    FakeEditor e("a \xe2\x84\xaa b k");
+    QVERIFY(findreplace::findNext(e, options("k")));
+    QCOMPARE(e.start, 2);
+    QCOMPARE(e.length, 3);
+    QVERIFY(findreplace::findNext(e, options("\xe2\x84\xaa")));
+    QCOMPARE(e.start, 8);
+    QCOMPARE(e.length, 1);
+}
+
+void TestFindReplace::unwritableTextsChangeNothing_data() {
+    QTest::addColumn<bool>("findWritable");
+    QTest::addColumn<bool>("replaceWritable");
+    // The dialog's "?" stands for a character the document cannot hold.
+    QTest::newRow("find text") << false << true;
+    QTest::newRow("replace text") << true << false;
+}
+
+void TestFindReplace::unwritableTextsChangeNothing() {
+    QFETCH(bool, findWritable);
+    QFETCH(bool, replaceWritable);
+    FindOptions o = options("?", "?");
+    o.findWritable = findWritable;
+    o.replaceWritable = replaceWritable;
+    FakeEditor e("a?b?");
+    e.selectRange(0, 0);
+    QCOMPARE(findreplace::findNext(e, o), findWritable);
+    e.selectRange(1, 1);
+    QVERIFY(!findreplace::replaceSelected(e, o));
+    QCOMPARE(findreplace::replaceAll(e, o), int64_t(0));
+    QCOMPARE(findreplace::replaceAllOneByOne(e, o), int64_t(0));
+    QCOMPARE(e.text, "a?b?"s);
+    QCOMPARE(e.edits, 0);
 }
 
 void TestFindReplace::replaceAll_data() {
@@ -211,6 +265,28 @@ void TestFindReplace::replaceAll_data() {
         << "a\r\nb"s
         << "a\r"s
         << "c"s << false << false << "cb"s << 1;
+    QTest::newRow("letters beyond ASCII") << "\xc3\xa9 \xc3\x89 e"s
+                                          << "\xc3\x89"s
+                                          << "e"s << false << false << "e e e"s << 3;
+    QTest::newRow("a fold of another length") << "\xe2\x84\xaa"
+                                                 "elvin kelvin"s
+                                              << "kelvin"s
+                                              << "K"s << false << false << "K K"s << 3;
+    QTest::newRow("capital sharp s is sharp s") << "\xe1\xba\x9e \xc3\x9f"s
+                                                << "\xc3\x9f"s
+                                                << "ss"s << false << false << "ss ss"s << 5;
+    // One to one: a fold to two letters is left out.
+    QTest::newRow("sharp s is not double s") << "stra\xc3\x9f"
+                                                "e STRASSE"s
+                                             << "strasse"s
+                                             << "x"s << false << false
+                                             << "stra\xc3\x9f"
+                                                "e x"s
+                                             << 9;
+    QTest::newRow("whole word right after a fold of another length")
+        << "\xe2\x84\xaa-k-"s
+        << "k-"s
+        << "b"s << false << true << "bk-"s << 1;
     QTest::newRow("NUL bytes") << "\0x\0x"s
                                << "\0x"s
                                << "y"s << true << false << "yy"s << 2;

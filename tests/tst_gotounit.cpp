@@ -70,6 +70,8 @@ private slots:
     void dialogColumnIsTheStatusColumn_data();
     void dialogColumnIsTheStatusColumn();
     void dialogTarget();
+    void jumpSetsUpDownColumn_data();
+    void jumpSetsUpDownColumn();
 };
 
 void TestGotoUnit::jump_data() {
@@ -246,7 +248,7 @@ void TestGotoUnit::dialogPrefillsAndCloseBoxCancels() {
     testsupport::whenModalAppears([&](QWidget*) {
         QCOMPARE(box->linepos->text(), QString("3"));
         QCOMPARE(box->rowpos->text(), QString("1"));
-        QCOMPARE(QApplication::focusWidget(), box->linepos);
+        QCOMPARE(box->focusWidget(), box->linepos);
         QTest::keyClick(box->linepos, Qt::Key_Return);
     });
     analysis.gotolineClick();
@@ -315,6 +317,31 @@ void TestGotoUnit::dialogTarget() {
     QCOMPARE(column, -5);
     gotoTarget("2147483647", "0", line, column);
     QCOMPARE(line, 2147483646);
+}
+
+void TestGotoUnit::jumpSetsUpDownColumn_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("selectline");
+    QTest::addColumn<int>("downColumn");
+    QTest::newRow("go to line, row 0") << 0 << false << 0;
+    QTest::newRow("jump to a column") << 2 << false << 2;
+    QTest::newRow("jump that selects the line") << 0 << true << 3;
+}
+
+void TestGotoUnit::jumpSetsUpDownColumn() {
+    // Down after a jump keeps the column the jump gave, not the one before it.
+    QFETCH(int, column);
+    QFETCH(bool, selectline);
+    EditorControl text;
+    text.show();
+    text.loadText("abcdefgh\r\nijklmnop\r\nqrs\r\ntuvwxyz01\r\n");
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(&text, Qt::Key_Right);
+    jumptoline(text, NameValueList({"localdir=/doc/", "filename=a.vgs"}), column, 2, {},
+               selectline);
+    QTest::keyClick(&text, Qt::Key_Down);
+    QCOMPARE(text.caretLine(), 3);
+    QTEST(text.caretColumn(), "downColumn");
 }
 
 QTEST_MAIN(TestGotoUnit)

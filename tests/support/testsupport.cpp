@@ -1,5 +1,7 @@
 #include "support/testsupport.h"
 
+#include "platform/editorcontrol.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -106,6 +109,15 @@ std::string readFile(const std::string& path) {
     if (!f.open(QIODevice::ReadOnly))
         return "<unreadable>";
     return f.readAll().toStdString();
+}
+
+void selectColumn(EditorControl& editor, int64_t start, int columns, int lines) {
+    editor.setSelStart(start);
+    const Qt::KeyboardModifiers keys = Qt::AltModifier | Qt::ShiftModifier;
+    for (int i = 0; i < std::abs(lines); ++i)
+        QTest::keyClick(&editor, lines < 0 ? Qt::Key_Up : Qt::Key_Down, keys);
+    for (int i = 0; i < std::abs(columns); ++i)
+        QTest::keyClick(&editor, columns < 0 ? Qt::Key_Left : Qt::Key_Right, keys);
 }
 
 } // namespace testsupport

@@ -4,9 +4,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
+class EditorControl;
 class QTemporaryDir;
 
 namespace testsupport {
@@ -26,5 +28,9 @@ void closeWindow(QWidget* window);
 // Writes bytes to dir/name and returns the path.
 std::string writeFile(const QTemporaryDir& dir, const QString& name, const std::string& bytes);
 std::string readFile(const std::string& path);
+// Makes a column selection with the keys a user presses: the caret to `start`,
+// then Alt+Shift+Down (Up when negative) `lines` times and Alt+Shift+Right
+// (Left when negative) `columns` times.
+void selectColumn(EditorControl& editor, int64_t start, int columns, int lines);
 
 } // namespace testsupport
