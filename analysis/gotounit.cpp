@@ -31,7 +31,15 @@ void jumptoline(EditorControl& text, const NameValueList& cur, int32_t column, i
     int64_t target;
     if (line < lines) {
         const int64_t start = text.lineStart(line);
-        target = start + int64_t(column);
+        target = start;
+        // Columns count characters, the line break's two among them; the
+        // line is counted first, so that a long column walks no further.
+        if (column != 0) {
+            const int64_t next = text.lineStart(line + 1);
+            target = column < 0 || column < text.characterCount(start, next)
+                         ? text.positionAfterCharacters(start, column)
+                         : next;
+        }
         // A column that runs into a later line goes to the line's start
         // instead; column 0 and columns before it never do.
         if (column > 0 && text.lineAt(target) > line)
@@ -120,7 +128,7 @@ bool Tgotobox::eventFilter(QObject* watched, QEvent* event) {
 
 void Tgotobox::FormShow() {
     linepos->setText(QString::number(m_text.caretLine() + 1));
-    rowpos->setText(QString::number(m_text.caretColumn()));
+    rowpos->setText(QString::number(m_text.caretCharacterColumn()));
     linepos->setFocus();
     linepos->selectAll();
 }

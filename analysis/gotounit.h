@@ -12,7 +12,8 @@ class NameValueList;
 class QLineEdit;
 class QPushButton;
 
-// Moves the caret of `text` to `column` characters past the start of the 0-based
+// Moves the caret of `text` to `column` characters (EditorControl's character
+// columns, as the status line shows them) past the start of the 0-based
 // `line` and, with `selectline`, selects that line's text. Does nothing when
 // `docpath` is not empty and names another file than the open document
 // ("localdir" + "filename" in `cur`). A line past the end leaves the caret at

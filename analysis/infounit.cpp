@@ -245,12 +245,15 @@ void Tinfoform::scriptlistClick() {
         return;
     }
     const std::string declared = "(" + name + ")";
+    // A script defined under several IDs shows them all, one ", " between each two.
+    bool first = true;
     for (const std::string& line : m_lists.defines.lines()) {
         if (line.find(declared) == std::string::npos)
             continue;
         const std::string plain = withoutParentheses(line);
         const std::string id = beforeEquals(plain);
-        ids += id;
+        ids += first ? id : ", " + id;
+        first = false;
         if (plain.find(',') != std::string::npos && id != "autonumber" && id != "-1")
             ids = "ID conflict! " + plain;
     }

@@ -29,8 +29,7 @@ class IncludeFileAccess {
 public:
     virtual ~IncludeFileAccess() = default;
     // The path of the file `name` in `directory` (empty or ending in a
-    // separator): the exact name when it is there, else the one entry whose
-    // name matches ignoring ASCII case; empty when there is none.
+    // separator) by FixedNameSearch's rule; empty when there is none.
     virtual std::string findFile(const std::string& directory, const std::string& name) = 0;
     // Reads a file that exists into lines; false with the system's reason.
     // The text they view is kept until the next readLines or includesDone.

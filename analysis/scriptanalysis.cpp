@@ -28,9 +28,6 @@ public:
     }
 
     std::string findFile(const std::string& directory, const std::string& name) override {
-        // A name with a NUL in it names no file.
-        if (name.find('\0') != std::string::npos || directory.find('\0') != std::string::npos)
-            return {};
         return m_finder.find(directory, name);
     }
 

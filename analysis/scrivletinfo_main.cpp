@@ -7,9 +7,11 @@
 // more names share (exit 1 when there is any). Exit 2 for a wrong option and for
 // a script or include file that cannot be read.
 #include "analysis/scanner.h"
+#include "core/fixedname.h"
 #include "core/lines.h"
 #include "core/namevaluelist.h"
 #include "core/textutil.h"
+#include "platform/systemlocale.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -62,23 +64,12 @@ bool readBytes(const std::string& path, std::string& bytes, std::string& reason)
     return true;
 }
 
-// Include files on disk; a missing one is skipped as a cancelled question would
-// be, with a line on standard error.
+// Include files on disk, found by the editor's rule; a missing one is skipped
+// as a cancelled question would be, with a line on standard error.
 class CommandLineFiles : public IncludeFileAccess {
 public:
     std::string findFile(const std::string& directory, const std::string& name) override {
-        if (name.find('\0') != std::string::npos || directory.find('\0') != std::string::npos)
-            return {};
-        if (isRegularFile(directory + name))
-            return directory + name;
-        std::error_code error;
-        const fs::path dir = directory.empty() ? fs::path(".") : fs::path(directory);
-        for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-            const std::string entry = it->path().filename().string();
-            if (textutil::equalsIgnoringAsciiCase(entry, name) && isRegularFile(directory + entry))
-                return directory + entry;
-        }
-        return {};
+        return m_search.find(directory, name);
     }
 
     bool readLines(const std::string& path, LineViews& lines, std::string& reason) override {
@@ -98,6 +89,16 @@ public:
     }
 
 private:
+    static std::vector<std::string> entryNames(const std::string& directory) {
+        std::vector<std::string> names;
+        std::error_code error;
+        const fs::path dir = directory.empty() ? fs::path(".") : fs::path(directory);
+        for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error))
+            names.push_back(it->path().filename().string());
+        return names;
+    }
+
+    FixedNameSearch m_search{entryNames, isRegularFile};
     std::string m_bytes; // the include file last read
 };
 
@@ -171,6 +172,9 @@ int main(int argc, char** argv) {
     }
     if (file.empty())
         return usageError("no FILE");
+
+    // Numbers in the scripts are read as the editor reads them.
+    textutil::setThousandsSeparator(systemThousandsSeparator());
 
     std::string bytes, reason;
     if (!readBytes(file, bytes, reason)) {

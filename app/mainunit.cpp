@@ -11,6 +11,7 @@
 #include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
 #include "platform/recoverystore.h"
+#include "platform/systemlocale.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,7 +21,6 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -292,15 +292,7 @@ std::string Tmain::docpath() const {
 }
 
 void Tmain::readThousandsSeparator() {
-    const QString group = QLocale::system().groupSeparator();
-    char sep = ',';
-    if (!group.isEmpty()) {
-        const QByteArray local = group.left(1).toLatin1();
-        // A separator outside the 8-bit range (U+202F, say) cannot occur in the texts.
-        if (group.at(0).unicode() < 0x100 && !local.isEmpty())
-            sep = local.at(0);
-    }
-    textutil::setThousandsSeparator(sep);
+    textutil::setThousandsSeparator(systemThousandsSeparator());
 }
 
 // Events ----------------------------------------------------------------------
@@ -361,7 +353,7 @@ void Tmain::textKeyUp(int key) {
 void Tmain::textSelectionChange() {
     const int y = text->caretLine();
     const int x = text->caretColumn();
-    xylabel->setText(QStringLiteral("%1:%2").arg(y + 1).arg(x));
+    xylabel->setText(QStringLiteral("%1:%2").arg(y + 1).arg(text->caretCharacterColumn()));
     m_caretToken = normalisedToken(gettoken(text->lineText(y), x).token);
     // A label cannot show more than a line's width anyway; laying out a token
     // of megabytes would cost every keystroke in such a line.

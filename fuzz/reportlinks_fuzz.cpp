@@ -2,6 +2,7 @@
 #include "compiler/commandline.h"
 #include "compiler/reportlinks.h"
 #include "core/textutil.h"
+#include "fuzzcheck.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,24 +17,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Files that "exist": those whose name has an even length.
     const auto exists = [](const std::string& f) { return !f.empty() && f.size() % 2 == 0; };
     const std::optional<ReportJump> jump = reportJump(target, docdir, exists);
-    const std::string file = textutil::fieldof(target, '#', 1);
+    const auto resolved = [&docdir](const std::string& f) {
+        return f.empty() || f[0] == '/' ? f : docdir + f;
+    };
+    const auto lineOf = [](const std::string& digits) {
+        const int32_t n = textutil::numberof(digits);
+        return n == INT32_MIN ? n : n - 1;
+    };
+    // The file is the text before the last "#"; failing that, before the
+    // first, with the number up to the second; failing that, the whole
+    // target, with no line. A target that begins with "#" leads nowhere.
+    const size_t last = target.rfind('#');
+    const size_t first = target.find('#');
+    std::optional<ReportJump> expected;
+    const auto consider = [&](const std::string& file, const std::string& digits) {
+        if (!expected && !file.empty() && first != 0 && exists(resolved(file)))
+            expected = ReportJump{resolved(file), lineOf(digits)};
+    };
+    if (last != std::string::npos) {
+        consider(target.substr(0, last), target.substr(last + 1));
+        consider(textutil::fieldof(target, '#', 1), textutil::fieldof(target, '#', 2));
+    }
+    consider(target, {});
+    check(jump.has_value() == expected.has_value());
     if (jump) {
-        if (jump->file != file && jump->file != docdir + file)
-            std::abort();
-        if (!exists(jump->file))
-            std::abort();
-        const int32_t number = textutil::numberof(textutil::fieldof(target, '#', 2));
-        if (number != INT32_MIN && jump->line != number - 1)
-            std::abort();
-    } else if (exists(file) || exists(docdir + file)) {
-        std::abort();
+        check(exists(jump->file));
+        check(jump->file == expected->file);
+        check(jump->line == expected->line);
     }
 
     // The path always reaches the compiler as one argument, unchanged.
     for (int version : {1, 2}) {
         const auto args = commandline::compilerArguments(version, docdir, target, target);
-        if (args.size() != 2 || args[0] != "-z" + docdir || args[1] != target)
-            std::abort();
+        check(args.size() == 2 && args[0] == "-z" + docdir && args[1] == target);
     }
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -31,6 +32,19 @@ constexpr int kStrikeIndicator = 8;
 // Sizes the display can draw; the chosen size is kept as chosen.
 constexpr int kMinDrawnPoints = 1;
 constexpr int kMaxDrawnPoints = 400;
+
+// The bytes before the first that is not ASCII, eight at a time.
+size_t asciiPrefix(std::string_view bytes) {
+    size_t i = 0;
+    for (uint64_t word; i + 8 <= bytes.size(); i += 8) {
+        std::memcpy(&word, bytes.data() + i, 8);
+        if (word & 0x8080808080808080ull)
+            break;
+    }
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80)
+        ++i;
+    return i;
+}
 
 // The background of a highlighted brace: the paper moved towards a colour
 // (both red + 256 * green + 65536 * blue), and towards black or white instead
@@ -583,6 +597,49 @@ int EditorControl::caretColumn() const {
     const int64_t end = SendScintilla(SCI_GETSELECTIONEND);
     const int line = int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(end)));
     return int(end - SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
+}
+
+int EditorControl::caretCharacterColumn() const {
+    const int64_t end = SendScintilla(SCI_GETSELECTIONEND);
+    const int line = int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(end)));
+    return int(
+        characterCount(SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)), end));
+}
+
+int64_t EditorControl::characterCount(int64_t from, int64_t to) const {
+    from = std::clamp<int64_t>(from, 0, textLength());
+    to = std::clamp<int64_t>(to, from, textLength());
+    // The component walks an 8-bit text a byte at a time too.
+    if (SendScintilla(SCI_GETCODEPAGE) != SC_CP_UTF8)
+        return to - from;
+    // It walks UTF-8 a character at a time, 28 ms for a line of 5 MB on every
+    // keystroke; an ASCII byte is a character of its own, so the ASCII ahead
+    // is counted here, read on either side of the gap so that nothing moves.
+    const int64_t gap = std::clamp<int64_t>(SendScintilla(SCI_GETGAPPOSITION), from, to);
+    int64_t ascii = int64_t(asciiPrefix(rangeView(from, gap)));
+    if (from + ascii == gap)
+        ascii += int64_t(asciiPrefix(rangeView(gap, to)));
+    if (from + ascii == to)
+        return ascii;
+    return ascii + SendScintilla(SCI_COUNTCHARACTERS, static_cast<unsigned long>(from + ascii),
+                                 static_cast<long>(to));
+}
+
+int64_t EditorControl::positionAfterCharacters(int64_t from, int64_t count) const {
+    const int64_t length = textLength();
+    from = std::clamp<int64_t>(from, 0, length);
+    // A character is at least one byte: a count that reaches as many bytes
+    // reaches the end, with no walk.
+    if (count >= length - from)
+        return length;
+    if (count <= -from)
+        return 0;
+    if (count == 0 || SendScintilla(SCI_GETCODEPAGE) != SC_CP_UTF8)
+        return from + count;
+    const int64_t position = SendScintilla(SCI_POSITIONRELATIVE, static_cast<unsigned long>(from),
+                                           static_cast<long>(count));
+    // The component answers 0 for a walk that runs off either end.
+    return position > 0 ? position : (count > 0 ? length : 0);
 }
 
 int64_t EditorControl::findText(std::string_view what, int64_t from, int64_t to, bool matchCase,

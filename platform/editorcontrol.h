@@ -96,6 +96,16 @@ public:
     int caretLine() const;
     int caretColumn() const;
 
+    // Columns as the user counts them, in characters: a UTF-8 sequence is one,
+    // a tab is one, and in an 8-bit text every byte is one. The caret's column
+    // so counted, for what the user is shown; counts within its line only.
+    int caretCharacterColumn() const;
+    // The characters in [from, to); bytes in an 8-bit text.
+    int64_t characterCount(int64_t from, int64_t to) const;
+    // The position `count` characters after `from` (before it when negative),
+    // clamped to the text. Costs in proportion to the distance it walks.
+    int64_t positionAfterCharacters(int64_t from, int64_t count) const;
+
     // First match in [from, to), or -1; `end`, when given, receives where it
     // ends. Case-blind, a UTF-8 text folds every letter as Qt does, an 8-bit
     // one the Latin-1 letters.

@@ -303,21 +303,7 @@ std::string findFixedName(const std::string& directory, const std::string& name)
     return FixedNameFinder().find(directory, name);
 }
 
-std::string FixedNameFinder::find(const std::string& directory, const std::string& name) {
-    if (fileExists(directory + name))
-        return directory + name;
-    auto listed = m_entries.find(directory);
-    if (listed == m_entries.end()) {
-        std::vector<std::string> names = entriesOf(directory);
-        std::sort(names.begin(), names.end());
-        listed = m_entries.emplace(directory, std::move(names)).first;
-    }
-    // Of several names that match, the first in name order wins.
-    for (const std::string& entry : listed->second)
-        if (textutil::equalsIgnoringAsciiCase(entry, name) && fileExists(directory + entry))
-            return directory + entry;
-    return {};
-}
+FixedNameFinder::FixedNameFinder() : m_search(entriesOf, fileExists) {}
 
 std::string absolutePath(const std::string& path) {
     // Made absolute and cleaned of "." and ".." by the text alone, as Qt does,

@@ -4,6 +4,8 @@
 // through QString. Convert to QString only to show a path.
 #pragma once
 
+#include "core/fixedname.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -66,9 +68,10 @@ std::string shortPathOf(const std::string& path);
 bool samePath(const std::string& a, const std::string& b);
 // The directory separator of the platform, in the editor's path texts.
 char separator();
-// A fixed file name written in one letter case: the exact name in the
-// directory when it is there, else the one entry whose name matches ignoring
-// ASCII case; empty when neither exists. The directory ends with a separator
+// A fixed file name written in one letter case, found by FixedNameSearch's
+// rule: the exact name in the directory when it is there, else the first
+// entry in byte order whose name matches ignoring ASCII case; empty when
+// neither exists. The directory ends with a separator
 // or is empty (the current directory).
 std::string findFixedName(const std::string& directory, const std::string& name);
 
@@ -78,11 +81,13 @@ std::string findFixedName(const std::string& directory, const std::string& name)
 // the files. The entries are those of the first lookup in a directory.
 class FixedNameFinder {
 public:
-    std::string find(const std::string& directory, const std::string& name);
+    FixedNameFinder();
+    std::string find(const std::string& directory, const std::string& name) {
+        return m_search.find(directory, name);
+    }
 
 private:
-    // Entry names by directory, in name order.
-    std::map<std::string, std::vector<std::string>> m_entries;
+    FixedNameSearch m_search;
 };
 
 // The absolute form of a path against the current directory.

@@ -111,8 +111,18 @@ void TestCompilerLogic::links_data() {
                                << std::string("/doc/game.vgs") << 11;
     QTest::newRow("relative to the document's directory")
         << std::string("game.vgs#3") << true << std::string("/doc/game.vgs") << 2;
-    QTest::newRow("found directly before the document's directory")
-        << std::string("here.vgs#1") << true << std::string("here.vgs") << 0;
+    QTest::newRow("relative, never under the working directory")
+        << std::string("here.vgs#1") << true << std::string("/doc/here.vgs") << 0;
+    QTest::newRow("only in the working directory")
+        << std::string("cwd.vgs#1") << false << std::string() << 0;
+    QTest::newRow("hash in a relative path")
+        << std::string("C# docs/g.vgs#2") << true << std::string("/doc/C# docs/g.vgs") << 1;
+    QTest::newRow("hash in a full path")
+        << std::string("/doc/C# docs/g.vgs#7") << true << std::string("/doc/C# docs/g.vgs") << 6;
+    QTest::newRow("hash in the path, no line part")
+        << std::string("D# docs/h.vgs") << true << std::string("/doc/D# docs/h.vgs") << -1;
+    QTest::newRow("a name with a hash wins over a shorter one")
+        << std::string("two.vgs#5#9") << true << std::string("/doc/two.vgs#5") << 8;
     QTest::newRow("no line part") << std::string("game.vgs") << true << std::string("/doc/game.vgs")
                                   << -1;
     QTest::newRow("line not a number")
@@ -138,7 +148,9 @@ void TestCompilerLogic::links() {
     QFETCH(bool, jumps);
     QFETCH(std::string, file);
     QFETCH(int, line);
-    const std::set<std::string> files{"/doc/game.vgs", "here.vgs", "/doc/here.vgs"};
+    const std::set<std::string> files{
+        "/doc/game.vgs", "here.vgs",           "/doc/here.vgs", "cwd.vgs", "/doc/two.vgs#5",
+        "/doc/two.vgs",  "/doc/C# docs/g.vgs", "/doc/C",        "/doc/#5", "/doc/D# docs/h.vgs"};
     const auto exists = [&files](const std::string& f) { return files.count(f) > 0; };
     const std::optional<ReportJump> jump = reportJump(target, "/doc/", exists);
     QCOMPARE(jump.has_value(), jumps);

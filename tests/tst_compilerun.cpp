@@ -615,13 +615,15 @@ void TestCompileRun::links_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("jumps");
     QTest::addColumn<int>("line");
-    QTest::addColumn<QString>("file"); // "doc", "include" or empty
-    QTest::newRow("full path") << "full" << true << 11 << "doc";
-    QTest::newRow("relative to the document's directory") << "relative" << true << 2 << "doc";
-    QTest::newRow("no hash") << "nohash" << true << -1 << "doc";
-    QTest::newRow("line not a number") << "nonumber" << true << -1 << "doc";
-    QTest::newRow("second hash") << "twohash" << true << 4 << "doc";
-    QTest::newRow("include file") << "include" << true << 6 << "include";
+    QTest::addColumn<QString>("file"); // in the document's directory, or empty
+    QTest::newRow("full path") << "full" << true << 11 << "game.vgs";
+    QTest::newRow("relative to the document's directory") << "relative" << true << 2 << "game.vgs";
+    QTest::newRow("no hash") << "nohash" << true << -1 << "game.vgs";
+    QTest::newRow("line not a number") << "nonumber" << true << -1 << "game.vgs";
+    QTest::newRow("second hash") << "twohash" << true << 4 << "game.vgs";
+    QTest::newRow("include file") << "include" << true << 6 << "lib.vgi";
+    QTest::newRow("hash in a relative path") << "hashpath" << true << 1 << "C# docs/g.vgs";
+    QTest::newRow("hash in a full path") << "hashfull" << true << 8 << "C# docs/g.vgs";
     QTest::newRow("begins with hash") << "hashfirst" << false << 0 << "";
     QTest::newRow("missing file") << "missing" << false << 0 << "";
     QTest::newRow("file url") << "fileurl" << false << 0 << "";
@@ -635,8 +637,17 @@ void TestCompileRun::links() {
     QFETCH(QString, file);
     Rig rig;
     rig.setDocument("doc dir", "game.vgs");
-    const std::string include = rig.cur.value("localdir") + "lib.vgi";
-    fsys::writeWholeFile(include, "x\r\n");
+    const std::string docdir = rig.cur.value("localdir");
+    fsys::writeWholeFile(docdir + "lib.vgi", "x\r\n");
+    QVERIFY(QDir().mkpath(QString::fromStdString(docdir + "C# docs")));
+    fsys::writeWholeFile(docdir + "C# docs/g.vgs", "x\r\n");
+    // The working directory holds files of the same names, which never win.
+    const QString cwd = rig.tmp.filePath("cwd");
+    QVERIFY(QDir().mkpath(cwd + "/C# docs"));
+    for (const char* name : {"game.vgs", "lib.vgi", "C# docs/g.vgs"})
+        fsys::writeWholeFile(cwd.toStdString() + "/" + name, "x\r\n");
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(cwd));
     const std::map<QString, std::string> targets{
         {"full", rig.docpath() + "#12"},
         {"relative", "game.vgs#3"},
@@ -644,6 +655,8 @@ void TestCompileRun::links() {
         {"nonumber", "game.vgs#x"},
         {"twohash", "game.vgs#5#9"},
         {"include", "lib.vgi#7"},
+        {"hashpath", "C# docs/g.vgs#2"},
+        {"hashfull", docdir + "C# docs/g.vgs#9"},
         {"hashfirst", "#5"},
         {"missing", "gone.vgs#5"},
         {"fileurl", "file://" + rig.docpath() + "#5"},
@@ -659,15 +672,14 @@ void TestCompileRun::links() {
     Terrorform* console = rig.ci->errorform();
     QVERIFY(console->isVisible());
     QVERIFY(clickLink(console->errorlist, "the message"));
+    QDir::setCurrent(before);
     QCOMPARE(!rig.jumps.empty(), jumps);
     if (jumps) {
         QCOMPARE(rig.jumps.size(), size_t(1));
         QCOMPARE(rig.jumps[0].column, 0);
         QCOMPARE(rig.jumps[0].line, line);
         QCOMPARE(rig.jumps[0].selectline, true);
-        const std::string docpath =
-            console->docdir + (file == "doc" ? std::string("game.vgs") : std::string("lib.vgi"));
-        QCOMPARE(rig.jumps[0].docpath, docpath);
+        QCOMPARE(rig.jumps[0].docpath, console->docdir + file.toStdString());
     }
     QVERIFY(rig.consoleText().contains("before"));
     QVERIFY(console->errorlist->source().isEmpty());

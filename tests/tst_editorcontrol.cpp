@@ -65,6 +65,9 @@ private slots:
     void piecesAroundTheEdit_data();
     void piecesAroundTheEdit();
     void linesAndCaret();
+    void characterColumns_data();
+    void characterColumns();
+    void characterWalksStopAtTheEnds();
     void positionsBetweenCrAndLf();
     void replaceSelectionConvertsBreaksAndKeepsNul();
     void findFlags_data();
@@ -193,6 +196,65 @@ void EditorControlTest::linesAndCaret() {
     editor.loadText(std::string(5000, 'x') + "\r\nend");
     QCOMPARE(editor.lineCount(), 2);
     QCOMPARE(editor.lineText(0).size(), size_t(5000));
+}
+
+void EditorControlTest::characterColumns_data() {
+    QTest::addColumn<QByteArray>("doc");
+    QTest::addColumn<int>("caret"); // a byte position
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("bytes"); // caretColumn, which stays in bytes
+    QTest::newRow("UTF-8 letter") << QByteArray("caf\xc3\xa9 au lait\r\n") << 5 << 4 << 5;
+    QTest::newRow("UTF-8 on a later line")
+        << QByteArray("\xc3\xa9\r\nx\xe2\x82\xacy") << 8 << 2 << 4;
+    QTest::newRow("four-byte sequence") << QByteArray("\xf0\x9f\x98\x80"
+                                                      "a")
+                                        << 5 << 2 << 5;
+    QTest::newRow("a tab is one") << QByteArray("\tcaf\xc3\xa9") << 6 << 5 << 6;
+    QTest::newRow("8-bit text: a byte is one") << QByteArray("caf\xe9 au lait") << 5 << 5 << 5;
+    QTest::newRow("8-bit bytes that look like UTF-8")
+        << QByteArray("\xc3\xa9\xff\r\n\xc3\xa9x") << 8 << 3 << 3;
+}
+
+// On the real control: the caret's column in characters, and the walk back
+// from a column to the caret's position.
+void EditorControlTest::characterColumns() {
+    QFETCH(QByteArray, doc);
+    QFETCH(int, caret);
+    QFETCH(int, column);
+    EditorControl editor;
+    editor.loadText(bytesOf(doc));
+    editor.setSelStart(caret);
+    QCOMPARE(editor.selStart(), int64_t(caret));
+    QCOMPARE(editor.caretCharacterColumn(), column);
+    QTEST(editor.caretColumn(), "bytes");
+    const int64_t start = editor.lineStart(editor.caretLine());
+    QCOMPARE(editor.characterCount(start, caret), int64_t(column));
+    QCOMPARE(editor.positionAfterCharacters(start, column), int64_t(caret));
+    QCOMPARE(editor.positionAfterCharacters(caret, -column), start);
+
+    // The same with the component's gap inside the line: an edit at its start.
+    editor.selectRange(start, 0);
+    editor.replaceSelection("a");
+    const int64_t gap = int64_t(editor.textPieces().first.size());
+    QVERIFY(gap > start && gap <= caret);
+    editor.setSelStart(caret + 1);
+    QCOMPARE(editor.caretCharacterColumn(), column + 1);
+}
+
+void EditorControlTest::characterWalksStopAtTheEnds() {
+    EditorControl editor;
+    editor.loadText("\xc3\xa9\xc3\xa9\r\nab"); // 8 bytes, 6 characters
+    QCOMPARE(editor.characterCount(0, 100), int64_t(6));
+    QCOMPARE(editor.characterCount(-5, 2), int64_t(1));
+    QCOMPARE(editor.positionAfterCharacters(0, 5), int64_t(7));
+    QCOMPARE(editor.positionAfterCharacters(0, 6), int64_t(8));
+    QCOMPARE(editor.positionAfterCharacters(2, 5), int64_t(8));
+    QCOMPARE(editor.positionAfterCharacters(6, -2), int64_t(4)); // CR and LF are two
+    QCOMPARE(editor.positionAfterCharacters(6, -3), int64_t(2));
+    QCOMPARE(editor.positionAfterCharacters(6, -4), int64_t(0));
+    QCOMPARE(editor.positionAfterCharacters(6, -5), int64_t(0));
+    QCOMPARE(editor.positionAfterCharacters(3, INT64_MAX), int64_t(8));
+    QCOMPARE(editor.positionAfterCharacters(3, INT64_MIN), int64_t(0));
 }
 
 void EditorControlTest::positionsBetweenCrAndLf() {

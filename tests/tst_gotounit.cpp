@@ -3,6 +3,7 @@
 #include "core/findunit.h"
 #include "core/namevaluelist.h"
 #include "core/textutil.h"
+#include "core/utf8.h"
 #include "platform/editorcontrol.h"
 #include "support/testsupport.h"
 
@@ -13,9 +14,26 @@
 
 namespace {
 
+// The position `count` characters from `p` in `joined`: in UTF-8 a
+// character is a lead byte and the continuation bytes after it, in 8-bit
+// text a byte; past either end every step is one byte.
+int64_t stepCharacters(const std::string& joined, int64_t p, int64_t count, bool utf8) {
+    const auto continues = [&](int64_t i) {
+        return utf8 && i >= 0 && i < int64_t(joined.size()) &&
+               (static_cast<unsigned char>(joined[size_t(i)]) & 0xC0) == 0x80;
+    };
+    for (; count > 0; --count)
+        for (++p; continues(p); ++p) {
+        }
+    for (; count < 0; ++count)
+        for (--p; continues(p); --p) {
+        }
+    return p;
+}
+
 // The jump written out step by step over the joined text of all lines: what
 // the quick one must match.
-void joinedTextJump(EditorControl& text, int32_t column, int32_t line, bool selectline) {
+void joinedTextJump(EditorControl& text, int32_t column, int32_t line, bool selectline, bool utf8) {
     std::string joined;
     for (int i = 0; i < text.lineCount(); ++i)
         joined += text.lineText(i) + "\r\n";
@@ -26,7 +44,7 @@ void joinedTextJump(EditorControl& text, int32_t column, int32_t line, bool sele
     int64_t count = 0;
     for (int64_t p = 0; p < length; ++p) {
         if (count == line) {
-            text.setSelStart(int64_t(column) + p);
+            text.setSelStart(stepCharacters(joined, p, column, utf8));
             if (text.caretLine() > line)
                 text.setSelStart(p);
             break;
@@ -49,6 +67,8 @@ private slots:
     void dialog_data();
     void dialog();
     void dialogPrefillsAndCloseBoxCancels();
+    void dialogColumnIsTheStatusColumn_data();
+    void dialogColumnIsTheStatusColumn();
     void dialogTarget();
     void jumpSetsUpDownColumn_data();
     void jumpSetsUpDownColumn();
@@ -84,6 +104,18 @@ void TestGotoUnit::jump_data() {
     QTest::newRow("empty line selected")
         << QByteArray("ab\r\n\r\ncd") << 0 << 1 << true << false << 4 << 0;
     QTest::newRow("selection from a column") << two << 1 << 1 << true << false << 5 << 3;
+    // Columns count characters: "café" and "naïve" in UTF-8, in 8-bit text bytes.
+    const QByteArray utf8 = "caf\xc3\xa9\r\nna\xc3\xafve";
+    QTest::newRow("UTF-8 column") << utf8 << 3 << 1 << false << false << 11 << 0;
+    QTest::newRow("UTF-8 column at the line end") << utf8 << 4 << 0 << false << false << 5 << 0;
+    QTest::newRow("UTF-8 column into the next line")
+        << QByteArray("\xc3\xa9\r\nx") << 3 << 0 << false << false << 0 << 0;
+    QTest::newRow("UTF-8 column past the last line's end")
+        << QByteArray("\xc3\xa9\r\n\xc3\xa9") << 5 << 1 << false << false << 6 << 0;
+    QTest::newRow("UTF-8 negative column") << utf8 << -3 << 1 << false << false << 3 << 0;
+    QTest::newRow("UTF-8 column, line selected") << utf8 << 2 << 1 << true << false << 9 << 4;
+    QTest::newRow("8-bit column") << QByteArray("caf\xe9\r\nna\xefve") << 3 << 1 << false << false
+                                  << 9 << 0;
     const QByteArray longLine = QByteArray(10000, 'x') + "\r\nab\r\n";
     QTest::newRow("after a long line") << longLine << 1 << 1 << false << false << 10003 << 0;
     QTest::newRow("after a long wrapped line") << longLine << 0 << 1 << true << true << 10002 << 2;
@@ -107,7 +139,7 @@ void TestGotoUnit::jump() {
     QTEST(int(text.selStart()), "selStart");
     QTEST(int(text.selLength()), "selLength");
 
-    joinedTextJump(reference, column, line, selectline);
+    joinedTextJump(reference, column, line, selectline, isValidUtf8(doc.toStdString()));
     QCOMPARE(text.selStart(), reference.selStart());
     QCOMPARE(text.selLength(), reference.selLength());
 }
@@ -243,6 +275,39 @@ void TestGotoUnit::dialogPrefillsAndCloseBoxCancels() {
     });
     analysis.gotolineClick();
     QCOMPARE(text->selStart(), 6);
+}
+
+void TestGotoUnit::dialogColumnIsTheStatusColumn_data() {
+    QTest::addColumn<QByteArray>("doc");
+    QTest::addColumn<int>("caret"); // a byte position
+    QTest::addColumn<QString>("row");
+    QTest::newRow("UTF-8") << QByteArray("x\r\n\tcaf\xc3\xa9 \xe2\x82\xac!") << 13 << "7";
+    QTest::newRow("8-bit") << QByteArray("x\r\n\tcaf\xe9 \xa4!") << 10 << "7";
+}
+
+// The dialog offers the caret's column as the status line counts it, and
+// going there leaves the caret where it was.
+void TestGotoUnit::dialogColumnIsTheStatusColumn() {
+    QFETCH(QByteArray, doc);
+    QFETCH(int, caret);
+    QMainWindow main;
+    auto* text = new EditorControl(&main);
+    main.setCentralWidget(text);
+    NameValueList cur;
+    Tfindloc findloc(&main);
+    ScriptAnalysis analysis(&main, *text, cur, findloc);
+    text->loadText(doc.toStdString());
+    main.show();
+    text->setSelStart(caret);
+    QString offered;
+    testsupport::whenModalAppears([&](QWidget*) {
+        offered = analysis.gotobox()->rowpos->text();
+        QTest::keyClick(analysis.gotobox()->linepos, Qt::Key_Return);
+    });
+    analysis.gotolineClick();
+    QTEST(offered, "row");
+    QCOMPARE(offered.toInt(), text->caretCharacterColumn());
+    QCOMPARE(text->selStart(), int64_t(caret));
 }
 
 void TestGotoUnit::dialogTarget() {

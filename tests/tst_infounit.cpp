@@ -96,6 +96,8 @@ private slots:
     void rowsAreWideEnoughForTheWidestEntry();
     void labels_data();
     void labels();
+    void scriptUnderSeveralIds_data();
+    void scriptUnderSeveralIds();
     void jumps_data();
     void jumps();
     void noSelection();
@@ -172,6 +174,29 @@ void TestInfoUnit::labels() {
     e.analysis.parsemenuClick();
     QTEST(label->text(), "label");
     QVERIFY(e.list(page)->selectedRow() < 0);
+}
+
+void TestInfoUnit::scriptUnderSeveralIds_data() {
+    QTest::addColumn<QByteArray>("definitions");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("two definitions")
+        << QByteArray("define script (99, twice, none)\r\ndefine script (98, twice, none)\r\n")
+        << "ID number is 99, 98";
+    QTest::newRow("three IDs in one definition")
+        << QByteArray("define script (1, twice, none, autonumber, twice, 0, 30, twice, none)\r\n")
+        << "ID number is 1, autonumber, 30";
+    QTest::newRow("one of them shared")
+        << QByteArray("define script (99, twice, none, 7, twice, none, 7, other, none)\r\n")
+        << "ID conflict! 7=twice,other";
+}
+
+void TestInfoUnit::scriptUnderSeveralIds() {
+    QFETCH(QByteArray, definitions);
+    Editor e;
+    e.text->loadText(definitions.toStdString() + "script, twice, begin\r\nend\r\n");
+    e.analysis.parsemenuClick();
+    e.select(0, 0);
+    QTEST(e.info().scriptlabel->text(), "label");
 }
 
 void TestInfoUnit::jumps_data() {

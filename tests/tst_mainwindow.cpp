@@ -180,6 +180,16 @@ void MainWindowTest::statusLineFollowsTheCaret() {
     w->text->loadText(std::string(3000, 'x') + "\r\nlast");
     w->text->setSelStart(w->text->lineStart(1) + 2);
     QCOMPARE(w->xylabel->text(), QStringLiteral("2:2"));
+    // The column counts characters: UTF-8 sequences, and in 8-bit text bytes.
+    w->text->setWrapping(false);
+    w->text->loadText("x\r\n\tcaf\xc3\xa9 au lait");
+    w->text->setSelStart(9);
+    QCOMPARE(w->xylabel->text(), QStringLiteral("2:5"));
+    QCOMPARE(w->infolabel->text(), QString::fromUtf8("caf\xc3\xa9"
+                                                     "aulait"));
+    w->text->loadText("x\r\n\tcaf\xe9 au lait");
+    w->text->setSelStart(8);
+    QCOMPARE(w->xylabel->text(), QStringLiteral("2:5"));
 }
 
 void MainWindowTest::newAsksBeforeClobbering() {
@@ -213,8 +223,11 @@ void MainWindowTest::openAndSaveKeepBytes_data() {
     QTest::newRow("no final break") << QByteArray("a\r\nb") << QByteArray("a\r\nb") << "CR LF";
     QTest::newRow("utf8") << QByteArray("caf\xc3\xa9\r\n") << QByteArray("caf\xc3\xa9\r\n")
                           << "CR LF";
-    QTest::newRow("utf8 byte order mark") << QByteArray("\xef\xbb\xbfcaf\xc3\xa9\n")
-                                          << QByteArray("\xef\xbb\xbfcaf\xc3\xa9\n") << "LF";
+    QTest::newRow("utf8 byte order mark") << QByteArray("\xef\xbb\xbf"
+                                                        "caf\xc3\xa9\n")
+                                          << QByteArray("\xef\xbb\xbf"
+                                                        "caf\xc3\xa9\n")
+                                          << "LF";
     const QByteArray lf("\0a\n\xff\n\nb", 7);
     QTest::newRow("lf kept, with nul and high bytes") << lf << lf << "LF";
     QTest::newRow("cr kept") << QByteArray("a\rb\r") << QByteArray("a\rb\r") << "CR";

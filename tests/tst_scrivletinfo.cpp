@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/scanfixture.h"
+
 namespace {
 
 QString fixtures() {
@@ -19,11 +21,17 @@ struct Run {
     QByteArray out, err;
 };
 
-// Runs the tool from an empty directory, so that nothing is found there by accident.
-Run run(const QStringList& arguments) {
+// Runs the tool from an empty directory, so that nothing is found there by
+// accident; with `locale`, in that locale (LC_ALL).
+Run run(const QStringList& arguments, const QString& locale = {}) {
     static QTemporaryDir cwd;
     QProcess process;
     process.setWorkingDirectory(cwd.path());
+    if (!locale.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), locale);
+        process.setProcessEnvironment(environment);
+    }
     process.start(QCoreApplication::applicationDirPath() + "/../analysis/scrivlet-info", arguments);
     Run result;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
@@ -44,6 +52,8 @@ private slots:
     void errors_data();
     void errors();
     void unreadableInclude();
+    void readsAsTheEditorDoes_data();
+    void readsAsTheEditorDoes();
 };
 
 void TestScrivletInfo::lists() {
@@ -115,6 +125,36 @@ void TestScrivletInfo::unreadableInclude() {
                               QFile::encodeName(dir.filePath("bad.vgi")) + ". "),
              r.err.constData());
     QCOMPARE(r.err.count('\n'), 1);
+}
+
+void TestScrivletInfo::readsAsTheEditorDoes_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("includes"); // made in this order
+    QTest::addColumn<QByteArray>("defines");
+    const QStringList upperFirst{"LIB.vgi", "Lib.vgi"};
+    QTest::newRow("\",\" separator") << "C" << upperFirst << QByteArray(scanfixture::kDefinesComma);
+    QTest::newRow("\".\" separator")
+        << "de_DE.UTF-8" << upperFirst << QByteArray(scanfixture::kDefinesDot);
+    QTest::newRow("separator without a byte of its own")
+        << "fr_FR.UTF-8" << upperFirst << QByteArray(scanfixture::kDefinesComma);
+    QTest::newRow("two cases, the other made first")
+        << "C" << QStringList{"Lib.vgi", "LIB.vgi"} << QByteArray(scanfixture::kDefinesComma);
+}
+
+// The thousands separator of the locale, and of two names in different
+// letter cases the first in byte order, whatever order the directory lists.
+void TestScrivletInfo::readsAsTheEditorDoes() {
+    QFETCH(QString, locale);
+    QFETCH(QStringList, includes);
+    QFETCH(QByteArray, defines);
+    QTemporaryDir dir;
+    const Run r = run({scanfixture::write(dir.path(), includes)}, locale);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.err, QByteArray());
+    const qsizetype from = r.out.indexOf("[defines]\n");
+    const qsizetype to = r.out.indexOf("[constants]\n");
+    QVERIFY(from >= 0 && to > from);
+    QCOMPARE(r.out.mid(from, to - from), "[defines]\n" + defines + "[globals]\n1=(upper)\n");
 }
 
 QTEST_GUILESS_MAIN(TestScrivletInfo)
