@@ -11,6 +11,7 @@
 #include "platform/windowplacement.h"
 
 #include <QAction>
+#include <QFileInfo>
 
 using textutil::numberof;
 
@@ -19,14 +20,23 @@ const char* const kPlacedPrefixes[] = {"help", "info", "error"};
 }
 
 void Tmain::evalini() {
-    if (fsys::fileExists(inipath)) {
+    // Anything under that name counts as the user's file, also when it is not
+    // a regular one (a FIFO, a directory) or cannot be read: writing the
+    // defaults over it at exit would lose what it holds.
+    const QFileInfo info(fsys::toQt(inipath));
+    if (info.exists()) {
         std::string bytes;
-        if (!fsys::readWholeFile(inipath, bytes)) {
-            showErrorReport(this, "Cannot open file " + inipath);
+        QString reason = QStringLiteral("not a regular file");
+        if (!info.isFile() || !fsys::readWholeFile(inipath, bytes, &reason)) {
+            m_settingsUnread = true;
+            showErrorReport(this, "Cannot open file " + inipath + " (" + fsys::fromQt(reason) +
+                                      "). It is kept as it is: the settings of this session are "
+                                      "not saved");
             return;
         }
         cur.setLines(parseSettingsText(bytes));
     }
+    m_settingsUnread = false;
 
     loadwindowinfo(this, "window");
     for (const char* prefix : kPlacedPrefixes) {
@@ -95,6 +105,9 @@ void Tmain::updateini() {
     if (hooks.beforeSettingsWritten)
         hooks.beforeSettingsWritten();
 
+    // Told at start; the file the user has is worth more than this session's settings.
+    if (m_settingsUnread)
+        return;
     QString reason;
     if (!ensureSettingsDirectory(inipath) ||
         !fsys::writeWholeFile(inipath, settingsText(cur.lines()), &reason))

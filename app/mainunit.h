@@ -181,6 +181,8 @@ private:
     bool m_shown = false;
     std::string m_caretToken;
     Tmsg* msg = nullptr;
+    // The settings file is there but could not be read: it is never written.
+    bool m_settingsUnread = false;
     std::unique_ptr<RecoveryStore> m_recoveryStore;
     RecoveryWriter* m_recoveryWriter = nullptr;
     // The placement last seen in the normal state, kept across maximize.

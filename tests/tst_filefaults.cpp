@@ -147,6 +147,8 @@ private slots:
     void failedSaveKeepsTheDisk();
     void settingsAtExitCannotBeWritten_data();
     void settingsAtExitCannotBeWritten();
+    void unreadableSettingsAreKept_data();
+    void unreadableSettingsAreKept();
     void blockWriteOutOntoAFullDisk();
     void saveAsOntoADirectory();
     void readOnlyFileAndDirectory();
@@ -324,6 +326,61 @@ void FileFaultsTest::settingsAtExitCannotBeWritten() {
     // The editor still closes, and the old settings file is whole.
     QVERIFY(!m_main->isVisible());
     QCOMPARE(snapshot(disk), before);
+}
+
+void FileFaultsTest::unreadableSettingsAreKept_data() {
+    QTest::addColumn<QString>("what");
+    // Root reads a file of mode 000; a FIFO or a directory fails for root too.
+    QTest::newRow("no read permission") << "mode000";
+    QTest::newRow("a FIFO in its place") << "fifo";
+    QTest::newRow("a directory in its place") << "directory";
+}
+
+void FileFaultsTest::unreadableSettingsAreKept() {
+    QFETCH(QString, what);
+    if (what == "mode000" && geteuid() == 0)
+        QSKIP("root reads a file of mode 000");
+    const QString ini = m_dir->filePath("scrivlet.ini");
+    const QByteArray settings("mystery=1\r\nfontsize=11\r\nrecent0=/home/user/a.vgs\r\n");
+    if (what == "mode000") {
+        writeFile(*m_dir, "scrivlet.ini", settings.toStdString());
+        QVERIFY(QFile::setPermissions(ini, {}));
+    } else if (what == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0644), 0);
+    } else {
+        QVERIFY(QDir().mkdir(ini));
+    }
+
+    // Told once, at start, naming the file and why.
+    QString report;
+    acknowledgeReport(&report);
+    Tmain* w = start();
+    QTRY_VERIFY(!report.isEmpty());
+    QVERIFY2(report.startsWith("Cannot open file " + ini + " ("), qPrintable(report));
+    QVERIFY(report.contains("kept as it is"));
+
+    // Neither opening it in the editor nor the exit writes over it.
+    w->compileoptions = "cwy";
+    QString later;
+    acknowledgeReport(&later);
+    w->browseo->setFileName(str(ini));
+    w->openlocal();
+    QTRY_VERIFY(!later.isEmpty());
+    QVERIFY(later.startsWith("Cannot open file "));
+    later.clear();
+    acknowledgeReport(&later);
+    QVERIFY(w->close());
+    QTest::qWait(50);
+    QVERIFY2(later.isEmpty(), qPrintable(later));
+    struct stat st {};
+    QCOMPARE(::lstat(QFile::encodeName(ini).constData(), &st), 0);
+    if (what == "mode000") {
+        QVERIFY(S_ISREG(st.st_mode));
+        QVERIFY(QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner));
+        QCOMPARE(readFile(str(ini)), settings.toStdString());
+    } else {
+        QVERIFY(what == "fifo" ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
+    }
 }
 
 void FileFaultsTest::blockWriteOutOntoAFullDisk() {
