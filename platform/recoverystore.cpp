@@ -28,6 +28,7 @@ QByteArray checksumOf(std::string_view bytes) {
 
 struct Header {
     std::string path;
+    std::string base;
     qint64 size = -1;
     QByteArray checksum;
 };
@@ -47,6 +48,8 @@ bool parseHeader(const QByteArray& data, Header& header, qsizetype& bodyStart) {
         const QByteArray key = line.left(blank), value = line.mid(blank + 1);
         if (key == "path") {
             header.path = QByteArray::fromPercentEncoding(value).toStdString();
+        } else if (key == "base") {
+            header.base = QByteArray::fromPercentEncoding(value).toStdString();
         } else if (key == "size") {
             bool ok = false;
             header.size = value.toLongLong(&ok);
@@ -116,14 +119,17 @@ bool RecoveryStore::lockOwn(QString* error) {
     return true;
 }
 
-bool RecoveryStore::write(const std::string& originalPath, std::string_view bytes, QString* error) {
-    return lockOwn(error) && writeCopy(ownCopyPath(), originalPath, bytes, error);
+bool RecoveryStore::write(const RecoveryHeader& header, std::string_view bytes, QString* error) {
+    return lockOwn(error) && writeCopy(ownCopyPath(), header, bytes, error);
 }
 
-bool RecoveryStore::writeCopy(const QString& copyFile, const std::string& originalPath,
+bool RecoveryStore::writeCopy(const QString& copyFile, const RecoveryHeader& fields,
                               std::string_view bytes, QString* error) {
     QByteArray header = kMagic + '\n';
-    header += "path " + QByteArray::fromStdString(originalPath).toPercentEncoding("/") + '\n';
+    header += "path " + QByteArray::fromStdString(fields.originalPath).toPercentEncoding("/") + '\n';
+    // Readers that do not know a key pass over it.
+    if (!fields.base.empty())
+        header += "base " + QByteArray::fromStdString(fields.base).toPercentEncoding() + '\n';
     header += "size " + QByteArray::number(qint64(bytes.size())) + '\n';
     header += "sha256 " + checksumOf(bytes) + "\n\n";
     QSaveFile file(copyFile);
@@ -198,7 +204,7 @@ bool RecoveryStore::remove(const QString& copyFile) {
 }
 
 bool RecoveryStore::read(const QString& copyFile, std::string& originalPath, std::string& bytes,
-                         QString& error) {
+                         QString& error, std::string* base) {
     QFile file(copyFile);
     if (!file.open(QIODevice::ReadOnly)) {
         error = file.errorString();
@@ -221,6 +227,8 @@ bool RecoveryStore::read(const QString& copyFile, std::string& originalPath, std
         return false;
     }
     originalPath = header.path;
+    if (base)
+        *base = header.base;
     bytes.assign(content);
     return true;
 }
@@ -254,8 +262,21 @@ void RecoveryWriter::documentClean() {
 }
 
 void RecoveryWriter::finishWrite() {
-    if (m_writing.valid() && !m_writing.get())
+    if (!m_writing.valid())
+        return;
+    const QString error = m_writing.get();
+    if (!error.isEmpty())
         m_pending = true; // tried again at the next tick
+    report(error.isEmpty(), error);
+}
+
+void RecoveryWriter::report(bool written, const QString& error) {
+    if (m_onResult)
+        m_onResult(written, error);
+}
+
+RecoveryHeader RecoveryWriter::header() const {
+    return {m_originalPath(), m_base ? m_base() : std::string()};
 }
 
 bool RecoveryWriter::copyDue() {
@@ -275,17 +296,31 @@ void RecoveryWriter::tick() {
     if (m_writing.valid() &&
         m_writing.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return;
-    if (!copyDue() || !m_store.lockOwn(nullptr))
+    if (!copyDue())
         return;
+    QString error;
+    if (!m_store.lockOwn(&error)) {
+        report(false, error);
+        return;
+    }
     m_pending = false;
-    m_writing = std::async(std::launch::async, [file = m_store.ownCopyPath(),
-                                                path = m_originalPath(), bytes = m_bytes()] {
-        return RecoveryStore::writeCopy(file, path, bytes, nullptr);
-    });
+    m_writing = std::async(std::launch::async,
+                           [file = m_store.ownCopyPath(), header = header(), bytes = m_bytes()] {
+                               QString error;
+                               if (!RecoveryStore::writeCopy(file, header, bytes, &error) &&
+                                   error.isEmpty())
+                                   error = QStringLiteral("Unknown error");
+                               return error;
+                           });
 }
 
 void RecoveryWriter::flush() {
+    if (!copyDue())
+        return;
     // A copy that cannot be written is tried again at the next tick.
-    if (copyDue() && m_store.write(m_originalPath(), m_bytes()))
+    QString error;
+    const bool written = m_store.write(header(), m_bytes(), &error);
+    if (written)
         m_pending = false;
+    report(written, error);
 }

@@ -29,6 +29,14 @@ struct RecoveryCopy {
     QDateTime written;
 };
 
+// What a copy says besides its text.
+struct RecoveryHeader {
+    std::string originalPath;
+    // The state of the original file that the unsaved changes were made to, as
+    // the owner describes it (one line of text); empty when not known.
+    std::string base;
+};
+
 class RecoveryStore {
 public:
     // $XDG_STATE_HOME/scrivlet, or ~/.local/state/scrivlet when that is unset.
@@ -44,12 +52,15 @@ public:
 
     // Replaces this editor's copy as a whole; false with the reason when it
     // could not be written (the previous copy then stays as it was).
-    bool write(const std::string& originalPath, std::string_view bytes, QString* error = nullptr);
+    bool write(const RecoveryHeader& header, std::string_view bytes, QString* error = nullptr);
+    bool write(const std::string& originalPath, std::string_view bytes, QString* error = nullptr) {
+        return write(RecoveryHeader{originalPath, {}}, bytes, error);
+    }
     // The two halves of write: taking this editor's lock, on the thread that
     // owns the store, and writing the copy file, which touches nothing of the
     // store and so may run on any thread.
     bool lockOwn(QString* error);
-    static bool writeCopy(const QString& copyFile, const std::string& originalPath,
+    static bool writeCopy(const QString& copyFile, const RecoveryHeader& header,
                           std::string_view bytes, QString* error);
     bool hasOwn() const;
     void removeOwn();
@@ -64,7 +75,7 @@ public:
     // Reads a copy back; false with a message for the user when it cannot be
     // read or is damaged.
     static bool read(const QString& copyFile, std::string& originalPath, std::string& bytes,
-                     QString& error);
+                     QString& error, std::string* base = nullptr);
 
 private:
     static QString lockPathOf(const QString& copyFile);
@@ -85,6 +96,13 @@ public:
     RecoveryWriter(RecoveryStore& store, std::function<bool()> modified,
                    std::function<std::string()> originalPath, std::function<std::string()> bytes,
                    int intervalMs = 5000, QObject* parent = nullptr);
+    // Where each copy takes its base line from (RecoveryHeader::base).
+    void setBase(std::function<std::string()> base) { m_base = std::move(base); }
+    // Told on this thread after every attempt to write a copy: whether the
+    // copy is on disk, and why not.
+    void setOnResult(std::function<void(bool written, const QString& error)> onResult) {
+        m_onResult = std::move(onResult);
+    }
     // Waits for a copy still being written.
     ~RecoveryWriter() override;
 
@@ -102,6 +120,8 @@ private:
     void tick();
     // Waits for the copy being written, if any; a copy that failed is pending again.
     void finishWrite();
+    void report(bool written, const QString& error);
+    RecoveryHeader header() const;
     // After finishWrite: whether a copy is to be written now. Stops the timer
     // when nothing is pending, and removes the copy of a clean document.
     bool copyDue();
@@ -110,7 +130,10 @@ private:
     std::function<bool()> m_modified;
     std::function<std::string()> m_originalPath;
     std::function<std::string()> m_bytes;
+    std::function<std::string()> m_base;
+    std::function<void(bool, const QString&)> m_onResult;
     QTimer* m_timer;
     bool m_pending = false;
-    std::future<bool> m_writing;
+    // The reason of a failure, empty when the copy was written.
+    std::future<QString> m_writing;
 };
