@@ -42,7 +42,8 @@ bool DiskFingerprint::fromText(const std::string& text, DiskFingerprint& out) {
     std::istringstream in(text);
     int exists = 0;
     DiskFingerprint f;
-    if (!(in >> exists >> f.size >> f.mtimeNs >> f.device >> f.inode) || (exists != 0 && exists != 1))
+    if (!(in >> exists >> f.size >> f.mtimeNs >> f.device >> f.inode) ||
+        (exists != 0 && exists != 1))
         return false;
     f.exists = exists == 1;
     out = f;

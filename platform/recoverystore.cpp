@@ -126,7 +126,8 @@ bool RecoveryStore::write(const RecoveryHeader& header, std::string_view bytes, 
 bool RecoveryStore::writeCopy(const QString& copyFile, const RecoveryHeader& fields,
                               std::string_view bytes, QString* error) {
     QByteArray header = kMagic + '\n';
-    header += "path " + QByteArray::fromStdString(fields.originalPath).toPercentEncoding("/") + '\n';
+    header +=
+        "path " + QByteArray::fromStdString(fields.originalPath).toPercentEncoding("/") + '\n';
     // Readers that do not know a key pass over it.
     if (!fields.base.empty())
         header += "base " + QByteArray::fromStdString(fields.base).toPercentEncoding() + '\n';
@@ -304,14 +305,13 @@ void RecoveryWriter::tick() {
         return;
     }
     m_pending = false;
-    m_writing = std::async(std::launch::async,
-                           [file = m_store.ownCopyPath(), header = header(), bytes = m_bytes()] {
-                               QString error;
-                               if (!RecoveryStore::writeCopy(file, header, bytes, &error) &&
-                                   error.isEmpty())
-                                   error = QStringLiteral("Unknown error");
-                               return error;
-                           });
+    m_writing = std::async(
+        std::launch::async, [file = m_store.ownCopyPath(), header = header(), bytes = m_bytes()] {
+            QString error;
+            if (!RecoveryStore::writeCopy(file, header, bytes, &error) && error.isEmpty())
+                error = QStringLiteral("Unknown error");
+            return error;
+        });
 }
 
 void RecoveryWriter::flush() {
