@@ -31,13 +31,9 @@ void Tmain::startRecovery() {
     m_recoveryWriter = new RecoveryWriter(
         *m_recoveryStore, [this] { return modified() != 0; }, [this] { return docpath(); },
         [this] {
-            // Read around the editor's gap, so that taking the copy moves nothing.
+            // The editor's own buffer, around its gap: taking it moves nothing.
             const auto [before, after] = text->textPieces();
-            std::string bytes;
-            bytes.reserve(before.size() + after.size());
-            bytes.append(before);
-            bytes.append(after);
-            return bytes;
+            return RecoveryWriter::Text{before, after, text->textVersion()};
         },
         recoveryInterval, this);
     // The file as the document last read or wrote it: a restore after a crash

@@ -46,6 +46,10 @@ public:
     // The text as it lies in memory: the pieces before and after the gap,
     // which together are the text. Moves nothing; valid until the next change.
     std::pair<std::string_view, std::string_view> textPieces() const;
+    // A number that changes with every change of the text, as it happens
+    // (changed() comes later, from the event loop): a reader that takes the
+    // text a piece at a time knows whether it still reads the same text.
+    uint64_t textVersion() const { return m_textVersion; }
     int64_t textLength() const;
     std::string rangeText(int64_t from, int64_t to) const;
     // A view of the bytes in [from, to), clamped to the text; moves the gap
@@ -151,6 +155,7 @@ private:
     bool m_contentChanged = false;
     bool m_heldCr = false;
     void* m_previousDocument = nullptr;
+    uint64_t m_textVersion = 0;
 };
 
 // Scoped undo step: every edit while it lives undoes as one.
