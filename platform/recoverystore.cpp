@@ -438,6 +438,10 @@ void RecoveryWriter::tick() {
                 job->wake.wait(
                     lock, [&] { return job->cancelled || !job->pieces.empty() || job->allTaken; });
                 if (job->cancelled) {
+                    // Freed here: tens of megabytes freed would stall the owner.
+                    std::deque<std::string>().swap(job->pieces);
+                    job->held = 0;
+                    lock.unlock();
                     out.fail();
                     return outcome; // given up
                 }

@@ -167,7 +167,7 @@ private:
     std::function<void(bool, const QString&)> m_onResult;
     QTimer* m_timer;
     QTimer* m_feeder; // hands over the next piece once the events waiting are done
-    size_t m_piece = size_t(4) << 20;
+    size_t m_piece = size_t(1) << 20; // about a millisecond to copy
     size_t m_held = size_t(64) << 20;
     bool m_pending = false;
     // The copy being written: what the worker shares, the text's version it
