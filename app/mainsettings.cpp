@@ -19,14 +19,28 @@ const char* const kPlacedPrefixes[] = {"help", "info", "error"};
 }
 
 void Tmain::evalini() {
-    if (fsys::fileExists(inipath)) {
+    // A device or a pipe in its place means no settings, as the user chose:
+    // nothing is read from it (a pipe would block) and nothing written.
+    if (fsys::isSpecialFile(inipath)) {
+        m_settingsUnread = false;
+        return;
+    }
+    // Anything else under that name counts as the user's file, also when it
+    // is not a regular one (a directory) or cannot be read: writing the
+    // defaults over it at exit would lose what it holds.
+    if (fsys::pathExists(inipath)) {
         std::string bytes;
-        if (!fsys::readWholeFile(inipath, bytes)) {
-            showErrorReport(this, "Cannot open file " + inipath);
+        QString reason = QStringLiteral("not a regular file");
+        if (!fsys::fileExists(inipath) || !fsys::readWholeFile(inipath, bytes, &reason)) {
+            m_settingsUnread = true;
+            showErrorReport(this, "Cannot open file " + inipath + " (" + fsys::fromQt(reason) +
+                                      "). It is kept as it is: the settings of this session are "
+                                      "not saved");
             return;
         }
         cur.setLines(parseSettingsText(bytes));
     }
+    m_settingsUnread = false;
 
     loadwindowinfo(this, "window");
     for (const char* prefix : kPlacedPrefixes) {
@@ -96,8 +110,10 @@ void Tmain::updateini() {
         hooks.beforeSettingsWritten();
 
     // A settings path pointed at a device or a pipe keeps no settings, by the
-    // user's choice: it is left as it is, with no message at every exit.
-    if (fsys::isSpecialFile(inipath))
+    // user's choice: it is left as it is, with no message at every exit. A file
+    // that could not be read was told of at start: the file the user has is
+    // worth more than this session's settings.
+    if (fsys::isSpecialFile(inipath) || m_settingsUnread)
         return;
     QString reason;
     if (!ensureSettingsDirectory(inipath) ||

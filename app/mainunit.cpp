@@ -311,9 +311,11 @@ void Tmain::FormShow() {
     setfilename("untitled.vgs");
     startRecovery();
     // A restored copy is the document now; opening the command line's files
-    // would replace it without a question.
-    if (offerRecovery())
+    // would replace it without a question, so the user is told instead.
+    if (offerRecovery()) {
+        tellCommandLineNotOpened();
         return;
+    }
     openCommandLineFiles();
 }
 

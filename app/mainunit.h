@@ -30,6 +30,7 @@ class VerdiganLexer;
 class DiskWatch;
 class RecoveryStore;
 class RecoveryWriter;
+struct RecoveryCopy;
 class CompletionPopup;
 namespace completion {
 class CompletionSource;
@@ -170,6 +171,8 @@ public:
     // Offers copies left by an editor that did not end cleanly; true when one
     // was restored.
     bool offerRecovery();
+    // Milliseconds between recovery copies while the text changes (set before the first show).
+    int recoveryInterval = 5000;
 
     // Runs the start-up steps once; called on the first show.
     void FormShow();
@@ -193,8 +196,20 @@ private:
     bool m_shown = false;
     std::string m_caretToken;
     Tmsg* msg = nullptr;
+    // The settings file is there but could not be read: it is never written.
+    bool m_settingsUnread = false;
     std::unique_ptr<RecoveryStore> m_recoveryStore;
     RecoveryWriter* m_recoveryWriter = nullptr;
+    // The copy a restored text came from; it goes once the text is saved,
+    // discarded or held by a copy of this editor's own.
+    QString m_restoredCopy;
+    bool m_recoveryFailureTold = false;
+    bool restoreCopy(const RecoveryCopy& copy);
+    void releaseRestoredCopy();
+    void recoveryCopyWritten(bool written, const QString& error);
+    void tellRecoveryFailure(const QString& error);
+    // After a restore: the command line's files would replace the restored text.
+    void tellCommandLineNotOpened();
     // The placement last seen in the normal state, kept across maximize.
 };
 

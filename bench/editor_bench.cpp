@@ -8,14 +8,19 @@
 #include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
 #include "platform/filesystem.h"
+#include "platform/recoverystore.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -131,6 +136,86 @@ double medianOpen(const char* mode, const std::string& path) {
     return bench::median(samples);
 }
 
+// Typing at the end of the script with recovery copies due every 50 ms
+// (`copies`) or off: the median keystroke with the events it brings, and the
+// longest the event loop was busy at once in the pauses between keys, long
+// enough for a copy to be started and its text handed over.
+struct TypingFigures {
+    double medianKey = 0, longestBusy = 0;
+};
+
+TypingFigures typeWithCopies(const QTemporaryDir& dir, const std::string& path, bool copies) {
+    const std::string ini = QFile::encodeName(dir.filePath("typing.ini")).toStdString();
+    std::ofstream(ini, std::ios::binary | std::ios::trunc) << (copies ? "" : "recovery=off\r\n");
+    Tmain* main = createWindows({});
+    main->inipath = ini;
+    main->recoveryInterval = 50;
+    main->show();
+    main->browseo->setFileName(path);
+    main->openlocal();
+    paintNow(main->text);
+    main->text->setFocus();
+    main->text->setSelStart(main->text->textLength());
+    TypingFigures figures;
+    std::vector<double> keys;
+    for (int i = 0; i < 40; ++i) {
+        const double t0 = bench::nowMs();
+        QTest::keyClick(main->text, Qt::Key_X);
+        QCoreApplication::processEvents();
+        keys.push_back(bench::nowMs() - t0);
+        const double until = bench::nowMs() + 120;
+        while (bench::nowMs() < until) {
+            const double b0 = bench::nowMs();
+            QCoreApplication::processEvents();
+            figures.longestBusy = std::max(figures.longestBusy, bench::nowMs() - b0);
+            QTest::qSleep(1);
+        }
+    }
+    figures.medianKey = bench::median(keys);
+    main->setModified(0);
+    delete main;
+    return figures;
+}
+
+// A copy of the modified script taken while the user does nothing: the time
+// until it is on disk, and the memory the process took beyond what it held.
+std::pair<double, double> idleCopy(const std::string& path) {
+    Tmain* main = createWindows({});
+    main->recoveryInterval = 50;
+    main->show();
+    main->browseo->setFileName(path);
+    main->openlocal();
+    main->text->setFocus();
+    main->text->setSelStart(main->text->textLength());
+    const long rss = statusKb("VmRSS:");
+    // The peak so far is forgotten: from here on, VmHWM is this copy's.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const QDir state(RecoveryStore::defaultDirectory());
+    const QDateTime since = QDateTime::currentDateTime().addSecs(-1);
+    const double t0 = bench::nowMs();
+    QTest::keyClick(main->text, Qt::Key_X);
+    auto written = [&] {
+        for (const QFileInfo& copy : state.entryInfoList({"*.recovery"}, QDir::Files))
+            if (copy.lastModified() > since && copy.size() > main->text->textLength())
+                return true;
+        return false;
+    };
+    // A real event loop: the hand-over runs at its own pace, with no test sleeps.
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (written() || bench::nowMs() - t0 > 60000)
+            loop.quit();
+    });
+    poll.start(2);
+    loop.exec();
+    const double ms = bench::nowMs() - t0;
+    const double extraMb = double(statusKb("VmHWM:") - rss) / 1024.0 * 1.048576;
+    main->setModified(0);
+    delete main;
+    return {ms, extraMb};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -142,6 +227,7 @@ int main(int argc, char** argv) {
         return openOnce(argv[2], argv[3]);
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath("state")));
     const int megabytes = argc > 1 ? std::atoi(argv[1]) : 100;
     const std::string path = generateScript(dir, megabytes);
     const double fileMb = double(QFileInfo(QString::fromStdString(path)).size()) / 1e6;
@@ -217,6 +303,10 @@ int main(int argc, char** argv) {
     main->setModified(0);
     delete main;
 
+    const TypingFigures withCopies = typeWithCopies(dir, path, true);
+    const TypingFigures withoutCopies = typeWithCopies(dir, path, false);
+    const auto [copyMs, copyMb] = idleCopy(path);
+
     bench::row("open (openlocal, first paint)", size, openMs, bareMs, 1.1, 0);
     bench::row("open with word wrap on", size, wrappedOpenMs, bareMs, 1.1, 0);
     bench::row("peak memory with it open (MB)", size, peakMb, fileMb, 2.5, 0);
@@ -229,5 +319,11 @@ int main(int argc, char** argv) {
     bench::row("peak memory the LF save adds (MB)", size, lfPeakMb, fileMb, 1.0, 0);
     bench::row("keystroke at the end of a 5 MB line", "5 MB", longLine, shortLine, 0, 50.0);
     bench::row("the same key, the line shown read-only", "5 MB", refused, shortLine, 0, 50.0);
+    bench::row("keystroke, recovery copies due vs off", size, withCopies.medianKey,
+               withoutCopies.medianKey, 1.5, 1.0);
+    bench::row("longest busy event loop, copies due vs off", size, withCopies.longestBusy,
+               withoutCopies.longestBusy, 0, 20.0);
+    bench::row("recovery copy while idle, vs saving it", size, copyMs, bench::median(saves), 0, 0);
+    bench::row("memory taken while it is written (MB)", size, copyMb, fileMb, 0.75, 0);
     return 0;
 }

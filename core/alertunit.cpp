@@ -56,6 +56,7 @@ Tmsg::Answer Tmsg::showQuestion(const std::string& message) {
     alert->setPlainText(QString::fromLocal8Bit(message.data(), qsizetype(message.size())));
     m_answer = Cancel;
     exec();
+    firstFocus = nullptr;
     return m_answer;
 }
 
@@ -65,7 +66,9 @@ void Tmsg::showEvent(QShowEvent* event) {
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
-    if (!save->isHidden())
+    if (firstFocus)
+        firstFocus->setFocus();
+    else if (!save->isHidden())
         save->setFocus();
     else if (!whatever->isHidden())
         whatever->setFocus();

@@ -26,6 +26,9 @@ public:
     QPushButton* cancel = nullptr;
     QPushButton* whatever = nullptr;
     QPlainTextEdit* alert = nullptr;
+    // The button that has the focus when the dialog shows (so Enter answers
+    // with it); null for the usual one. Back to null after each question.
+    QPushButton* firstFocus = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

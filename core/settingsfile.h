@@ -1,5 +1,7 @@
 // The settings file as text: one list line a line, CR LF after each. When read,
-// a line ends at CR LF, a lone CR or a lone LF, and a NUL ends the whole text.
+// a line ends at CR LF, a lone CR or a lone LF. A NUL byte is a byte like any
+// other: the line holding it, and every line after it, is kept and written back
+// as it was read.
 #pragma once
 
 #include <string>

@@ -12,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::vector<std::string> lines = parseSettingsText(bytes);
     for (const auto& l : lines)
-        if (l.find('\0') != std::string::npos || l.find('\r') != std::string::npos ||
-            l.find('\n') != std::string::npos)
+        if (l.find('\r') != std::string::npos || l.find('\n') != std::string::npos)
             std::abort();
     if (parseSettingsText(settingsText(lines)) != lines)
         std::abort();

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <sstream>
+
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
@@ -33,6 +35,23 @@ DiskFingerprint DiskFingerprint::of(const std::string& path) {
     return f;
 }
 
+std::string DiskFingerprint::toText() const {
+    return std::to_string(int(exists)) + ' ' + std::to_string(size) + ' ' +
+           std::to_string(mtimeNs) + ' ' + std::to_string(device) + ' ' + std::to_string(inode);
+}
+
+bool DiskFingerprint::fromText(const std::string& text, DiskFingerprint& out) {
+    std::istringstream in(text);
+    int exists = 0;
+    DiskFingerprint f;
+    if (!(in >> exists >> f.size >> f.mtimeNs >> f.device >> f.inode) ||
+        (exists != 0 && exists != 1))
+        return false;
+    f.exists = exists == 1;
+    out = f;
+    return true;
+}
+
 DiskWatch::DiskWatch(QObject* parent) : QObject(parent) {
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &DiskWatch::onEvent);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &DiskWatch::onEvent);
@@ -43,6 +62,11 @@ void DiskWatch::watch(const std::string& path) {
     m_path = fsys::absolutePath(path);
     acceptCurrent();
     rearm();
+}
+
+void DiskWatch::watch(const std::string& path, const DiskFingerprint& base) {
+    watch(path);
+    m_accepted = base;
 }
 
 void DiskWatch::stop() {

@@ -23,6 +23,9 @@ struct DiskFingerprint {
     }
     bool operator!=(const DiskFingerprint& o) const { return !(*this == o); }
     static DiskFingerprint of(const std::string& path);
+    // One line of decimal fields, and back; false when the text is not one.
+    std::string toText() const;
+    static bool fromText(const std::string& text, DiskFingerprint& out);
 };
 
 class DiskWatch : public QObject {
@@ -32,15 +35,20 @@ public:
 
     explicit DiskWatch(QObject* parent = nullptr);
 
-    // Watches `path` (the file name's bytes); the file as it is now counts as
-    // the document's.
+    // Watches `path` (the file name's bytes); the file as it is now counts as the document's.
     void watch(const std::string& path);
+    // Watches `path` as the document's version of it was `base`: a file that
+    // differs from it now counts as changed by another program (a save asks),
+    // though the user is not told of it until it changes again.
+    void watch(const std::string& path, const DiskFingerprint& base);
     // Watches nothing (an untitled document).
     void stop();
     const std::string& path() const { return m_path; }
 
     // The file on disk as it is now is the document's (after a load or save).
     void acceptCurrent();
+    // The document's version of the file.
+    DiskFingerprint accepted() const { return m_accepted; }
     // How the file differs from the document's version.
     State state() const;
     bool changedOnDisk() const { return state() != State::Unchanged; }

@@ -154,6 +154,7 @@ void EditorControl::onModified(int, int modificationType, const char*, int, int,
                                int) {
     if (!(modificationType & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
         return;
+    ++m_textVersion;
     if (!m_changePending) {
         m_changePending = true;
         // Edits that do not pass through this class (paste, drag and drop) are
@@ -255,6 +256,7 @@ void EditorControl::applyDocumentSettings(bool utf8) {
 void EditorControl::beginLoad(size_t sizeHint, bool utf8) {
     m_heldCr = false;
     m_breaks = LineBreakCounter();
+    ++m_textVersion;
     // The text goes into a new document, which replaces the shown one only
     // when the whole load succeeded. The code page is set while it is empty,
     // since changing it afterwards makes the component scan the whole text.
@@ -336,6 +338,7 @@ void EditorControl::endLoad() {
 
 void EditorControl::abortLoad() {
     m_heldCr = false;
+    ++m_textVersion;
     if (m_wrapping)
         SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(SC_WRAP_WORD));
     SendScintilla(SCI_SETDOCPOINTER, 0ul,

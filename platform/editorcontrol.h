@@ -56,6 +56,10 @@ public:
     // The text as it lies in memory: the pieces before and after the gap,
     // which together are the text. Moves nothing; valid until the next change.
     std::pair<std::string_view, std::string_view> textPieces() const;
+    // A number that changes with every change of the text, as it happens
+    // (changed() comes later, from the event loop): a reader that takes the
+    // text a piece at a time knows whether it still reads the same text.
+    uint64_t textVersion() const { return m_textVersion; }
     int64_t textLength() const;
     std::string rangeText(int64_t from, int64_t to) const;
     // A view of the bytes in [from, to), clamped to the text; moves the gap
@@ -200,6 +204,7 @@ private:
     LineBreakStyle m_lineBreakStyle = LineBreakStyle::CrLf;
     size_t m_longestLoadedLine = 0;
     void* m_previousDocument = nullptr;
+    uint64_t m_textVersion = 0;
 };
 
 // Scoped undo step: every edit while it lives undoes as one.

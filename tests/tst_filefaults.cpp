@@ -4,8 +4,10 @@
 // the document is still modified and the user was told.
 #include "app/mainunit.h"
 #include "core/alertunit.h"
+#include "platform/diskwatch.h"
 #include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
+#include "platform/recoverystore.h"
 #include "support/testsupport.h"
 
 #include <QAbstractItemView>
@@ -127,6 +129,55 @@ void fill(const QString& dir) {
     QFile::remove(dir + "/probe");
 }
 
+// Answers every question and notice of the editor's message dialog as it
+// comes, by the first rule whose text the message contains: a button's name,
+// "Return" (the key, on the button that has the focus) or "close" (the close
+// box). Without a rule the dialog is closed. Records every message.
+using Rules = QList<QPair<QString, QString>>;
+class Responder : public QObject {
+public:
+    explicit Responder(Rules rules) : m_rules(std::move(rules)) {
+        connect(&m_timer, &QTimer::timeout, this, &Responder::poll);
+        m_timer.start(5);
+    }
+    QStringList messages;
+
+private:
+    void poll() {
+        auto* dialog = qobject_cast<Tmsg*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        const QString text = dialog->alert->toPlainText();
+        messages << text;
+        QString action = QStringLiteral("close");
+        for (const auto& [contains, answer] : m_rules)
+            if (text.contains(contains)) {
+                action = answer;
+                break;
+            }
+        if (action == "Return")
+            QTest::keyClick(dialog, Qt::Key_Return);
+        else if (action == "close")
+            rejectDialog(dialog);
+        else
+            QVERIFY(clickButton(dialog, action));
+    }
+    Rules m_rules;
+    QTimer m_timer;
+};
+
+// The recovery copies in the state directory with their texts.
+std::map<QString, std::string> copiesIn(const QString& state) {
+    std::map<QString, std::string> found;
+    const QDir dir(state + "/scrivlet");
+    for (const QString& name : dir.entryList({"*.recovery"}, QDir::Files)) {
+        std::string path, bytes;
+        QString error;
+        found[name] = RecoveryStore::read(dir.filePath(name), path, bytes, error) ? bytes : "?";
+    }
+    return found;
+}
+
 mode_t modeOf(const QString& path) {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
@@ -149,6 +200,13 @@ private slots:
     void settingsAtExitCannotBeWritten();
     void settingsFileIsAPipe_data();
     void settingsFileIsAPipe();
+    void unreadableSettingsAreKept_data();
+    void unreadableSettingsAreKept();
+    void recoveryAnswers_data();
+    void recoveryAnswers();
+    void restoredTextIsProtected_data();
+    void restoredTextIsProtected();
+    void unwritableStateFolderIsToldOnce();
     void blockWriteOutOntoAFullDisk();
     void saveAsOntoADirectory();
     void readOnlyFileAndDirectory();
@@ -169,6 +227,10 @@ private:
     void breakDisk(const QString& disk, const QString& file, const QByteArray& bytes,
                    bool readOnly);
     void typeInto(Tmain* w, const char* keys);
+    // A state directory of this test's own, holding what a killed editor
+    // left: a copy of `bytes` for `original`, with the file's state then as
+    // its base when `withBase`.
+    QString crashedCopy(const std::string& original, const std::string& bytes, bool withBase);
 
     // Recovery copies of this run only, whatever other runs left behind.
     QTemporaryDir m_state;
@@ -187,6 +249,7 @@ void FileFaultsTest::init() {
 
 void FileFaultsTest::cleanup() {
     ++g_generation;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
     if (m_main) {
         m_main->setModified(0);
         delete m_main;
@@ -367,6 +430,171 @@ void FileFaultsTest::settingsFileIsAPipe() {
     QCOMPARE(after.st_mode, before.st_mode);
     QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(after.st_rdev, before.st_rdev);
+}
+
+void FileFaultsTest::unreadableSettingsAreKept_data() {
+    QTest::addColumn<QString>("what");
+    // Root reads a file of mode 000; a directory fails for root too. A FIFO
+    // means no settings (see settingsFileIsAPipe).
+    QTest::newRow("no read permission") << "mode000";
+    QTest::newRow("a directory in its place") << "directory";
+}
+
+void FileFaultsTest::unreadableSettingsAreKept() {
+    QFETCH(QString, what);
+    if (what == "mode000" && geteuid() == 0)
+        QSKIP("root reads a file of mode 000");
+    const QString ini = m_dir->filePath("scrivlet.ini");
+    const QByteArray settings("mystery=1\r\nfontsize=11\r\nrecent0=/home/user/a.vgs\r\n");
+    if (what == "mode000") {
+        writeFile(*m_dir, "scrivlet.ini", settings.toStdString());
+        QVERIFY(QFile::setPermissions(ini, {}));
+    } else {
+        QVERIFY(QDir().mkdir(ini));
+    }
+
+    // Told once, at start, naming the file and why.
+    QString report;
+    acknowledgeReport(&report);
+    Tmain* w = start();
+    QTRY_VERIFY(!report.isEmpty());
+    QVERIFY2(report.startsWith("Cannot open file " + ini + " ("), qPrintable(report));
+    QVERIFY(report.contains("kept as it is"));
+
+    // Neither opening it in the editor nor the exit writes over it.
+    w->compileoptions = "cwy";
+    QString later;
+    acknowledgeReport(&later);
+    w->browseo->setFileName(str(ini));
+    w->openlocal();
+    QTRY_VERIFY(!later.isEmpty());
+    QVERIFY(later.startsWith("Cannot open file "));
+    later.clear();
+    acknowledgeReport(&later);
+    QVERIFY(w->close());
+    QTest::qWait(50);
+    QVERIFY2(later.isEmpty(), qPrintable(later));
+    struct stat st {};
+    QCOMPARE(::lstat(QFile::encodeName(ini).constData(), &st), 0);
+    if (what == "mode000") {
+        QVERIFY(S_ISREG(st.st_mode));
+        QVERIFY(QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner));
+        QCOMPARE(readFile(str(ini)), settings.toStdString());
+    } else {
+        QVERIFY(S_ISDIR(st.st_mode));
+    }
+}
+
+QString FileFaultsTest::crashedCopy(const std::string& original, const std::string& bytes,
+                                    bool withBase) {
+    const QString state = m_dir->filePath("state");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state));
+    RecoveryStore crashed;
+    RecoveryHeader header{original, {}};
+    if (withBase)
+        header.base = DiskFingerprint::of(original).toText();
+    [&] { QVERIFY(crashed.write(header, bytes)); }();
+    return state;
+}
+
+void FileFaultsTest::recoveryAnswers_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("restored");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("Enter restores") << "Return" << true << true;
+    QTest::newRow("cancel keeps it for later") << "cancel" << false << true;
+    QTest::newRow("the close box keeps it for later") << "close" << false << true;
+    QTest::newRow("nope deletes it") << "no" << false << false;
+}
+
+void FileFaultsTest::recoveryAnswers() {
+    QFETCH(QString, action);
+    QFETCH(bool, restored);
+    QFETCH(bool, kept);
+    const std::string doc = writeFile(*m_dir, "doc.vgs", "saved\r\n");
+    const std::string other = writeFile(*m_dir, "other.vgs", "other\r\n");
+    const QString state = crashedCopy(doc, "unsaved\r\n", false);
+    const auto crashed = copiesIn(state);
+    QCOMPARE(crashed.size(), size_t(1));
+
+    Responder responder(Rules{{"not closed properly", action}, {"before you quit", "no"}});
+    Tmain* w = start({QString::fromStdString(other)});
+    QTRY_VERIFY(!responder.messages.isEmpty());
+    QVERIFY(responder.messages[0].contains(QString::fromStdString(doc)));
+    if (restored) {
+        QCOMPARE(w->text->wholeText(), std::string("unsaved\r\n"));
+        QCOMPARE(w->cur.value("filename"), std::string("doc.vgs"));
+        // The command line's file was not opened, and the user was told which.
+        QTRY_COMPARE(responder.messages.size(), 2);
+        QVERIFY(responder.messages[1].contains(QString::fromStdString(other)));
+    } else {
+        QCOMPARE(w->text->wholeText(), std::string("other\r\n"));
+        QCOMPARE(responder.messages.size(), 1);
+    }
+    // Restored, it is still on disk (as a copy of this editor's own); kept,
+    // it is there for the next start.
+    const auto now = copiesIn(state);
+    QCOMPARE(now.size(), size_t(kept ? 1 : 0));
+    if (kept)
+        QCOMPARE(now.begin()->second, std::string("unsaved\r\n"));
+    if (restored)
+        QVERIFY(now != crashed);
+
+    // A clean exit; when restored, the save question answered "nope" discards it.
+    QVERIFY(w->close());
+    delete m_main;
+    m_main = nullptr;
+    QCOMPARE(copiesIn(state).size(), size_t(kept && !restored ? 1 : 0));
+    QCOMPARE(readFile(doc), std::string("saved\r\n"));
+}
+
+void FileFaultsTest::restoredTextIsProtected_data() {
+    QTest::addColumn<bool>("changedBeforeRestore");
+    QTest::newRow("changed between the crash and the restore") << true;
+    QTest::newRow("changed after the restore") << false;
+}
+
+void FileFaultsTest::restoredTextIsProtected() {
+    QFETCH(bool, changedBeforeRestore);
+    const std::string doc = writeFile(*m_dir, "doc.vgs", "saved\r\n");
+    const QString state = crashedCopy(doc, "unsaved\r\n", changedBeforeRestore);
+    if (changedBeforeRestore)
+        writeFile(*m_dir, "doc.vgs", "another program's text\r\n");
+
+    Responder responder(Rules{{"not closed properly", "yes"}, {"Save over it?", "no"}});
+    Tmain* w = start();
+    QCOMPARE(w->text->wholeText(), std::string("unsaved\r\n"));
+    // Before any timer: were the editor killed now, a copy would be offered.
+    const auto copies = copiesIn(state);
+    QCOMPARE(copies.size(), size_t(1));
+    QCOMPARE(copies.begin()->second, std::string("unsaved\r\n"));
+
+    if (!changedBeforeRestore)
+        writeFile(*m_dir, "doc.vgs", "another program's text\r\n");
+    w->localsaveClick();
+    QVERIFY(responder.messages.last().contains("Save over it?"));
+    QCOMPARE(readFile(doc), std::string("another program's text\r\n"));
+    QCOMPARE(w->modified(), 1);
+    QCOMPARE(copiesIn(state).size(), size_t(1));
+}
+
+void FileFaultsTest::unwritableStateFolderIsToldOnce() {
+    // Below a regular file no directory can be made, not even by root.
+    writeFile(*m_dir, "plain", "x");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_dir->filePath("plain/state")));
+    Responder responder(Rules{});
+    delete m_main;
+    m_main = createWindows({});
+    m_main->inipath = str(m_dir->filePath("scrivlet.ini"));
+    m_main->recoveryInterval = 10;
+    m_main->show();
+    typeInto(m_main, "unsaved");
+    QTRY_COMPARE(responder.messages.size(), 1);
+    QVERIFY(responder.messages[0].contains(m_dir->filePath("plain/state")));
+    // Every later attempt fails as well, and is not told again.
+    QTest::keyClicks(m_main->text, " more");
+    QTest::qWait(300);
+    QCOMPARE(responder.messages.size(), 1);
 }
 
 void FileFaultsTest::blockWriteOutOntoAFullDisk() {

@@ -75,6 +75,7 @@ private slots:
     void exitCancelKeepsWindowAndSettings();
     void exitWritesSettingsWithoutFilename();
     void unknownAndDuplicateLinesSurvive();
+    void linesAfterANulSurvive();
     void settingsFileOpenedShowsCurrentAndSavedApplies();
     void commandLineOpensEachInTurn();
     void commandLineMissingFileKeepsItsName();
@@ -504,6 +505,20 @@ void MainWindowTest::unknownAndDuplicateLinesSurvive() {
     QCOMPARE(lines[2], std::string("no equals sign"));
     QCOMPARE(lines[3], std::string("fontsize=14"));
     QCOMPARE(lines[4], std::string("fontsize=20"));
+}
+
+void MainWindowTest::linesAfterANulSurvive() {
+    // The lines the editor does not change come back byte for byte, NUL and
+    // all; what it adds comes after them.
+    QDir().mkpath(m_dir->filePath("settings"));
+    const std::string original("mystery=a\0b\r\nfontsize=14\r\nlater=kept\0\r\n", 39);
+    writeFile(*m_dir, "settings/scrivlet.ini", original);
+    Tmain* w = start();
+    QCOMPARE(w->text->editorFont().size, 14);
+    QVERIFY(w->close());
+    const std::string saved = readFile(iniPath());
+    QCOMPARE(saved.substr(0, original.size()), original);
+    QVERIFY(saved.find("fontname=Fixedsys\r\n", original.size()) != std::string::npos);
 }
 
 void MainWindowTest::settingsFileOpenedShowsCurrentAndSavedApplies() {

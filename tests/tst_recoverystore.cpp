@@ -23,6 +23,33 @@ QStringList filesIn(const QString& dir) {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
+// A document as the writer sees it: its text around a gap, and a version
+// that changes with the text.
+struct FakeDocument {
+    std::string text;
+    size_t gap = 0;
+    uint64_t version = 0;
+    int reads = 0;
+    void set(std::string bytes) {
+        text = std::move(bytes);
+        ++version;
+    }
+    std::function<RecoveryWriter::Text()> source() {
+        return [this] {
+            ++reads;
+            const std::string_view all(text);
+            const size_t at = std::min(gap, all.size());
+            return RecoveryWriter::Text{all.substr(0, at), all.substr(at), version};
+        };
+    }
+};
+
+std::string copyText(const RecoveryStore& store) {
+    std::string path, bytes;
+    QString error;
+    return RecoveryStore::read(store.ownCopyPath(), path, bytes, error) ? bytes : "(none)";
+}
+
 void corrupt(const QString& file, const std::function<void(QByteArray&)>& change) {
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -60,6 +87,10 @@ private slots:
     void removeOwnLeavesNothing();
     void writerFollowsDocument();
     void cleanWhileACopyIsWritten();
+    void piecesMakeTheWholeText_data();
+    void piecesMakeTheWholeText();
+    void changeWhileTakingGivesThatCopyUp();
+    void attemptsAreReported();
 };
 
 void TestRecoveryStore::defaultDirectory() {
@@ -82,12 +113,13 @@ void TestRecoveryStore::roundTrip() {
     const std::string path = "/home/user/odd\nname \xe9.vgs";
     QString error;
     QVERIFY2(store.write(path, "first", &error), qPrintable(error));
-    QVERIFY2(store.write(path, bytes, &error), qPrintable(error));
+    QVERIFY2(store.write(RecoveryHeader{path, "1 12 34 5 6"}, bytes, &error), qPrintable(error));
     QVERIFY(store.hasOwn());
-    std::string readPath, readBytes;
-    QVERIFY2(RecoveryStore::read(store.ownCopyPath(), readPath, readBytes, error),
+    std::string readPath, readBytes, base;
+    QVERIFY2(RecoveryStore::read(store.ownCopyPath(), readPath, readBytes, error, &base),
              qPrintable(error));
     QCOMPARE(readPath, path);
+    QCOMPARE(base, std::string("1 12 34 5 6"));
     QVERIFY(readBytes == bytes);
     // The copy and its lock, no temporary files; never offered to its own editor.
     QCOMPARE(filesIn(where).size(), 2);
@@ -189,10 +221,10 @@ void TestRecoveryStore::writerFollowsDocument() {
     QTemporaryDir dir;
     RecoveryStore store(dir.path());
     bool modified = false;
-    std::string text = "one";
+    FakeDocument doc{"one"};
     RecoveryWriter writer(
-        store, [&] { return modified; }, [] { return std::string("/x/doc.vgs"); },
-        [&] { return text; }, 20);
+        store, [&] { return modified; }, [] { return std::string("/x/doc.vgs"); }, doc.source(),
+        20);
 
     // A change that leaves the document unmodified writes nothing.
     writer.documentChanged();
@@ -200,14 +232,14 @@ void TestRecoveryStore::writerFollowsDocument() {
     QVERIFY(!store.hasOwn());
 
     modified = true;
-    text = "two";
+    doc.set("two");
     writer.documentChanged();
     QTRY_VERIFY(store.hasOwn());
     std::string path, bytes;
     QString error;
     QVERIFY(RecoveryStore::read(store.ownCopyPath(), path, bytes, error));
     QCOMPARE(bytes, std::string("two"));
-    text = "three";
+    doc.set("three");
     writer.documentChanged();
     writer.flush();
     QVERIFY(RecoveryStore::read(store.ownCopyPath(), path, bytes, error));
@@ -226,11 +258,10 @@ void TestRecoveryStore::cleanWhileACopyIsWritten() {
     // saved: the removal waits for it, so no copy comes back afterwards.
     QTemporaryDir dir;
     RecoveryStore store(dir.path());
-    const std::string text(32u << 20, 'x');
+    FakeDocument doc{std::string(32u << 20, 'x'), 1000};
     {
         RecoveryWriter writer(
-            store, [] { return true; }, [] { return std::string("/x/doc.vgs"); },
-            [&] { return text; }, 10);
+            store, [] { return true; }, [] { return std::string("/x/doc.vgs"); }, doc.source(), 10);
         writer.documentChanged();
         QTest::qWait(30);
         writer.documentClean();
@@ -239,6 +270,88 @@ void TestRecoveryStore::cleanWhileACopyIsWritten() {
     // The writer is gone, and with it any thread it started.
     QVERIFY(!store.hasOwn());
     QVERIFY(filesIn(dir.path()).isEmpty());
+}
+
+void TestRecoveryStore::piecesMakeTheWholeText_data() {
+    QTest::addColumn<int>("gap"); // -1: at the end
+    QTest::addColumn<int>("piece");
+    QTest::addColumn<int>("held");
+    QTest::addColumn<bool>("empty");
+    QTest::newRow("gap at the start") << 0 << 1000 << 3000 << false;
+    QTest::newRow("gap inside a piece") << 1500 << 1000 << 1000 << false;
+    QTest::newRow("gap on a piece's edge") << 2000 << 1000 << 4000 << false;
+    QTest::newRow("gap at the end") << -1 << 4096 << 4096 << false;
+    QTest::newRow("a piece larger than the text") << 77 << (1 << 20) << (1 << 20) << false;
+    QTest::newRow("empty text") << 0 << 1000 << 1000 << true;
+}
+
+void TestRecoveryStore::piecesMakeTheWholeText() {
+    QFETCH(int, gap);
+    QFETCH(int, piece);
+    QFETCH(int, held);
+    QFETCH(bool, empty);
+    QTemporaryDir dir;
+    RecoveryStore store(dir.path());
+    FakeDocument doc{empty ? std::string() : binaryBytes(), size_t(gap)};
+    if (gap < 0)
+        doc.gap = doc.text.size();
+    RecoveryWriter writer(
+        store, [] { return true; }, [] { return std::string("/x/doc.vgs"); }, doc.source(), 5);
+    writer.setPieceSizes(size_t(piece), size_t(held));
+    writer.documentChanged();
+    QTRY_VERIFY(store.hasOwn());
+    QVERIFY(copyText(store) == doc.text);
+}
+
+void TestRecoveryStore::changeWhileTakingGivesThatCopyUp() {
+    // The text changes while it is being handed over a piece at a time, and
+    // the editor says so only later: no copy may mix the two texts.
+    QTemporaryDir dir;
+    RecoveryStore store(dir.path());
+    FakeDocument doc{std::string(100000, 'a'), 30000};
+    std::vector<bool> results;
+    RecoveryWriter writer(
+        store, [] { return true; }, [] { return std::string("/x/doc.vgs"); }, doc.source(), 5);
+    writer.setOnResult([&](bool written, const QString&) { results.push_back(written); });
+    writer.setPieceSizes(1000, 1000);
+    writer.documentChanged();
+    QTRY_VERIFY(doc.reads >= 5);
+    doc.set(std::string(50000, 'b') + "end");
+    QTimer::singleShot(0, &writer, [&] { writer.documentChanged(); });
+    QTRY_VERIFY(store.hasOwn());
+    QCOMPARE(copyText(store), doc.text);
+    QCOMPARE(results, std::vector<bool>{true});
+}
+
+void TestRecoveryStore::attemptsAreReported() {
+    QTemporaryDir dir;
+    QFile plain(dir.filePath("plain"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    // Below a regular file no directory can be made, not even by root.
+    RecoveryStore unwritable(dir.filePath("plain/state"));
+    RecoveryStore writable(dir.filePath("state"));
+    FakeDocument doc{"text"};
+    for (RecoveryStore* store : {&unwritable, &writable}) {
+        std::vector<std::pair<bool, QString>> results;
+        RecoveryWriter writer(
+            *store, [] { return true; }, [] { return std::string("/x/doc.vgs"); }, doc.source(), 5);
+        writer.setOnResult(
+            [&](bool written, const QString& why) { results.emplace_back(written, why); });
+        writer.documentChanged();
+        QTRY_VERIFY(!results.empty());
+        const bool expected = store == &writable;
+        QCOMPARE(results[0].first, expected);
+        QCOMPARE(results[0].second.isEmpty(), expected);
+        if (expected)
+            break;
+        // A failed copy is tried again, and flush says so as well.
+        QTRY_VERIFY(results.size() >= 2);
+        QVERIFY(!results[1].first);
+        writer.flush();
+        QVERIFY(!results.back().first);
+    }
+    QVERIFY(writable.hasOwn());
 }
 
 int main(int argc, char** argv) {

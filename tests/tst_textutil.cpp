@@ -23,7 +23,7 @@ private slots:
     void nameValueSetting();
     void lineSplitting_data();
     void lineSplitting();
-    void settingsTextStopsAtNul();
+    void settingsTextKeepsNul();
     void recentShifting();
     void utf8Validation_data();
     void utf8Validation();
@@ -172,9 +172,12 @@ void TextUtilTest::lineSplitting() {
     QCOMPARE(toCrLf(text.toStdString()), joined.substr(0, toCrLf(text.toStdString()).size()));
 }
 
-void TextUtilTest::settingsTextStopsAtNul() {
-    const std::string bytes("a=1\r\nb=2\0c=3\r\n", 14);
-    QCOMPARE(parseSettingsText(bytes), (std::vector<std::string>{"a=1", "b=2"}));
+void TextUtilTest::settingsTextKeepsNul() {
+    // A NUL is a byte of its line: the lines after it are not lost.
+    const std::string bytes("a=1\r\nb=2\0c=3\r\nd=4\r\n", 19);
+    const std::vector<std::string> lines{"a=1", std::string("b=2\0c=3", 7), "d=4"};
+    QCOMPARE(parseSettingsText(bytes), lines);
+    QCOMPARE(settingsText(lines), bytes);
     QCOMPARE(settingsText({"a=1", "", "junk"}), std::string("a=1\r\n\r\njunk\r\n"));
 }
 
