@@ -40,7 +40,7 @@ void Tmain::startRecovery() {
     // then knows whether another program changed it meanwhile.
     m_recoveryWriter->setBase([this] {
         return diskwatch && !diskwatch->path().empty() ? diskwatch->accepted().toText()
-                                                         : std::string();
+                                                       : std::string();
     });
     m_recoveryWriter->setOnResult(
         [this](bool written, const QString& error) { recoveryCopyWritten(written, error); });
