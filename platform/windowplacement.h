@@ -1,6 +1,7 @@
 // Window placements as the settings keep them: the outer frame's left, top,
 // width and height. A window that has not been shown yet has no frame, so
-// the outer size is applied again once the frame is known.
+// placement is applied again once the frame is known. Every placement is
+// fitted to the screens that exist (core/screenfit.h).
 #pragma once
 
 #include <QRect>
