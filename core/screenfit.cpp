@@ -1,5 +1,8 @@
 #include "core/screenfit.h"
 
+#include "core/namevaluelist.h"
+#include "core/textutil.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -51,16 +54,9 @@ int clampedStart(int64_t start, int64_t length, int64_t screenStart, int64_t scr
     return int(std::clamp(start, screenStart, screenStart + screenLength - length));
 }
 
-} // namespace
-
-bool onScreens(const Rect& r, const std::vector<Rect>& screens) {
-    return covered(boxOf(r), screens, 0);
-}
-
-Rect fitToScreens(const Rect& wanted, const std::vector<Rect>& screens, size_t primary) {
-    if (screens.empty())
-        return wanted;
-    const Box box = boxOf(wanted);
+// The screen with the largest part of r; the primary one when r is on none.
+size_t mostOverlapped(const Rect& r, const std::vector<Rect>& screens, size_t primary) {
+    const Box box = boxOf(r);
     size_t best = primary < screens.size() ? primary : 0;
     int64_t bestArea = 0;
     for (size_t i = 0; i < screens.size(); ++i) {
@@ -70,12 +66,49 @@ Rect fitToScreens(const Rect& wanted, const std::vector<Rect>& screens, size_t p
             best = i;
         }
     }
-    const Rect& screen = screens[best];
+    return best;
+}
+
+} // namespace
+
+Stored readStored(const NameValueList& settings, const std::string& prefix) {
+    Stored s;
+    auto read = [&](const char* key, bool& has, int& value) {
+        const std::string v = settings.value(prefix + key);
+        has = !v.empty();
+        if (has)
+            value = textutil::numberof(v);
+    };
+    read("X", s.hasX, s.x);
+    read("Y", s.hasY, s.y);
+    read("width", s.hasWidth, s.width);
+    read("height", s.hasHeight, s.height);
+    return s;
+}
+
+Rect wantedRect(const Stored& stored, const Rect& current) {
+    return {stored.hasX ? stored.x : current.x, stored.hasY ? stored.y : current.y,
+            stored.hasWidth && stored.width > 0 ? stored.width : current.width,
+            stored.hasHeight && stored.height > 0 ? stored.height : current.height};
+}
+
+bool onScreens(const Rect& r, const std::vector<Rect>& screens) {
+    return covered(boxOf(r), screens, 0);
+}
+
+Rect fitToScreens(const Rect& wanted, const std::vector<Rect>& screens, size_t primary) {
+    if (screens.empty())
+        return wanted;
+    const Rect& screen = screens[mostOverlapped(wanted, screens, primary)];
     Rect fitted = wanted;
     fitted.width = std::clamp(wanted.width, 1, std::max(screen.width, 1));
     fitted.height = std::clamp(wanted.height, 1, std::max(screen.height, 1));
-    // Many screens make the cover test slow; then only the one screen counts.
-    if (screens.size() <= 8 ? onScreens(fitted, screens) : onScreens(fitted, {screen}))
+    // Kept where it is when wholly on the screens and no larger than the one
+    // it now mostly overlaps (so that fitting again changes nothing). Many
+    // screens make the cover test slow; then only the one screen counts.
+    const Rect& now = screens[mostOverlapped(fitted, screens, primary)];
+    if (fitted.width <= now.width && fitted.height <= now.height &&
+        (screens.size() <= 8 ? onScreens(fitted, screens) : onScreens(fitted, {now})))
         return fitted;
     fitted.x = clampedStart(wanted.x, fitted.width, screen.x, std::max(screen.width, 1));
     fitted.y = clampedStart(wanted.y, fitted.height, screen.y, std::max(screen.height, 1));

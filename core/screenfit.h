@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
+
+class NameValueList;
 
 namespace screenfit {
 
@@ -16,10 +19,27 @@ struct Rect {
     }
 };
 
+// A window's placement as the settings keep it: the outer frame's left, top,
+// width and height, each one present or not.
+struct Stored {
+    bool hasX = false, hasY = false, hasWidth = false, hasHeight = false;
+    int x = 0, y = 0, width = 0, height = 0;
+    bool any() const { return hasX || hasY || hasWidth || hasHeight; }
+};
+
+// The lines prefix + "X", "Y", "width" and "height"; an empty value is absent,
+// a number beyond int is cut to int.
+Stored readStored(const NameValueList& settings, const std::string& prefix);
+
+// The stored values over the window's current frame: what is absent, and a
+// size of zero or less, stays as it is now.
+Rect wantedRect(const Stored& stored, const Rect& current);
+
 // The rectangle to give the window. Its size is cut to the screen it mostly
 // overlaps (the primary screen when it overlaps none), at least one pixel a
-// side. A window lying wholly on the screens stays where it is, even across
-// two of them; any other is moved wholly onto that screen. With no screen at
+// side. A window lying wholly on the screens, and no larger than the one it
+// then mostly overlaps, stays where it is, even across two of them; any other
+// is moved wholly onto the screen first chosen. With no screen at
 // all, wanted comes back unchanged.
 Rect fitToScreens(const Rect& wanted, const std::vector<Rect>& screens, size_t primary);
 

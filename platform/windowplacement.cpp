@@ -1,7 +1,5 @@
 #include "platform/windowplacement.h"
 
-#include "core/screenfit.h"
-
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -25,16 +23,15 @@ std::vector<screenfit::Rect> availableScreens(size_t& primary) {
 
 // The stored values, fitted to the screens: a placement from another screen
 // set-up or an edited file never puts the window out of sight or makes it
-// larger than the screen. A size of zero or less counts as not stored.
+// larger than the screen.
 void applyNow(QWidget* w, const OuterPlacement& p) {
-    if (!p.hasX && !p.hasY && !p.hasWidth && !p.hasHeight)
+    if (!p.any())
         return;
     const QRect frame = w->frameGeometry();
     const int extraW = frame.width() - w->width();
     const int extraH = frame.height() - w->height();
-    const screenfit::Rect wanted{p.hasX ? p.x : frame.x(), p.hasY ? p.y : frame.y(),
-                                 p.hasWidth && p.width > 0 ? p.width : frame.width(),
-                                 p.hasHeight && p.height > 0 ? p.height : frame.height()};
+    const screenfit::Rect wanted =
+        screenfit::wantedRect(p, {frame.x(), frame.y(), frame.width(), frame.height()});
     size_t primary = 0;
     const std::vector<screenfit::Rect> screens = availableScreens(primary);
     const screenfit::Rect r = screenfit::fitToScreens(wanted, screens, primary);
@@ -76,7 +73,6 @@ void applyOuterPlacement(QWidget* window, const OuterPlacement& placement) {
                                                            Qt::FindDirectChildrenOnly))
         delete pending;
     applyNow(window, placement);
-    if (!window->isVisible() &&
-        (placement.hasX || placement.hasY || placement.hasWidth || placement.hasHeight))
+    if (!window->isVisible() && placement.any())
         new PendingPlacement(window, placement);
 }

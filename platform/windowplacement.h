@@ -4,14 +4,13 @@
 // fitted to the screens that exist (core/screenfit.h).
 #pragma once
 
+#include "core/screenfit.h"
+
 #include <QRect>
 
 class QWidget;
 
-struct OuterPlacement {
-    bool hasX = false, hasY = false, hasWidth = false, hasHeight = false;
-    int x = 0, y = 0, width = 0, height = 0;
-};
+using OuterPlacement = screenfit::Stored;
 
 QRect outerGeometry(const QWidget* window);
 void applyOuterPlacement(QWidget* window, const OuterPlacement& placement);

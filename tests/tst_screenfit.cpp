@@ -68,6 +68,12 @@ void TestScreenFit::fit_data() {
         << QRect(2500, 1000, 600, 400) << pair << 1 << QRect(2500, 784, 600, 400);
     QTest::newRow("two screens: too big for the second it mostly overlaps")
         << QRect(2000, 200, 3000, 3000) << pair << 1 << QRect(1920, 200, 1280, 984);
+    // Cut to the wide screen it mostly overlapped, it then overlaps the narrow
+    // one as much, and is too wide for that: moved wholly onto the wide one.
+    QTest::newRow("two screens: cut to one, then too wide for the other")
+        << QRect(0, 100, 5000, 800)
+        << QList<QRect>{QRect(0, 0, 1280, 1024), QRect(1280, 0, 2560, 1440)} << 0
+        << QRect(1280, 100, 2560, 800);
     QTest::newRow("two screens: on neither goes to the primary")
         << QRect(-100000, -100000, 800, 600) << pair << 1 << QRect(1920, 200, 800, 600);
     QTest::newRow("two screens: in the gap below the first, beside the second")
@@ -87,6 +93,8 @@ void TestScreenFit::fit() {
     const screenfit::Rect got = screenfit::fitToScreens(fromQt(wanted), rects, size_t(primary));
     QCOMPARE(toQt(got), expected);
     QVERIFY(screenfit::onScreens(got, rects));
+    // Fitting again changes nothing: a placement saved and read back stays.
+    QCOMPARE(toQt(screenfit::fitToScreens(got, rects, size_t(primary))), expected);
 }
 
 void TestScreenFit::noScreenLeavesThePlacement() {
