@@ -194,6 +194,8 @@ private:
     // Output.
     bool fits(size_t more) const { return m_out.size() + more <= m_limits.maxBytes; }
     void truncate();
+    void countTableBytes(size_t bytes);
+    void endFullTables();
     bool writeTag(std::string_view text);
     void writeStartTag(const Tag& tag, bool closed);
     void writeText(std::string_view text);
@@ -211,6 +213,7 @@ private:
     size_t m_elements = 0;
     size_t m_cells = 0;
     size_t m_inlineRun = 0;
+    size_t m_tableBytes = 0;
 
     std::vector<Entry> m_stack;
     std::unordered_map<std::string, uint32_t> m_ids;
@@ -274,12 +277,27 @@ void Bounder::truncate() {
     m_out += kTruncatedNote;
 }
 
+void Bounder::countTableBytes(size_t bytes) {
+    if (tables() == 0 || m_done)
+        return;
+    m_tableBytes += bytes;
+}
+
+// Once the tables hold their share, they end before the next tag or text.
+void Bounder::endFullTables() {
+    if (m_tableBytes <= m_limits.maxTableBytes || tables() == 0)
+        return;
+    popTo(m_shown[kTable].front());
+    m_cells = m_limits.maxTableCells; // later tables are plain
+}
+
 bool Bounder::writeTag(std::string_view text) {
     if (++m_elements > m_limits.maxElements || !fits(text.size())) {
         truncate();
         return false;
     }
     m_out += text;
+    countTableBytes(text.size());
     return true;
 }
 
@@ -316,6 +334,7 @@ void Bounder::writeStartTag(const Tag& tag, bool closed) {
 void Bounder::writeText(std::string_view text) {
     if (fits(text.size())) {
         m_out += text;
+        countTableBytes(text.size());
         return;
     }
     // What fits, cut between characters and before an unfinished entity.
@@ -339,21 +358,23 @@ void Bounder::plainStructure(uint32_t id, bool isVoid) {
         push(id, id, false);
 }
 
-// A cell beyond the limit in a table that is shown: one more cell holds the
-// rest of the table's text, as plain lines.
+// A cell beyond the limit in a table that is shown: a cell of its own (made
+// once, closed only with the table) holds the rest of the table as lines.
 void Bounder::overflowCells(uint32_t id, bool isVoid) {
     const int32_t table = nearestShown(kTable);
-    const int32_t row = nearestShown(kTr);
-    if (row > table) {
-        popTo(size_t(row) + 1);
-    } else {
-        popTo(size_t(table) + 1);
-        if (depth() < m_limits.maxDepth && writeTag("<tr>"))
-            push(kOverflow, kTr, true);
+    if (nearestOpen(kOverflow) < table) {
+        const int32_t row = nearestShown(kTr);
+        if (row > table) {
+            popTo(size_t(row) + 1);
+        } else {
+            popTo(size_t(table) + 1);
+            if (depth() < m_limits.maxDepth && writeTag("<tr>"))
+                push(kOverflow, kTr, true);
+        }
+        if (!m_done && shownTop() >= 0 && m_stack[size_t(shownTop())].shown == kTr &&
+            depth() < m_limits.maxDepth && writeTag("<td>"))
+            push(kOverflow, kTd, true);
     }
-    if (!m_done && shownTop() >= 0 && m_stack[size_t(shownTop())].shown == kTr &&
-        depth() < m_limits.maxDepth && writeTag("<td>"))
-        push(kOverflow, kTd, true);
     if (m_done)
         return;
     m_stack[size_t(table)].plainTable = true;
@@ -389,6 +410,8 @@ void Bounder::startTag(const Tag& tag) {
                 return;
             }
         } else if (inPlain) {
+            if (m_stack[size_t(table)].emitted)
+                return overflowCells(id, isVoid);
             return plainStructure(id, isVoid);
         } else {
             // The engine makes the table or row a cell or row lacks.
@@ -511,6 +534,7 @@ std::string Bounder::run() {
     size_t i = 0;
     Tag tag;
     while (i < n && !m_done) {
+        endFullTables();
         if (m_in[i] != '<') {
             const size_t next = std::min(n, m_in.find('<', i));
             writeText(m_in.substr(i, next - i));

@@ -6,7 +6,10 @@
 //    left out and their text kept;
 //  - tables nest at most maxTableDepth deep and hold at most maxTableCells
 //    cells in all; deeper tables, and the cells beyond, become plain lines
-//    (a cell's text after a space, a row on a line of its own);
+//    (a cell's text after a space, a row on a line of its own). Every level
+//    of tables doubles the engine's work on what is inside, so once the
+//    tables hold maxTableBytes, they end there and the rest of the page goes
+//    on without tables;
 //  - one paragraph holds at most maxInlineRun formatting elements (links do
 //    not count); later ones are left out, their text kept;
 //  - at most maxElements elements and maxBytes bytes are shown, and then the
@@ -27,8 +30,9 @@ namespace boundedhtml {
 
 struct Limits {
     size_t maxDepth = 32;
-    size_t maxTableDepth = 3;
+    size_t maxTableDepth = 2;
     size_t maxTableCells = 5000;
+    size_t maxTableBytes = size_t(128) << 10;
     size_t maxInlineRun = 1000;
     size_t maxElements = 500000;
     size_t maxBytes = size_t(32) << 20;
