@@ -6,7 +6,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+class HtmlView;
 class QTemporaryDir;
 
 namespace testsupport {
@@ -26,5 +28,18 @@ void closeWindow(QWidget* window);
 // Writes bytes to dir/name and returns the path.
 std::string writeFile(const QTemporaryDir& dir, const QString& name, const std::string& bytes);
 std::string readFile(const std::string& path);
+
+// Pages that freeze or crash Qt's rich text engine when it sees them whole:
+// nested tables and spans thousands deep, a table of 100,000 cells, a long
+// page. Each ends with text and a link that must still show: shownText and
+// the link "after" to #about-after.
+struct HostilePage {
+    const char* name;
+    std::vector<std::string> lines;
+    std::string shownText;
+};
+const std::vector<HostilePage>& hostilePages();
+// The target of the first link whose text is `text`; empty when none.
+std::string linkTarget(HtmlView* view, const QString& text);
 
 } // namespace testsupport
