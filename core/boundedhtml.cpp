@@ -464,8 +464,9 @@ void Bounder::startTag(const Tag& tag) {
         break;
     }
 
-    const size_t needed = 1 + needTable + needRow;
-    bool show = depth() + needed <= m_limits.maxDepth ||
+    // Levels this adds; an element without content adds none of its own.
+    const size_t needed = size_t(!isVoid) + needTable + needRow;
+    bool show = needed == 0 || depth() + needed <= m_limits.maxDepth ||
                 (id == kA && needed == 1 && depth() == m_limits.maxDepth);
     const bool formatting = isInline(id) && !isVoid && id != kA;
     if (show && formatting && m_inlineRun >= m_limits.maxInlineRun)
@@ -518,11 +519,17 @@ size_t Bounder::rawText(size_t from, std::string_view name, bool keep) {
         }
         if (lt == std::string_view::npos)
             return m_in.size();
+        // Only a closing tag that reads as one ends the text.
         const size_t after = lt + 2 + name.size();
         if (after <= m_in.size() && lowered(m_in.substr(lt + 2, name.size())) == name &&
             (after == m_in.size() || isSpace(m_in[after]) || m_in[after] == '/' ||
-             m_in[after] == '>'))
-            return lt;
+             m_in[after] == '>')) {
+            size_t e = after;
+            while (e < m_in.size() && m_in[e] != '>' && m_in[e] != '<')
+                ++e;
+            if (e < m_in.size() && m_in[e] == '>')
+                return lt;
+        }
         if (keep && !m_done)
             writeText("&lt;/");
         i = lt + 2;
