@@ -139,18 +139,7 @@ void Tmain::savewindowinfo(QWidget* window, const std::string& prefix) {
 }
 
 void Tmain::loadwindowinfo(QWidget* window, const std::string& prefix) {
-    OuterPlacement p;
-    auto read = [&](const char* key, bool& has, int& value) {
-        const std::string v = cur.value(prefix + key);
-        has = !v.empty();
-        if (has)
-            value = numberof(v);
-    };
-    read("X", p.hasX, p.x);
-    read("Y", p.hasY, p.y);
-    read("height", p.hasHeight, p.height);
-    read("width", p.hasWidth, p.width);
-    applyOuterPlacement(window, p);
+    applyOuterPlacement(window, screenfit::readStored(cur, prefix));
 
     const std::string state = cur.value(prefix + "state");
     Qt::WindowStates states = window->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized);

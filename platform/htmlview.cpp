@@ -1,5 +1,6 @@
 #include "platform/htmlview.h"
 
+#include "core/boundedhtml.h"
 #include "core/utf8.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -109,9 +110,12 @@ void HtmlView::loadLines(const std::vector<std::string>& lines) {
 }
 
 void HtmlView::loadHtml(const std::string& html) {
+    // The engine sees only what keeps it quick and on its feet; the bytes are
+    // read as the page's own are.
+    const std::string bounded = boundedhtml::bound(html);
     const QString text = isValidUtf8(html)
-                             ? QString::fromUtf8(html.data(), qsizetype(html.size()))
-                             : QString::fromLatin1(html.data(), qsizetype(html.size()));
+                             ? QString::fromUtf8(bounded.data(), qsizetype(bounded.size()))
+                             : QString::fromLatin1(bounded.data(), qsizetype(bounded.size()));
     applyDefaults();
     setHtml(text);
     clearHistory();

@@ -1,16 +1,16 @@
 // Window placements as the settings keep them: the outer frame's left, top,
 // width and height. A window that has not been shown yet has no frame, so
-// the outer size is applied again once the frame is known.
+// placement is applied again once the frame is known. Every placement is
+// fitted to the screens that exist (core/screenfit.h).
 #pragma once
+
+#include "core/screenfit.h"
 
 #include <QRect>
 
 class QWidget;
 
-struct OuterPlacement {
-    bool hasX = false, hasY = false, hasWidth = false, hasHeight = false;
-    int x = 0, y = 0, width = 0, height = 0;
-};
+using OuterPlacement = screenfit::Stored;
 
 QRect outerGeometry(const QWidget* window);
 void applyOuterPlacement(QWidget* window, const OuterPlacement& placement);

@@ -224,6 +224,8 @@ private slots:
     void links_data();
     void links();
     void consoleToggles();
+    void hostileReportsShow_data();
+    void hostileReportsShow();
 };
 
 void TestCompileRun::commandLine_data() {
@@ -704,6 +706,27 @@ void TestCompileRun::consoleToggles() {
     QVERIFY(console->isVisible());
     QVERIFY(rig.consoleText().contains("kept"));
     QVERIFY(!fsys::fileExists(rig.exedir + "vg_error.htm"));
+}
+
+void TestCompileRun::hostileReportsShow_data() {
+    QTest::addColumn<int>("page");
+    const auto& pages = testsupport::hostilePages();
+    for (size_t i = 0; i < pages.size(); ++i)
+        QTest::newRow(pages[i].name) << int(i);
+}
+
+// A report the engine cannot lay out whole still shows, its links with it.
+void TestCompileRun::hostileReportsShow() {
+    QFETCH(int, page);
+    const testsupport::HostilePage& hostile = testsupport::hostilePages()[size_t(page)];
+    QWidget main;
+    Terrorform console(&main, nullptr);
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    console.showReport(hostile.lines);
+    const QString text = console.errorlist->toPlainText();
+    QVERIFY(text.contains(QString::fromStdString(hostile.shownText)));
+    QCOMPARE(testsupport::linkTarget(console.errorlist, "after"), std::string("#about-after"));
 }
 
 QTEST_MAIN(TestCompileRun)

@@ -1,5 +1,6 @@
 #include "help/helpviewunit.h"
 #include "platform/htmlview.h"
+#include "support/testsupport.h"
 
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -67,6 +68,8 @@ private slots:
     void itemsWithoutTextChangeNothing();
     void waitingLookupRunsWhileHidden();
     void escapeHidesAndLayoutFollowsTheWindow();
+    void hostileItemsShow_data();
+    void hostileItemsShow();
 
 private:
     void showIdle(const std::string& token);
@@ -238,6 +241,25 @@ void TestHelpView::escapeHidesAndLayoutFollowsTheWindow() {
     QVERIFY(!m_view->isVisible());
     // Its content stays while hidden.
     QVERIFY(m_view->html->toPlainText().contains("Zeta text"));
+}
+
+void TestHelpView::hostileItemsShow_data() {
+    QTest::addColumn<int>("page");
+    const auto& pages = testsupport::hostilePages();
+    for (size_t i = 0; i < pages.size(); ++i)
+        QTest::newRow(pages[i].name) << int(i);
+}
+
+// An item the engine cannot lay out whole still shows, its links with it.
+void TestHelpView::hostileItemsShow() {
+    QFETCH(int, page);
+    const testsupport::HostilePage& hostile = testsupport::hostilePages()[size_t(page)];
+    m_view->help = {R"(<a name="about-hostile"></a>)"};
+    m_view->help.insert(m_view->help.end(), hostile.lines.begin(), hostile.lines.end());
+    showIdle("hostile");
+    const QString text = m_view->html->toPlainText();
+    QVERIFY(text.contains(QString::fromStdString(hostile.shownText)));
+    QCOMPARE(testsupport::linkTarget(m_view->html, "after"), std::string("#about-after"));
 }
 
 QTEST_MAIN(TestHelpView)

@@ -19,7 +19,9 @@
 
 #include <QAction>
 #include <QDir>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -40,6 +42,8 @@ private slots:
     void infoWindowOpensOnF2AndEscapeHidesIt();
     void compileReportLinksJumpInTheEditor();
     void windowPlacementsAndPageSurviveARestart();
+    void placementFromSettingsStaysOnScreen_data();
+    void placementFromSettingsStaysOnScreen();
     void contextHelpFindsTheReferenceInHelpdir();
     void extrasAreOnUnlessASettingTurnsThemOff();
     void changesOnDiskAreToldAndNeverReloadedSilently();
@@ -161,6 +165,56 @@ void IntegrationTest::windowPlacementsAndPageSurviveARestart() {
     QCOMPARE(w->contexthelp->helpview()->frameGeometry().topLeft(), QPoint(40, 50));
     QCOMPARE(w->compiler->errorform()->frameGeometry().topLeft(), QPoint(60, 70));
     QCOMPARE(w->action("menucloptions")->text(), QStringLiteral("&options cwy"));
+}
+
+void IntegrationTest::placementFromSettingsStaysOnScreen_data() {
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("values"); // X, Y, width, height
+
+    QTest::newRow("main window far left") << "window"
+                                          << "-100000 50 700 500";
+    QTest::newRow("main window far right, largest size") << "window"
+                                                         << "100000 100000 2147483647 2147483647";
+    QTest::newRow("main window most negative, zero size") << "window"
+                                                          << "-2147483648 -2147483648 0 -5";
+    QTest::newRow("main window beyond any number") << "window"
+                                                   << "99999999999999999999 7 300 200";
+    QTest::newRow("help viewer far right") << "help"
+                                           << "100000 -100000 400 300";
+    QTest::newRow("help viewer largest size") << "help"
+                                              << "10 10 2147483647 2147483647";
+    QTest::newRow("error console far below") << "error"
+                                             << "20 100000 600 150";
+}
+
+// A placement read from the settings file puts the window on the screen, no
+// larger than it, whatever the numbers.
+void IntegrationTest::placementFromSettingsStaysOnScreen() {
+    QFETCH(QString, prefix);
+    QFETCH(QString, values);
+    const QStringList v = values.split(' ');
+    const std::string p = prefix.toStdString();
+    writeFile(*m_dir, "scrivlet.ini",
+              p + "state=normal\r\n" + p + "X=" + v[0].toStdString() + "\r\n" + p +
+                  "Y=" + v[1].toStdString() + "\r\n" + p + "width=" + v[2].toStdString() + "\r\n" +
+                  p + "height=" + v[3].toStdString() + "\r\n");
+    Tmain* w = start();
+    QWidget* window = w;
+    if (prefix == "help")
+        window = w->contexthelp->helpview();
+    else if (prefix == "error")
+        window = w->compiler->errorform();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                    .arg(frame.x())
+                                                    .arg(frame.y())
+                                                    .arg(frame.width())
+                                                    .arg(frame.height())));
+    QVERIFY(frame.width() > 0 && frame.height() > 0);
 }
 
 void IntegrationTest::contextHelpFindsTheReferenceInHelpdir() {

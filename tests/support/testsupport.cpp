@@ -1,6 +1,7 @@
 #include "support/testsupport.h"
 
 #include "platform/editorcontrol.h"
+#include "platform/htmlview.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -16,6 +17,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <atomic>
@@ -194,6 +197,54 @@ int countFiles(const QTemporaryDir& dir) {
          std::filesystem::directory_iterator(QFile::encodeName(dir.path()).toStdString()))
         files += entry.is_regular_file() ? 1 : 0;
     return files;
+}
+
+const std::vector<HostilePage>& hostilePages() {
+    static const std::vector<HostilePage> pages = [] {
+        const std::string after = R"(<p>end <a href="#about-after">after</a></p>)";
+        std::vector<HostilePage> list;
+        auto nested = [&](const char* name, const std::string& open, const std::string& close,
+                          int depth) {
+            HostilePage page{name, {}, "deepest"};
+            std::string line;
+            for (int i = 0; i < depth; ++i)
+                line += open;
+            line += "deepest";
+            for (int i = 0; i < depth; ++i)
+                line += close;
+            page.lines = {line, after};
+            list.push_back(page);
+        };
+        nested("tables nested 3000 deep", "<table><tr><td>", "</td></tr></table>", 3000);
+        nested("spans nested 20000 deep", "<span>", "</span>", 20000);
+        HostilePage table{"table of 2000 rows by 50 cells", {"<table border=1>"}, "r1999c49"};
+        for (int r = 0; r < 2000; ++r) {
+            std::string row = "<tr>";
+            for (int c = 0; c < 50; ++c)
+                row += "<td>r" + std::to_string(r) + "c" + std::to_string(c) + "</td>";
+            table.lines.push_back(row + "</tr>");
+        }
+        table.lines.push_back("</table>");
+        table.lines.push_back(after);
+        list.push_back(table);
+        HostilePage page{"long page", {}, "line 19999"};
+        for (int i = 0; i < 20000; ++i)
+            page.lines.push_back("<p>line " + std::to_string(i) + " <b>of</b> <a href=\"#about-l" +
+                                 std::to_string(i) + "\">a long page</a></p>");
+        page.lines.push_back(after);
+        list.push_back(page);
+        return list;
+    }();
+    return pages;
+}
+
+std::string linkTarget(HtmlView* view, const QString& text) {
+    const QTextCursor found = view->document()->find(text);
+    if (found.isNull())
+        return {};
+    QTextCursor inside(view->document());
+    inside.setPosition(found.selectionStart() + 1);
+    return inside.charFormat().anchorHref().toStdString();
 }
 
 } // namespace testsupport

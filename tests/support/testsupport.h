@@ -9,8 +9,10 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 class EditorControl;
+class HtmlView;
 class QTemporaryDir;
 
 namespace testsupport {
@@ -62,5 +64,18 @@ private:
     std::shared_ptr<State> m_state;
     std::thread m_thread;
 };
+
+// Pages that freeze or crash Qt's rich text engine when it sees them whole:
+// nested tables and spans thousands deep, a table of 100,000 cells, a long
+// page. Each ends with text and a link that must still show: shownText and
+// the link "after" to #about-after.
+struct HostilePage {
+    const char* name;
+    std::vector<std::string> lines;
+    std::string shownText;
+};
+const std::vector<HostilePage>& hostilePages();
+// The target of the first link whose text is `text`; empty when none.
+std::string linkTarget(HtmlView* view, const QString& text);
 
 } // namespace testsupport
