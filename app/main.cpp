@@ -1,5 +1,5 @@
-#include "app/mainunit.h"
-#include "core/commandargs.h"
+#include "app/mainwindow.h"
+#include "logic/settings/commandargs.h"
 #include "platform/editorcontrol.h"
 
 #include <QApplication>
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Scrivlet"));
     QApplication::setApplicationVersion(QStringLiteral(SCRIVLET_VERSION));
     EditorControl::installPlainAccessibility();
-    std::unique_ptr<Tmain> window(createWindows(arguments.files));
+    std::unique_ptr<MainWindow> window(createWindows(arguments.files));
     window->show();
     return app.exec();
 }

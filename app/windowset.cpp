@@ -1,32 +1,32 @@
-#include "app/mainunit.h"
+#include "app/mainwindow.h"
 
-#include "analysis/infounit.h"
-#include "analysis/scriptanalysis.h"
-#include "compiler/compilerintegration.h"
-#include "compiler/errorunit.h"
-#include "compiler/optunit.h"
-#include "core/alertunit.h"
-#include "core/findunit.h"
-#include "core/textutil.h"
-#include "edit/completion.h"
-#include "edit/completionpopup.h"
-#include "edit/editingtools.h"
-#include "edit/verdiganlexer.h"
-#include "help/contexthelp.h"
-#include "help/helpsections.h"
-#include "help/helpviewunit.h"
-#include "platform/diskwatch.h"
+#include "document/diskwatch.h"
+#include "features/analysis/scriptanalysis.h"
+#include "features/analysis/scriptinfowindow.h"
+#include "features/compiler/compilerintegration.h"
+#include "features/compiler/compileroptionsdialog.h"
+#include "features/compiler/errorconsole.h"
+#include "features/dialogs/locatedialog.h"
+#include "features/dialogs/messagedialog.h"
+#include "features/edit/completionpopup.h"
+#include "features/edit/editingtools.h"
+#include "features/edit/verdiganlexer.h"
+#include "features/help/contexthelp.h"
+#include "features/help/helpviewer.h"
+#include "logic/edit/completion.h"
+#include "logic/help/helpsections.h"
+#include "logic/text/textutil.h"
 #include "platform/editorcontrol.h"
 #include "platform/settingspath.h"
 
 namespace {
 
-void createAnalysis(Tmain* main) {
+void createAnalysis(MainWindow* main) {
     main->analysis = new ScriptAnalysis(main, *main->text, main->cur, *main->findloc);
     main->analysis->setParent(main);
     ScriptAnalysis* analysis = main->analysis;
     // The window is made at the first scan; its placement and page apply then.
-    analysis->infoformCreated = [main](Tinfoform* form) {
+    analysis->infoformCreated = [main](ScriptInfoWindow* form) {
         main->placedWindows["info"] = form;
         main->loadwindowinfo(form, "info");
         form->selectPageStepping(textutil::numberof(main->setting(main->cur, "infotab", "0")));
@@ -34,7 +34,7 @@ void createAnalysis(Tmain* main) {
     main->connectAction("gotoline", [analysis] { analysis->gotolineClick(); });
 }
 
-void createHelp(Tmain* main) {
+void createHelp(MainWindow* main) {
     main->contexthelp = new ContextHelp(
         main, main->helpdir, *main->findloc, [main] { return main->caretToken(); },
         [main] {
@@ -50,7 +50,7 @@ void createHelp(Tmain* main) {
     main->connectAction("locatehelp", [main] { main->contexthelp->locatehelpClick(); });
 }
 
-void createEditingTools(Tmain* main) {
+void createEditingTools(MainWindow* main) {
     main->tools = new EditingTools(
         main, *main->text, main->cur, *main->browseo, *main->browses,
         [main](const std::string& message) { main->alert(message); }, main->action("wraptext"),
@@ -76,7 +76,7 @@ void createEditingTools(Tmain* main) {
         main->connectAction(name, [tools, handler = handler] { (tools->*handler)(); });
 }
 
-void createCompiler(Tmain* main) {
+void createCompiler(MainWindow* main) {
     main->compiler = new CompilerIntegration(
         main, *main->text, main->cur, main->exedir, main->compileoptions, main->compilerversion,
         *main->findloc, main->action("menucloptions"), [main] { main->localsaveClick(); },
@@ -86,7 +86,7 @@ void createCompiler(Tmain* main) {
         });
     main->compiler->setParent(main);
     CompilerIntegration* compiler = main->compiler;
-    compiler->errorformCreated = [main](Terrorform* form) {
+    compiler->errorformCreated = [main](ErrorConsole* form) {
         main->placedWindows["error"] = form;
         main->loadwindowinfo(form, "error");
     };
@@ -98,7 +98,7 @@ void createCompiler(Tmain* main) {
 }
 
 // Highlighting and completion; the settings read at start may turn them off.
-void createExtras(Tmain* main) {
+void createExtras(MainWindow* main) {
     main->diskwatch = new DiskWatch(main);
     main->lexer = new VerdiganLexer([main] { return lexerBaseOf(*main->text); }, main);
     main->completionSource = std::make_unique<completion::CompletionSource>();
@@ -124,7 +124,7 @@ void createExtras(Tmain* main) {
     main->connectAction("parsemenu", scan);
 }
 
-void applyExtras(Tmain* main) {
+void applyExtras(MainWindow* main) {
     const bool highlighting = main->featureOn("highlighting");
     if (highlighting && !main->text->lexer()) {
         main->text->setLexer(main->lexer);
@@ -138,10 +138,10 @@ void applyExtras(Tmain* main) {
 
 } // namespace
 
-Tmain* createWindows(const std::vector<std::string>& arguments) {
-    auto* main = new Tmain(arguments);
+MainWindow* createWindows(const std::vector<std::string>& arguments) {
+    auto* main = new MainWindow(arguments);
     main->inipath = settingsFilePath();
-    main->findloc = new Tfindloc(main);
+    main->findloc = new LocateDialog(main);
     createAnalysis(main);
     createHelp(main);
     createEditingTools(main);
@@ -149,16 +149,16 @@ Tmain* createWindows(const std::vector<std::string>& arguments) {
     createExtras(main);
     main->hooks.afterSettingsRead = [main] {
         main->compiler->setcloptmenu();
-        if (Tinfoform* form = main->analysis->existingInfoform())
+        if (ScriptInfoWindow* form = main->analysis->existingInfoform())
             form->selectPageStepping(textutil::numberof(main->setting(main->cur, "infotab", "0")));
         applyExtras(main);
     };
     main->hooks.beforeSettingsWritten = [main] {
-        if (Tinfoform* form = main->analysis->existingInfoform())
+        if (ScriptInfoWindow* form = main->analysis->existingInfoform())
             main->cur.setValue("infotab", std::to_string(form->pageIndex()));
     };
     main->hooks.escapeReleased = [main] {
-        if (Tinfoform* form = main->analysis->existingInfoform())
+        if (ScriptInfoWindow* form = main->analysis->existingInfoform())
             form->hide();
         main->contexthelp->hideViewer();
     };

@@ -3,12 +3,12 @@
 // to the last line of a large document against one caret move.
 #include "benchutil.h"
 
-#include "analysis/gotounit.h"
-#include "analysis/scanner.h"
-#include "analysis/scriptanalysis.h"
-#include "core/findunit.h"
-#include "core/lines.h"
-#include "core/namevaluelist.h"
+#include "features/analysis/scriptanalysis.h"
+#include "features/dialogs/locatedialog.h"
+#include "features/edit/gotolinedialog.h"
+#include "logic/analysis/scanner.h"
+#include "logic/settings/namevaluelist.h"
+#include "logic/text/lines.h"
 #include "platform/editorcontrol.h"
 #include "platform/filesystem.h"
 
@@ -128,7 +128,7 @@ void scanBench() {
         fsys::readWholeFile(paths[0], bytesOfMain);
         text.loadText(bytesOfMain);
     }
-    Tfindloc findloc(&window);
+    LocateDialog findloc(&window);
     ScriptAnalysis analysis(&window, text, cur, findloc);
     window.show();
     // Timed on its own: a baseline run right after it pays for freeing what

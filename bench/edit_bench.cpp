@@ -3,9 +3,9 @@
 // block against putting the same block back.
 #include "benchutil.h"
 
-#include "core/namevaluelist.h"
-#include "edit/editingtools.h"
-#include "edit/finddialog.h"
+#include "features/edit/editingtools.h"
+#include "features/edit/findreplacedialog.h"
+#include "logic/settings/namevaluelist.h"
 #include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
 

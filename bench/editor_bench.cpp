@@ -3,12 +3,12 @@
 // figure is measured beside a baseline taken in the same run. An open is timed
 // in a fresh process each time, as a user meets it: opening again in the same
 // process reuses memory and takes half as long.
-#include "app/mainunit.h"
+#include "app/mainwindow.h"
 #include "benchutil.h"
+#include "document/recoverystore.h"
 #include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
 #include "platform/filesystem.h"
-#include "platform/recoverystore.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -102,7 +102,7 @@ int openOnce(const std::string& mode, const std::string& path) {
         std::printf("%.4f\n", bench::nowMs() - t0);
         return 0;
     }
-    Tmain* main = createWindows({});
+    MainWindow* main = createWindows({});
     main->text->setWrapping(mode == "wrapped");
     main->show();
     QCoreApplication::processEvents();
@@ -147,7 +147,7 @@ struct TypingFigures {
 TypingFigures typeWithCopies(const QTemporaryDir& dir, const std::string& path, bool copies) {
     const std::string ini = QFile::encodeName(dir.filePath("typing.ini")).toStdString();
     std::ofstream(ini, std::ios::binary | std::ios::trunc) << (copies ? "" : "recovery=off\r\n");
-    Tmain* main = createWindows({});
+    MainWindow* main = createWindows({});
     main->inipath = ini;
     main->recoveryInterval = 50;
     main->show();
@@ -180,7 +180,7 @@ TypingFigures typeWithCopies(const QTemporaryDir& dir, const std::string& path, 
 // A copy of the modified script taken while the user does nothing: the time
 // until it is on disk, and the memory the process took beyond what it held.
 std::pair<double, double> idleCopy(const std::string& path) {
-    Tmain* main = createWindows({});
+    MainWindow* main = createWindows({});
     main->recoveryInterval = 50;
     main->show();
     main->browseo->setFileName(path);
@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
 
     // The editor: open through the main window, first paint.
     const long rssBefore = statusKb("VmRSS:");
-    Tmain* main = createWindows({});
+    MainWindow* main = createWindows({});
     main->show();
     QCoreApplication::processEvents();
     main->browseo->setFileName(path);

@@ -2,8 +2,8 @@
 // (one link per message) at 1 MB and at 20 MB, against loading the same HTML
 // straight into the console's view (the cost of the console's own work on top).
 #include "bench/benchutil.h"
-#include "compiler/errorunit.h"
-#include "core/lines.h"
+#include "features/compiler/errorconsole.h"
+#include "logic/text/lines.h"
 #include "platform/htmlview.h"
 
 #include <QApplication>
@@ -29,7 +29,7 @@ std::vector<std::string> report(size_t bytes) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QWidget main;
-    Terrorform console(&main, nullptr);
+    ErrorConsole console(&main, nullptr);
     for (size_t size : {size_t(1) << 20, size_t(20) << 20}) {
         const std::vector<std::string> lines = report(size);
         const int runs = size > (size_t(1) << 20) ? 3 : 7;

@@ -3,9 +3,9 @@
 // reading and splitting the same file, measured in the same run; and the
 // viewer's showing, which also fills and sorts its index list.
 #include "benchutil.h"
-#include "core/lines.h"
-#include "help/helpsections.h"
-#include "help/helpviewunit.h"
+#include "features/help/helpviewer.h"
+#include "logic/help/helpsections.h"
+#include "logic/text/lines.h"
 #include "platform/filesystem.h"
 
 #include <QApplication>
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
 
     // The window: show from hidden (index list filled and sorted, item shown).
     QWidget main;
-    auto* view = new Thelpview(&main, [] { return std::string("word9500"); });
+    auto* view = new HelpViewer(&main, [] { return std::string("word9500"); });
     view->help = lines;
     const double showing = bench::timeMedian(5, [&] {
         view->hide();

@@ -1,7 +1,7 @@
 // Start-up to the first paint of an empty editor window, against a bare Qt
 // window holding a QsciScintilla. Each start is a fresh process: the program
 // runs itself as a child, which shows its window and exits at the first paint.
-#include "app/mainunit.h"
+#include "app/mainwindow.h"
 #include "benchutil.h"
 #include "platform/editorcontrol.h"
 
@@ -37,7 +37,7 @@ int child(int argc, char** argv, bool editor) {
     if (editor) {
         QApplication::setApplicationName(QStringLiteral("Scrivlet"));
         EditorControl::installPlainAccessibility();
-        Tmain* main = createWindows({});
+        MainWindow* main = createWindows({});
         main->text->viewport()->installEventFilter(&watcher);
         main->show();
     } else {

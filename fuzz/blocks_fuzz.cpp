@@ -2,9 +2,9 @@
 // selection, the transforms do what the block menu promises line by line,
 // keep the closing empty line, and agree with the literal frame of joining,
 // setting the closing line aside and splitting again.
-#include "core/lines.h"
-#include "edit/blocks.h"
 #include "fuzzcheck.h"
+#include "logic/edit/blocks.h"
+#include "logic/text/lines.h"
 
 #include <algorithm>
 #include <cstdint>

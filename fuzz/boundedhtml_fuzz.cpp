@@ -5,9 +5,9 @@
 // nothing. Inputs that start with 0xFF instead drive a builder of well-formed
 // pages; one within the limits comes out byte for byte as it went in, every
 // link target with it.
-#include "core/boundedhtml.h"
-#include "core/utf8.h"
 #include "fuzzcheck.h"
+#include "logic/text/boundedhtml.h"
+#include "logic/text/utf8.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,9 +2,9 @@
 // path: the letter string the dialog writes follows its version's order and
 // holds only checked letters of that version; the command line and the
 // argument list carry the path unchanged.
-#include "compiler/commandline.h"
-#include "compiler/optionletters.h"
 #include "fuzzcheck.h"
+#include "logic/compiler/commandline.h"
+#include "logic/compiler/optionletters.h"
 
 #include <cstdint>
 #include <cstdio>

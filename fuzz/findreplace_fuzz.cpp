@@ -5,11 +5,11 @@
 // same text, same caret, same count. Find next and replace are checked
 // against their plain definitions. The case-blind matcher is checked against
 // a plain reading of its rules.
-#include "core/casefold.h"
-#include "core/lines.h"
-#include "core/utf8.h"
-#include "edit/findreplace.h"
 #include "fuzzcheck.h"
+#include "logic/edit/findreplace.h"
+#include "logic/text/casefold.h"
+#include "logic/text/lines.h"
+#include "logic/text/utf8.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Help section extraction: the one pass over the reference gives the index
 // names and the item's text exactly as a plain line-by-line reading of the
 // anchor rules does, and the pieces agree with each other.
-#include "core/lines.h"
 #include "fuzzcheck.h"
-#include "help/helpsections.h"
+#include "logic/help/helpsections.h"
+#include "logic/text/lines.h"
 
 #include <cstdint>
 #include <cstdio>

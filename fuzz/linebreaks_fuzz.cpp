@@ -1,9 +1,9 @@
 // A file's own line breaks: counted in pieces as when loaded whole, and a
 // file whose breaks are all of one kind written back byte for byte from the
 // CR LF text the editor holds.
-#include "core/linebreaks.h"
-#include "core/lines.h"
 #include "fuzzcheck.h"
+#include "logic/text/linebreaks.h"
+#include "logic/text/lines.h"
 
 #include <cstdint>
 #include <string>

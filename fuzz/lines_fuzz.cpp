@@ -1,7 +1,7 @@
 // Line splitting and joining, CR LF conversion and the UTF-8 check in pieces.
-#include "core/lines.h"
-#include "core/recentlist.h"
-#include "core/utf8.h"
+#include "logic/settings/recentlist.h"
+#include "logic/text/lines.h"
+#include "logic/text/utf8.h"
 
 #include <cstdint>
 #include <cstdlib>

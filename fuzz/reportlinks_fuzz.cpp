@@ -1,8 +1,8 @@
 // Report link targets and the compiler's command line on any text.
-#include "compiler/commandline.h"
-#include "compiler/reportlinks.h"
-#include "core/textutil.h"
 #include "fuzzcheck.h"
+#include "logic/compiler/commandline.h"
+#include "logic/compiler/reportlinks.h"
+#include "logic/text/textutil.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,9 +2,9 @@
 // most once, the names it files are normalised, reading tokens ahead on a
 // worker changes nothing, and its quick token walk reads the same tokens as
 // the token reader does step by step.
-#include "analysis/scanner.h"
-#include "analysis/tokenreader.h"
-#include "core/lines.h"
+#include "logic/analysis/scanner.h"
+#include "logic/analysis/tokenreader.h"
+#include "logic/text/lines.h"
 
 #include <cstdint>
 #include <cstdlib>

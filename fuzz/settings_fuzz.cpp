@@ -2,10 +2,10 @@
 // setting a name then reading it gives the value back. The window placements
 // it holds, fitted to a few screen set-ups, always land on a screen at a size
 // that fits.
-#include "core/namevaluelist.h"
-#include "core/screenfit.h"
-#include "core/settingsfile.h"
 #include "fuzzcheck.h"
+#include "logic/settings/namevaluelist.h"
+#include "logic/settings/screenfit.h"
+#include "logic/settings/settingsfile.h"
 
 #include <algorithm>
 

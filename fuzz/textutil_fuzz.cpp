@@ -1,5 +1,5 @@
 // numberof, fieldof and the cutting helpers on any text.
-#include "core/textutil.h"
+#include "logic/text/textutil.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The token reader: the token is the cut line's text between its start and
 // end, and holds no delimiter.
-#include "analysis/tokenreader.h"
+#include "logic/analysis/tokenreader.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 #include "platform/editorcontrol.h"
 
-#include "core/casefold.h"
-#include "core/lines.h"
-#include "core/textencoding.h"
-#include "core/utf8.h"
+#include "logic/text/casefold.h"
+#include "logic/text/lines.h"
+#include "logic/text/textencoding.h"
+#include "logic/text/utf8.h"
 #include "platform/filesystem.h"
 
 #include <Qsci/qscicommand.h>

@@ -3,7 +3,7 @@
 // every line break is CR LF. Nothing outside this class sends Scintilla messages.
 #pragma once
 
-#include "core/linebreaks.h"
+#include "logic/text/linebreaks.h"
 
 #include <Qsci/qsciscintilla.h>
 

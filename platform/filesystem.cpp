@@ -1,6 +1,6 @@
 #include "platform/filesystem.h"
 
-#include "core/textutil.h"
+#include "logic/text/textutil.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 // through QString. Convert to QString only to show a path.
 #pragma once
 
-#include "core/fixedname.h"
+#include "logic/analysis/fixedname.h"
 
 #include <QString>
 

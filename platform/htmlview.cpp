@@ -1,7 +1,7 @@
 #include "platform/htmlview.h"
 
-#include "core/boundedhtml.h"
-#include "core/utf8.h"
+#include "logic/text/boundedhtml.h"
+#include "logic/text/utf8.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "platform/processlauncher.h"
 
-#include "core/textutil.h"
+#include "logic/text/textutil.h"
 #include "platform/filesystem.h"
 
 #include <QCoreApplication>

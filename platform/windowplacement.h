@@ -4,7 +4,7 @@
 // fitted to the screens that exist (core/screenfit.h).
 #pragma once
 
-#include "core/screenfit.h"
+#include "logic/settings/screenfit.h"
 
 #include <QRect>
 

@@ -1,5 +1,5 @@
 // Blocks and the block transforms, as pure functions on byte strings.
-#include "edit/blocks.h"
+#include "logic/edit/blocks.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 // HTML bounded before the rich text engine sees it: ordinary pages keep their
 // look, links their targets, and nesting, tables and size stay within limits.
-#include "core/boundedhtml.h"
+#include "logic/text/boundedhtml.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
 // Case-blind matching over document bytes.
-#include "core/casefold.h"
+#include "logic/text/casefold.h"
 
 #include <QtTest>
 

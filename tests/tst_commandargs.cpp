@@ -1,6 +1,6 @@
 // The command lines of both programs: which arguments are options, which are
 // files, and the help and version texts.
-#include "core/commandargs.h"
+#include "logic/settings/commandargs.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -60,13 +60,13 @@ void TestCommandArgs::helpAndVersion_data() {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("expected");
-    for (const char* program : {"app/scrivlet", "analysis/scrivlet-info"}) {
+    for (const char* program : {"app/scrivlet", "app/scrivlet-info"}) {
         QTest::addRow("%s --help", program) << program << "--help"
                                             << "--version  ";
         QTest::addRow("%s --version", program)
             << program << "--version" << QStringLiteral(SCRIVLET_VERSION);
     }
-    QTest::newRow("scrivlet-info's own options in its help") << "analysis/scrivlet-info"
+    QTest::newRow("scrivlet-info's own options in its help") << "app/scrivlet-info"
                                                              << "--help"
                                                              << "--incloc <DIR>";
 }

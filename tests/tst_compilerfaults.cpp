@@ -3,10 +3,10 @@
 // standard output, one that is done before the editor looks. Each is a small
 // shell script written here; it waits for a "go" file where the test needs
 // it to be still running.
-#include "app/mainunit.h"
-#include "compiler/compilerintegration.h"
-#include "compiler/errorunit.h"
-#include "compiler/optunit.h"
+#include "app/mainwindow.h"
+#include "features/compiler/compilerintegration.h"
+#include "features/compiler/compileroptionsdialog.h"
+#include "features/compiler/errorconsole.h"
 #include "platform/editorcontrol.h"
 #include "platform/htmlview.h"
 #include "platform/processlauncher.h"
@@ -69,7 +69,7 @@ private slots:
     void compilerDoneAtOnce();
 
 private:
-    Tmain* start();
+    MainWindow* start();
     // The compiler: runs body (with $D the tools directory); "waitforgo"
     // in body waits until the test creates the go file.
     void writeCompiler(const std::string& body);
@@ -82,7 +82,7 @@ private:
     QTemporaryDir m_state;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::string m_doc;
-    Tmain* m_main = nullptr;
+    MainWindow* m_main = nullptr;
     std::vector<pid_t> m_started;
 };
 
@@ -110,7 +110,7 @@ void CompilerFaultsTest::cleanup() {
     m_dir.reset();
 }
 
-Tmain* CompilerFaultsTest::start() {
+MainWindow* CompilerFaultsTest::start() {
     delete m_main;
     m_main = createWindows({m_doc});
     m_main->inipath = str(m_dir->filePath("scrivlet.ini"));
@@ -145,7 +145,7 @@ void CompilerFaultsTest::pressF5() {
 void CompilerFaultsTest::f5AgainWhileItRuns() {
     // It hangs until it is killed.
     writeCompiler("echo $$ > \"$D/pid\"\nexec sleep 600");
-    Tmain* w = start();
+    MainWindow* w = start();
     const std::string exedir = w->exedir;
     pressF5();
     QCOMPARE(w->compiler->exe()->runningCount(), 1);
@@ -210,7 +210,7 @@ void CompilerFaultsTest::compilerFloodsStandardOutput() {
     // 50 MB on its standard output, then it waits for the go file.
     writeCompiler("head -c 52428800 /dev/zero | tr '\\000' 'x'\necho written > \"$D/written\"\n"
                   "waitforgo\ncp \"$D/report.source\" \"$D/vg_error.htm\"");
-    Tmain* w = start();
+    MainWindow* w = start();
 
     // The compiler writes to the editor's own standard output: send that to
     // a file while the compiler starts, so the test log stays readable.
@@ -251,8 +251,8 @@ void CompilerFaultsTest::compilerDoneAtOnce_data() {
 void CompilerFaultsTest::compilerDoneAtOnce() {
     QFETCH(QString, ending);
     writeCompiler("cp \"$D/report.source\" \"$D/vg_error.htm\"\n" + ending.toStdString());
-    Tmain* w = start();
-    Terrorform* console = w->compiler->errorform();
+    MainWindow* w = start();
+    ErrorConsole* console = w->compiler->errorform();
     // Twice in a row: the first end frees the program for the second F5.
     for (int run = 0; run < 2; ++run) {
         pressF5();

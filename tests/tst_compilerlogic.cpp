@@ -1,7 +1,7 @@
 // Option letters, the compiler's command line and report links.
-#include "compiler/commandline.h"
-#include "compiler/optionletters.h"
-#include "compiler/reportlinks.h"
+#include "logic/compiler/commandline.h"
+#include "logic/compiler/optionletters.h"
+#include "logic/compiler/reportlinks.h"
 
 #include <QtTest>
 

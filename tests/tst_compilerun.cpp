@@ -1,10 +1,10 @@
 // The compile commands end to end: a test compiler (a shell script written
 // here) records what it received and writes the report the test needs.
-#include "compiler/compilerintegration.h"
-#include "compiler/errorunit.h"
-#include "compiler/optunit.h"
-#include "core/findunit.h"
-#include "core/namevaluelist.h"
+#include "features/compiler/compilerintegration.h"
+#include "features/compiler/compileroptionsdialog.h"
+#include "features/compiler/errorconsole.h"
+#include "features/dialogs/locatedialog.h"
+#include "logic/settings/namevaluelist.h"
 #include "platform/editorcontrol.h"
 #include "platform/filesystem.h"
 #include "platform/htmlview.h"
@@ -50,7 +50,7 @@ struct Rig {
     std::string exedir;
     std::string compileoptions;
     int compilerversion = 2;
-    Tfindloc* findloc = new Tfindloc(&main);
+    LocateDialog* findloc = new LocateDialog(&main);
     QAction* optionsItem = new QAction(QStringLiteral("&options"), &main);
     int saves = 0;
     int saveAses = 0;
@@ -371,7 +371,7 @@ void TestCompileRun::invalidVersion() {
         text = qobject_cast<QMessageBox*>(box) ? qobject_cast<QMessageBox*>(box)->text() : "";
         caption = box->windowTitle();
         testsupport::whenModalAppears([&](QWidget* modal) {
-            auto* form = qobject_cast<Toptform*>(modal);
+            auto* form = qobject_cast<CompilerOptionsDialog*>(modal);
             if (form && chooseVersion)
                 form->version->setCurrentIndex(chooseVersion - 1);
             if (acceptOptions)
@@ -499,7 +499,7 @@ void TestCompileRun::optionsMenu() {
     QCOMPARE(rig.optionsItem->text(), QString("&options cw"));
 
     testsupport::whenModalAppears([](QWidget* modal) {
-        auto* form = qobject_cast<Toptform*>(modal);
+        auto* form = qobject_cast<CompilerOptionsDialog*>(modal);
         if (form)
             form->y->setChecked(true);
         testsupport::clickButton(modal, "ok");
@@ -523,7 +523,7 @@ void TestCompileRun::reportShownAndDeleted() {
         "<p>warning: <a href=\"http://example.com/\">web</a></p></body></html>\r\n";
     rig.writeCompiler(rig.writesReport(report));
     QVERIFY(rig.compileAndWait());
-    Terrorform* console = rig.ci->errorform();
+    ErrorConsole* console = rig.ci->errorform();
     QVERIFY(console->isVisible());
     QCOMPARE(console->windowTitle(), QString("Errors and Warnings"));
     QVERIFY(console->windowFlags() & Qt::Tool);
@@ -671,7 +671,7 @@ void TestCompileRun::links() {
     rig.ci->exeProcCompleted();
     // The document moves on; links still resolve against the directory of the report.
     rig.cur.setValue("localdir", "/elsewhere/");
-    Terrorform* console = rig.ci->errorform();
+    ErrorConsole* console = rig.ci->errorform();
     QVERIFY(console->isVisible());
     QVERIFY(clickLink(console->errorlist, "the message"));
     QDir::setCurrent(before);
@@ -690,7 +690,7 @@ void TestCompileRun::links() {
 void TestCompileRun::consoleToggles() {
     Rig rig;
     rig.setDocument("d", "game.vgs");
-    Terrorform* console = rig.ci->errorform();
+    ErrorConsole* console = rig.ci->errorform();
     QVERIFY(!console->isVisible());
     rig.ci->errorconsolemenuitemClick();
     QVERIFY(console->isVisible());
@@ -720,7 +720,7 @@ void TestCompileRun::hostileReportsShow() {
     QFETCH(int, page);
     const testsupport::HostilePage& hostile = testsupport::hostilePages()[size_t(page)];
     QWidget main;
-    Terrorform console(&main, nullptr);
+    ErrorConsole console(&main, nullptr);
     console.show();
     QVERIFY(QTest::qWaitForWindowExposed(&console));
     console.showReport(hostile.lines);

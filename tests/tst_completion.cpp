@@ -1,4 +1,4 @@
-#include "edit/completion.h"
+#include "logic/edit/completion.h"
 
 #include <QtTest>
 

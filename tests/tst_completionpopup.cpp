@@ -1,5 +1,5 @@
-#include "edit/completion.h"
-#include "edit/completionpopup.h"
+#include "features/edit/completionpopup.h"
+#include "logic/edit/completion.h"
 #include "platform/editorcontrol.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "core/findunit.h"
-#include "help/contexthelp.h"
-#include "help/helpviewunit.h"
+#include "features/dialogs/locatedialog.h"
+#include "features/help/contexthelp.h"
+#include "features/help/helpviewer.h"
 #include "platform/htmlview.h"
 #include "support/testsupport.h"
 
@@ -29,7 +29,7 @@ const std::string kReference = "<html><body>\r\n"
 struct Fixture {
     QWidget main;
     QLineEdit* editor = new QLineEdit(&main);
-    Tfindloc findloc{&main};
+    LocateDialog findloc{&main};
     std::string helpdir;
     std::string token;
     int focusCalls = 0;
@@ -46,7 +46,7 @@ struct Fixture {
                 editor->setFocus();
             });
     }
-    Thelpview* view() const { return help->helpview(); }
+    HelpViewer* view() const { return help->helpview(); }
     QString shown() const { return view()->html->toPlainText(); }
     void settle() const { QTRY_VERIFY(!view()->delay->isActive()); }
 };
@@ -203,7 +203,7 @@ void TestContextHelp::missingReferenceAsksWhereItIs() {
     f.token = "script";
     QString title, start;
     testsupport::whenModalAppears([&](QWidget* modal) {
-        auto* findloc = qobject_cast<Tfindloc*>(modal);
+        auto* findloc = qobject_cast<LocateDialog*>(modal);
         QVERIFY(findloc);
         title = modal->windowTitle();
         start = findloc->loc->text();

@@ -1,7 +1,7 @@
 // The message dialog's keys and button sets, and the file locating dialog.
-#include "app/mainunit.h"
-#include "core/alertunit.h"
-#include "core/findunit.h"
+#include "app/mainwindow.h"
+#include "features/dialogs/locatedialog.h"
+#include "features/dialogs/messagedialog.h"
 #include "platform/filedialogs.h"
 #include "support/testsupport.h"
 
@@ -36,7 +36,7 @@ void DialogsTest::enterAnswersTheFocusedButton_data() {
 void DialogsTest::enterAnswersTheFocusedButton() {
     QFETCH(bool, saveQuestion);
     QFETCH(bool, stops);
-    std::unique_ptr<Tmain> main(createWindows({}));
+    std::unique_ptr<MainWindow> main(createWindows({}));
     QTemporaryDir dir;
     main->inipath = QFile::encodeName(dir.filePath("s.ini")).toStdString();
     main->cur.setValue("localdir", QFile::encodeName(dir.path()).toStdString() + "/");
@@ -62,7 +62,7 @@ void DialogsTest::enterAnswersTheFocusedButton() {
 }
 
 void DialogsTest::escapeDoesNothingAndCloseIsCancel() {
-    std::unique_ptr<Tmain> main(createWindows({}));
+    std::unique_ptr<MainWindow> main(createWindows({}));
     bool stillOpenAfterEscape = false;
     whenModalAppears([&](QWidget* w) {
         QTest::keyClick(w, Qt::Key_Escape);
@@ -76,7 +76,7 @@ void DialogsTest::escapeDoesNothingAndCloseIsCancel() {
 }
 
 void DialogsTest::noticeShowsOnlyWhatever() {
-    std::unique_ptr<Tmain> main(createWindows({}));
+    std::unique_ptr<MainWindow> main(createWindows({}));
     QStringList shown;
     QWidget* focused = nullptr;
     whenModalAppears([&](QWidget* w) {
@@ -95,7 +95,7 @@ void DialogsTest::noticeShowsOnlyWhatever() {
 }
 
 void DialogsTest::findthingReturnsTheEditOnOk() {
-    Tfindloc findloc;
+    LocateDialog findloc;
     std::string result;
     QString caption;
     whenModalAppears([&](QWidget* w) {
@@ -116,7 +116,7 @@ void DialogsTest::findthingReturnsTheEditOnOk() {
 }
 
 void DialogsTest::findthingReturnsStartWhenClosed() {
-    Tfindloc findloc;
+    LocateDialog findloc;
     std::string result = "unchanged";
     whenModalAppears([&](QWidget* w) {
         findloc.loc->setText("/elsewhere/");
@@ -129,7 +129,7 @@ void DialogsTest::findthingReturnsStartWhenClosed() {
 void DialogsTest::browseKeepsTheChosenFilesDirectory() {
     QTemporaryDir dir;
     const std::string exe = writeFile(dir, "tools/vgc/vgcomp.exe", "#!/bin/sh\n");
-    Tfindloc findloc;
+    LocateDialog findloc;
     std::string result;
     whenModalAppears([&](QWidget* w) {
         whenModalAppears(
@@ -142,7 +142,7 @@ void DialogsTest::browseKeepsTheChosenFilesDirectory() {
 }
 
 void DialogsTest::cancelledBrowseLeavesTheEdit() {
-    Tfindloc findloc;
+    LocateDialog findloc;
     std::string result;
     whenModalAppears([&](QWidget* w) {
         whenModalAppears([](QWidget* browser) { rejectDialog(browser); });

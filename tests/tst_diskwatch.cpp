@@ -1,4 +1,4 @@
-#include "platform/diskwatch.h"
+#include "document/diskwatch.h"
 #include "support/testsupport.h"
 
 #include <QtTest>

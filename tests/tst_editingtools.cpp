@@ -1,10 +1,10 @@
 // The editing tools on a real editor control: blocks and block files, the
 // transforms, find and replace, and the view options.
-#include "core/lines.h"
-#include "core/namevaluelist.h"
-#include "edit/editingtools.h"
-#include "edit/finddialog.h"
-#include "edit/fontpicker.h"
+#include "features/edit/editingtools.h"
+#include "features/edit/findreplacedialog.h"
+#include "features/edit/fontpicker.h"
+#include "logic/settings/namevaluelist.h"
+#include "logic/text/lines.h"
 #include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
 #include "support/testsupport.h"

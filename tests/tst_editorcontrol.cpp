@@ -1,4 +1,4 @@
-#include "edit/verdiganlexer.h"
+#include "features/edit/verdiganlexer.h"
 #include "platform/editorcontrol.h"
 #include "support/testsupport.h"
 

@@ -2,12 +2,12 @@
 // read-only one, read-only files and directories, symlinks, files that change
 // under an open document. After every failure the disk holds what it held,
 // the document is still modified and the user was told.
-#include "app/mainunit.h"
-#include "core/alertunit.h"
-#include "platform/diskwatch.h"
+#include "app/mainwindow.h"
+#include "document/diskwatch.h"
+#include "document/recoverystore.h"
+#include "features/dialogs/messagedialog.h"
 #include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
-#include "platform/recoverystore.h"
 #include "support/testsupport.h"
 
 #include <QAbstractItemView>
@@ -144,7 +144,7 @@ public:
 
 private:
     void poll() {
-        auto* dialog = qobject_cast<Tmsg*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<MessageDialog*>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible())
             return;
         const QString text = dialog->alert->toPlainText();
@@ -218,7 +218,7 @@ private slots:
     void fileModeIsKept();
 
 private:
-    Tmain* start(const QStringList& args = {});
+    MainWindow* start(const QStringList& args = {});
     // A tiny tmpfs below the temporary directory; skips the test when it
     // cannot be mounted (not root, or no mount permission here).
     QString mountTiny(const QString& name);
@@ -226,7 +226,7 @@ private:
     // Writes `bytes` to `file` on such a disk, then fills the disk or makes it read-only.
     void breakDisk(const QString& disk, const QString& file, const QByteArray& bytes,
                    bool readOnly);
-    void typeInto(Tmain* w, const char* keys);
+    void typeInto(MainWindow* w, const char* keys);
     // A state directory of this test's own, holding what a killed editor
     // left: a copy of `bytes` for `original`, with the file's state then as
     // its base when `withBase`.
@@ -236,7 +236,7 @@ private:
     QTemporaryDir m_state;
     std::unique_ptr<QTemporaryDir> m_dir;
     QStringList m_mounts;
-    Tmain* m_main = nullptr;
+    MainWindow* m_main = nullptr;
 };
 
 void FileFaultsTest::initTestCase() {
@@ -265,7 +265,7 @@ void FileFaultsTest::cleanup() {
     }
 }
 
-Tmain* FileFaultsTest::start(const QStringList& args) {
+MainWindow* FileFaultsTest::start(const QStringList& args) {
     delete m_main;
     std::vector<std::string> files;
     for (const QString& arg : args)
@@ -309,7 +309,7 @@ void FileFaultsTest::remountReadOnly(const QString& dir) {
     QVERIFY(!probe.open(QIODevice::WriteOnly));
 }
 
-void FileFaultsTest::typeInto(Tmain* w, const char* keys) {
+void FileFaultsTest::typeInto(MainWindow* w, const char* keys) {
     w->text->setFocus();
     w->text->setSelStart(0);
     QTest::keyClicks(w->text, keys);
@@ -339,7 +339,7 @@ void FileFaultsTest::failedSaveKeepsTheDisk() {
     const auto before = snapshot(disk);
 
     QString report;
-    Tmain* w;
+    MainWindow* w;
     if (existing) {
         w = start({path});
         QCOMPARE(w->text->wholeText(), original.toStdString());
@@ -456,7 +456,7 @@ void FileFaultsTest::unreadableSettingsAreKept() {
     // Told once, at start, naming the file and why.
     QString report;
     acknowledgeReport(&report);
-    Tmain* w = start();
+    MainWindow* w = start();
     QTRY_VERIFY(!report.isEmpty());
     QVERIFY2(report.startsWith("Cannot open file " + ini + " ("), qPrintable(report));
     QVERIFY(report.contains("kept as it is"));
@@ -518,7 +518,7 @@ void FileFaultsTest::recoveryAnswers() {
     QCOMPARE(crashed.size(), size_t(1));
 
     Responder responder(Rules{{"not closed properly", action}, {"before you quit", "no"}});
-    Tmain* w = start({QString::fromStdString(other)});
+    MainWindow* w = start({QString::fromStdString(other)});
     QTRY_VERIFY(!responder.messages.isEmpty());
     QVERIFY(responder.messages[0].contains(QString::fromStdString(doc)));
     if (restored) {
@@ -562,7 +562,7 @@ void FileFaultsTest::restoredTextIsProtected() {
         writeFile(*m_dir, "doc.vgs", "another program's text\r\n");
 
     Responder responder(Rules{{"not closed properly", "yes"}, {"Save over it?", "no"}});
-    Tmain* w = start();
+    MainWindow* w = start();
     QCOMPARE(w->text->wholeText(), std::string("unsaved\r\n"));
     // Before any timer: were the editor killed now, a copy would be offered.
     const auto copies = copiesIn(state);
@@ -608,7 +608,7 @@ void FileFaultsTest::blockWriteOutOntoAFullDisk() {
     const auto before = snapshot(disk);
 
     const std::string doc = writeFile(*m_dir, "doc.vgs", "one\r\ntwo\r\nthree\r\n");
-    Tmain* w = start({QString::fromStdString(doc)});
+    MainWindow* w = start({QString::fromStdString(doc)});
     typeInto(w, "x");
     w->text->selectRange(0, 9); // "xone\r\ntwo"
     QString report;
@@ -629,7 +629,7 @@ void FileFaultsTest::saveAsOntoADirectory() {
     QDir().mkpath(sub);
     writeFile(*m_dir, "sub/inside.vgs", "inside\r\n");
     const auto before = snapshot(m_dir->path());
-    Tmain* w = start();
+    MainWindow* w = start();
     w->cur.setValue("localdir", str(m_dir->path()) + "/");
     typeInto(w, "unsaved");
 
@@ -671,7 +671,7 @@ void FileFaultsTest::readOnlyFileAndDirectory() {
     QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const auto before = snapshot(m_dir->path());
 
-    Tmain* w = start({QString::fromStdString(locked)});
+    MainWindow* w = start({QString::fromStdString(locked)});
     typeInto(w, "edit ");
     QString report;
     acknowledgeReport(&report);
@@ -709,7 +709,7 @@ void FileFaultsTest::symlinkIsSavedThrough() {
         relative ? QByteArray("../real/target.vgs") : QByteArray::fromStdString(target);
     QCOMPARE(::symlink(pointsTo.constData(), QFile::encodeName(link).constData()), 0);
 
-    Tmain* w = start({link});
+    MainWindow* w = start({link});
     QCOMPARE(w->cur.value("filename"), std::string("link.vgs"));
     typeInto(w, "through ");
     w->action("localsave")->trigger();
@@ -749,7 +749,7 @@ void FileFaultsTest::fileChangedWhileOpen() {
     QFETCH(bool, saves);
     const std::string doc = writeFile(*m_dir, "work/doc.vgs", "on disk\r\n");
     const QString path = QString::fromStdString(doc);
-    Tmain* w = start({path});
+    MainWindow* w = start({path});
     typeInto(w, "mine ");
 
     if (change == "removed") {
@@ -784,7 +784,7 @@ void FileFaultsTest::fileChangedWhileOpen() {
             box->accept();
             return;
         }
-        Tmsg* msg = w->message();
+        MessageDialog* msg = w->message();
         if (modal != msg)
             return;
         const QString text = msg->alert->toPlainText();
@@ -833,7 +833,7 @@ void FileFaultsTest::fileModeIsKept() {
     const std::string doc = writeFile(*m_dir, "doc.vgs", "text\r\n");
     const QString path = QString::fromStdString(doc);
     QCOMPARE(::chmod(doc.c_str(), 0640), 0);
-    Tmain* w = start({path});
+    MainWindow* w = start({path});
     // The mode changes while the document is open; the save keeps the new one.
     QCOMPARE(::chmod(doc.c_str(), mode_t(mode)), 0);
     typeInto(w, "more ");

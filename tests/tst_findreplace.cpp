@@ -1,7 +1,7 @@
 // Find next, replace and replace all over a small in-memory editor.
-#include "core/casefold.h"
-#include "core/lines.h"
-#include "edit/findreplace.h"
+#include "logic/edit/findreplace.h"
+#include "logic/text/casefold.h"
+#include "logic/text/lines.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "core/lines.h"
-#include "help/helpsections.h"
+#include "logic/help/helpsections.h"
+#include "logic/text/lines.h"
 
 #include <QDir>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "edit/highlightrules.h"
+#include "logic/edit/highlightrules.h"
 
 #include <QtTest>
 

@@ -1,20 +1,20 @@
 // The subsystems inside the real main window: menu commands and keys reach
 // them, their windows take part in the settings, and they meet each other
 // through the main window (the error console's links jump in the editor).
-#include "analysis/infounit.h"
-#include "analysis/scriptanalysis.h"
-#include "app/mainunit.h"
-#include "compiler/compilerintegration.h"
-#include "compiler/errorunit.h"
-#include "compiler/optunit.h"
-#include "core/settingsfile.h"
-#include "edit/completionpopup.h"
-#include "help/contexthelp.h"
-#include "help/helpviewunit.h"
+#include "app/mainwindow.h"
+#include "document/recoverystore.h"
+#include "features/analysis/scriptanalysis.h"
+#include "features/analysis/scriptinfowindow.h"
+#include "features/compiler/compilerintegration.h"
+#include "features/compiler/compileroptionsdialog.h"
+#include "features/compiler/errorconsole.h"
+#include "features/edit/completionpopup.h"
+#include "features/help/contexthelp.h"
+#include "features/help/helpviewer.h"
+#include "logic/settings/settingsfile.h"
 #include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
 #include "platform/processlauncher.h"
-#include "platform/recoverystore.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -50,9 +50,9 @@ private slots:
     void aCopyLeftByACrashIsOfferedAndRestored();
 
 private:
-    Tmain* start(const QStringList& args = {});
+    MainWindow* start(const QStringList& args = {});
     std::unique_ptr<QTemporaryDir> m_dir;
-    Tmain* m_main = nullptr;
+    MainWindow* m_main = nullptr;
 };
 
 void IntegrationTest::init() {
@@ -67,7 +67,7 @@ void IntegrationTest::cleanup() {
     }
 }
 
-Tmain* IntegrationTest::start(const QStringList& args) {
+MainWindow* IntegrationTest::start(const QStringList& args) {
     delete m_main;
     std::vector<std::string> files;
     for (const QString& arg : args)
@@ -82,7 +82,7 @@ Tmain* IntegrationTest::start(const QStringList& args) {
 }
 
 void IntegrationTest::everyMenuItemHasItsCommand() {
-    Tmain* w = start();
+    MainWindow* w = start();
     const char* names[] = {"new",           "localopen",       "localsave",
                            "localsaveas",   "menuexit",        "undo",
                            "Cut1",          "Copy1",           "Paste1",
@@ -109,7 +109,7 @@ void IntegrationTest::everyMenuItemHasItsCommand() {
 void IntegrationTest::infoWindowOpensOnF2AndEscapeHidesIt() {
     const std::string doc = writeFile(
         *m_dir, "game.vgs", "global variable (1, score)\r\ndefine constant (10, max hp)\r\n");
-    Tmain* w = start({QString::fromStdString(doc)});
+    MainWindow* w = start({QString::fromStdString(doc)});
     w->text->setFocus();
     QTest::keyClick(w->text, Qt::Key_F2);
     QTRY_VERIFY(w->analysis->infoform()->isVisible());
@@ -130,11 +130,11 @@ void IntegrationTest::compileReportLinksJumpInTheEditor() {
     const std::string compiler = writeFile(*m_dir, "tools/VGCOMP.EXE", script);
     QFile::setPermissions(QString::fromStdString(compiler),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    Tmain* w = start({QString::fromStdString(doc)});
+    MainWindow* w = start({QString::fromStdString(doc)});
     w->exedir = str(exeDir) + "/";
     w->text->setFocus();
     QTest::keyClick(w->text, Qt::Key_F5);
-    Terrorform* console = w->compiler->errorform();
+    ErrorConsole* console = w->compiler->errorform();
     QTRY_VERIFY_WITH_TIMEOUT(console->isVisible(), 10000);
     QVERIFY(!QFileInfo::exists(exeDir + "/vg_error.htm"));
     bool handled = false;
@@ -147,7 +147,7 @@ void IntegrationTest::compileReportLinksJumpInTheEditor() {
 }
 
 void IntegrationTest::windowPlacementsAndPageSurviveARestart() {
-    Tmain* w = start();
+    MainWindow* w = start();
     w->compileoptions = "cwy";
     w->analysis->infoform()->selectPageStepping(2);
     w->contexthelp->helpview()->move(40, 50);
@@ -198,7 +198,7 @@ void IntegrationTest::placementFromSettingsStaysOnScreen() {
               p + "state=normal\r\n" + p + "X=" + v[0].toStdString() + "\r\n" + p +
                   "Y=" + v[1].toStdString() + "\r\n" + p + "width=" + v[2].toStdString() + "\r\n" +
                   p + "height=" + v[3].toStdString() + "\r\n");
-    Tmain* w = start();
+    MainWindow* w = start();
     QWidget* window = w;
     if (prefix == "help")
         window = w->contexthelp->helpview();
@@ -221,7 +221,7 @@ void IntegrationTest::contextHelpFindsTheReferenceInHelpdir() {
     writeFile(*m_dir, "help/cmdreference.html",
               "<html><body>\r\n<a name=\"about-include\"></a>\r\n<h2>include</h2>\r\n"
               "<p>Reads another file.</p>\r\n</body></html>\r\n");
-    Tmain* w = start();
+    MainWindow* w = start();
     w->helpdir = str(m_dir->filePath("help")) + "/";
     w->text->loadText("include, lib.vgi\r\n");
     w->text->setSelStart(3);
@@ -232,7 +232,7 @@ void IntegrationTest::contextHelpFindsTheReferenceInHelpdir() {
 }
 
 void IntegrationTest::extrasAreOnUnlessASettingTurnsThemOff() {
-    Tmain* w = start();
+    MainWindow* w = start();
     QVERIFY(w->text->lexer() != nullptr);
     QVERIFY(w->completionPopup->isEnabled());
     QVERIFY(w->text->lineNumbers());
@@ -253,7 +253,7 @@ void IntegrationTest::extrasAreOnUnlessASettingTurnsThemOff() {
 
 void IntegrationTest::changesOnDiskAreToldAndNeverReloadedSilently() {
     const std::string doc = writeFile(*m_dir, "doc.vgs", "first\r\n");
-    Tmain* w = start({QString::fromStdString(doc)});
+    MainWindow* w = start({QString::fromStdString(doc)});
     auto answerWith = [](const char* button, QString* question) {
         whenModalAppears([button, question](QWidget* m) {
             if (question)
@@ -312,7 +312,7 @@ void IntegrationTest::aCopyLeftByACrashIsOfferedAndRestored() {
         question = m->findChild<QPlainTextEdit*>()->toPlainText();
         QVERIFY(clickButton(m, "yesh"));
     });
-    Tmain* w = start();
+    MainWindow* w = start();
     QTRY_VERIFY(!question.isEmpty());
     QVERIFY(question.contains(QString::fromStdString(original)));
     QCOMPARE(w->text->wholeText(), std::string("unsaved \0 edits\r\n", 17));

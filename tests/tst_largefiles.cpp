@@ -2,10 +2,10 @@
 // scanned, jumped through, searched and saved. A file with CR LF line breaks
 // comes back byte for byte; any other comes back with CR LF line breaks and
 // no other byte changed.
-#include "analysis/infounit.h"
-#include "analysis/scriptanalysis.h"
-#include "app/mainunit.h"
-#include "core/lines.h"
+#include "app/mainwindow.h"
+#include "features/analysis/scriptanalysis.h"
+#include "features/analysis/scriptinfowindow.h"
+#include "logic/text/lines.h"
 #include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
 #include "support/testsupport.h"
@@ -113,7 +113,7 @@ private:
     // Recovery copies of this run only, whatever other runs left behind.
     QTemporaryDir m_state;
     std::unique_ptr<QTemporaryDir> m_dir;
-    Tmain* m_main = nullptr;
+    MainWindow* m_main = nullptr;
 };
 
 void LargeFilesTest::initTestCase() {
@@ -185,7 +185,7 @@ void LargeFilesTest::openScanJumpSearchSave() {
     m_main = createWindows({});
     m_main->inipath = str(m_dir->filePath("scrivlet.ini"));
     m_main->show();
-    Tmain* w = m_main;
+    MainWindow* w = m_main;
 
     // Open.
     w->browseo->setFileName(str(path));

@@ -1,8 +1,8 @@
 // A file's own line breaks: counting them while a text arrives in pieces, and
 // writing a CR LF text back with them; the wide encodings refused at open.
-#include "core/linebreaks.h"
-#include "core/lines.h"
-#include "core/textencoding.h"
+#include "logic/text/linebreaks.h"
+#include "logic/text/lines.h"
+#include "logic/text/textencoding.h"
 
 #include <QtTest>
 

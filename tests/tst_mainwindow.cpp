@@ -1,10 +1,10 @@
 // The main window as a user meets it: start-up, settings, documents and the
 // questions before changes are lost, driven through the real dialogs.
-#include "app/mainunit.h"
-#include "core/alertunit.h"
-#include "core/lines.h"
-#include "core/settingsfile.h"
-#include "platform/diskwatch.h"
+#include "app/mainwindow.h"
+#include "document/diskwatch.h"
+#include "features/dialogs/messagedialog.h"
+#include "logic/settings/settingsfile.h"
+#include "logic/text/lines.h"
 #include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
 #include "support/testsupport.h"
@@ -90,11 +90,11 @@ private slots:
     void escapeRunsTheHook();
 
 private:
-    Tmain* start(const std::vector<std::string>& args = {});
+    MainWindow* start(const std::vector<std::string>& args = {});
     std::string iniPath() const { return str(m_dir->filePath("settings/scrivlet.ini")); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    Tmain* m_main = nullptr;
+    MainWindow* m_main = nullptr;
 };
 
 void MainWindowTest::init() {
@@ -112,7 +112,7 @@ void MainWindowTest::cleanup() {
     m_dir.reset();
 }
 
-Tmain* MainWindowTest::start(const std::vector<std::string>& args) {
+MainWindow* MainWindowTest::start(const std::vector<std::string>& args) {
     delete m_main;
     m_main = createWindows(args);
     m_main->inipath = iniPath();
@@ -121,7 +121,7 @@ Tmain* MainWindowTest::start(const std::vector<std::string>& args) {
 }
 
 void MainWindowTest::startsUntitledAndUnmodified() {
-    Tmain* w = start();
+    MainWindow* w = start();
     QCOMPARE(w->windowTitle(), QStringLiteral("Verdigan Script Editor - untitled.vgs"));
     QCOMPARE(w->cur.value("filename"), std::string("untitled.vgs"));
     QCOMPARE(w->modified(), 0);
@@ -130,7 +130,7 @@ void MainWindowTest::startsUntitledAndUnmodified() {
 }
 
 void MainWindowTest::firstStartDefaults() {
-    Tmain* w = start();
+    MainWindow* w = start();
     const EditorFont& font = w->text->editorFont();
     QCOMPARE(font.name, std::string("Fixedsys"));
     QCOMPARE(font.size, 9);
@@ -156,7 +156,7 @@ void MainWindowTest::firstStartDefaults() {
 }
 
 void MainWindowTest::typingMarksModifiedAndEnablesUndo() {
-    Tmain* w = start();
+    MainWindow* w = start();
     w->text->setFocus();
     QTest::keyClicks(w->text, "a");
     QCOMPARE(w->modified(), 1);
@@ -167,7 +167,7 @@ void MainWindowTest::typingMarksModifiedAndEnablesUndo() {
 }
 
 void MainWindowTest::statusLineFollowsTheCaret() {
-    Tmain* w = start();
+    MainWindow* w = start();
     w->text->setFocus();
     QTest::keyClicks(w->text, "Foo+BAR");
     QCOMPARE(w->xylabel->text(), QStringLiteral("1:7"));
@@ -194,7 +194,7 @@ void MainWindowTest::statusLineFollowsTheCaret() {
 }
 
 void MainWindowTest::newAsksBeforeClobbering() {
-    Tmain* w = start();
+    MainWindow* w = start();
     w->cur.setValue("localdir", "/some/dir/");
     w->text->setFocus();
     QTest::keyClicks(w->text, "keep me");
@@ -243,7 +243,7 @@ void MainWindowTest::openAndSaveKeepBytes() {
     QFETCH(QByteArray, saved);
     QFETCH(QString, breaks);
     const std::string path = writeFile(*m_dir, "doc.vgs", bytes.toStdString());
-    Tmain* w = start();
+    MainWindow* w = start();
     w->browseo->setFileName(path);
     w->openlocal();
     QCOMPARE(w->cur.value("filename"), std::string("doc.vgs"));
@@ -263,7 +263,7 @@ void MainWindowTest::openAndSaveKeepBytes() {
 
 void MainWindowTest::typedTextAndConversionsTakeTheDocumentsBreaks() {
     const std::string path = writeFile(*m_dir, "doc.vgs", "a\nb\n");
-    Tmain* w = start({path});
+    MainWindow* w = start({path});
     QVERIFY(w->action("breakslf")->isChecked());
     w->text->setFocus();
     w->text->setSelStart(w->text->textLength());
@@ -318,7 +318,7 @@ void MainWindowTest::wideUnicodeFilesAreRefused() {
     QFETCH(QString, encoding);
     const std::string mine = writeFile(*m_dir, "mine.vgs", "mine\n");
     const std::string wide = writeFile(*m_dir, "wide.vgs", bytes.toStdString());
-    Tmain* w = start({mine});
+    MainWindow* w = start({mine});
     w->browseo->setFileName(wide);
     QString report;
     acknowledgeReport(&report);
@@ -347,7 +347,7 @@ void MainWindowTest::longLineOpensReadOnly() {
     const std::string line(size_t(length), 'x');
     const std::string path = writeFile(*m_dir, "long.vgs", "short\n" + line + "\nend\n");
     const std::string other = writeFile(*m_dir, "other.vgs", "other\n");
-    Tmain* w = start({path});
+    MainWindow* w = start({path});
     QCOMPARE(w->text->isReadOnly(), readOnly);
     auto* notice = w->findChild<QMessageBox*>("longlinenotice");
     QCOMPARE(notice != nullptr && notice->isVisible(), readOnly);
@@ -376,7 +376,7 @@ void MainWindowTest::longLineOpensReadOnly() {
 void MainWindowTest::failedSaveKeepsFileAndModified() {
     // A directory where a file should be: the write fails whoever runs it.
     const std::string blocker = writeFile(*m_dir, "notadir", "x");
-    Tmain* w = start();
+    MainWindow* w = start();
     w->text->setFocus();
     QTest::keyClicks(w->text, "unsaved");
     w->browses->setFileName(blocker + "/doc.vgs");
@@ -401,7 +401,7 @@ void MainWindowTest::failedSaveKeepsFileAndModified() {
 
 void MainWindowTest::saveAsOntoADirectoryFails() {
     QDir(m_dir->path()).mkdir("sub");
-    Tmain* w = start();
+    MainWindow* w = start();
     w->text->setFocus();
     QTest::keyClicks(w->text, "x");
     w->browses->setFileName(str(m_dir->filePath("sub")));
@@ -415,7 +415,7 @@ void MainWindowTest::saveAsOntoADirectoryFails() {
 
 void MainWindowTest::saveAnswerThatDoesNotSaveStopsTheCaller() {
     const std::string other = writeFile(*m_dir, "other.vgs", "other\r\n");
-    Tmain* w = start();
+    MainWindow* w = start();
     w->text->setFocus();
     QTest::keyClicks(w->text, "precious");
     // "&save" on an untitled document shows the save dialog; cancelling it
@@ -437,7 +437,7 @@ void MainWindowTest::saveAnswerThatDoesNotSaveStopsTheCaller() {
 }
 
 void MainWindowTest::saveOnUntitledAsksForAPath() {
-    Tmain* w = start();
+    MainWindow* w = start();
     w->cur.setValue("localdir", str(m_dir->path()) + "/");
     w->text->setFocus();
     QTest::keyClicks(w->text, "new text");
@@ -461,7 +461,7 @@ void MainWindowTest::saveOnUntitledAsksForAPath() {
 }
 
 void MainWindowTest::exitCancelKeepsWindowAndSettings() {
-    Tmain* w = start();
+    MainWindow* w = start();
     w->text->setFocus();
     QTest::keyClicks(w->text, "x");
     answer("cancel");
@@ -472,7 +472,7 @@ void MainWindowTest::exitCancelKeepsWindowAndSettings() {
 
 void MainWindowTest::exitWritesSettingsWithoutFilename() {
     const std::string doc = writeFile(*m_dir, "doc.vgs", "x\r\n");
-    Tmain* w = start({doc});
+    MainWindow* w = start({doc});
     w->compileoptions = "cwy";
     w->showMaximized();
     w->cur.setValue("windowX", "33");
@@ -496,7 +496,7 @@ void MainWindowTest::unknownAndDuplicateLinesSurvive() {
     QDir().mkpath(m_dir->filePath("settings"));
     writeFile(*m_dir, "settings/scrivlet.ini",
               "mystery=1\r\n\r\nno equals sign\r\nfontsize=14\r\nfontsize=20\r\n");
-    Tmain* w = start();
+    MainWindow* w = start();
     QCOMPARE(w->text->editorFont().size, 14);
     QVERIFY(w->close());
     const auto lines = parseSettingsText(readFile(iniPath()));
@@ -513,7 +513,7 @@ void MainWindowTest::linesAfterANulSurvive() {
     QDir().mkpath(m_dir->filePath("settings"));
     const std::string original("mystery=a\0b\r\nfontsize=14\r\nlater=kept\0\r\n", 39);
     writeFile(*m_dir, "settings/scrivlet.ini", original);
-    Tmain* w = start();
+    MainWindow* w = start();
     QCOMPARE(w->text->editorFont().size, 14);
     QVERIFY(w->close());
     const std::string saved = readFile(iniPath());
@@ -522,7 +522,7 @@ void MainWindowTest::linesAfterANulSurvive() {
 }
 
 void MainWindowTest::settingsFileOpenedShowsCurrentAndSavedApplies() {
-    Tmain* w = start();
+    MainWindow* w = start();
     w->browseo->setFileName(iniPath());
     w->openlocal();
     const std::string shown = w->text->wholeText();
@@ -550,7 +550,7 @@ void MainWindowTest::commandLineOpensEachInTurn() {
     // A bare name is found relative to the current directory.
     const QString old = QDir::currentPath();
     QDir::setCurrent(m_dir->path());
-    Tmain* w = start({"a.vgs", b});
+    MainWindow* w = start({"a.vgs", b});
     QDir::setCurrent(old);
     QCOMPARE(w->text->wholeText(), std::string("second\r\n"));
     QCOMPARE(w->cur.value("filename"), std::string("b.vgs"));
@@ -564,7 +564,7 @@ void MainWindowTest::commandLineMissingFileKeepsItsName() {
     const std::string never = writeFile(*m_dir, "never.vgs", "never\r\n");
     QString report;
     acknowledgeReport(&report);
-    Tmain* w = start({missing, never});
+    MainWindow* w = start({missing, never});
     QTRY_VERIFY(!report.isEmpty());
     QCOMPARE(report, QString::fromStdString("Cannot open file " + missing + "."));
     // The later argument is not opened; the document is named after the missing file.
@@ -579,7 +579,7 @@ void MainWindowTest::commandLineMissingFileKeepsItsName() {
 void MainWindowTest::unreadableFileKeepsThePreviousName() {
     const std::string doc = writeFile(*m_dir, "doc.vgs", "mine\r\n");
     QDir(m_dir->path()).mkdir("adir");
-    Tmain* w = start({doc});
+    MainWindow* w = start({doc});
     w->browseo->setFileName(str(m_dir->filePath("adir")));
     QString report;
     acknowledgeReport(&report);
@@ -598,7 +598,7 @@ void MainWindowTest::recentMenuReopensAndReportsMissingFiles() {
     writeFile(*m_dir, "settings/scrivlet.ini",
               "recent0=\r\nrecent2=" + a + "\r\nrecent3=" + str(m_dir->filePath("gone.vgs")) +
                   "\r\nrecent4=" + str(m_dir->filePath("nowadir")) + "\r\n");
-    Tmain* w = start();
+    MainWindow* w = start();
     QVERIFY(!w->recentItems[0]->isVisible() && !w->recentItems[1]->isVisible());
     QVERIFY(w->recentItems[2]->isVisible());
     QCOMPARE(w->recentItems[2]->text(), QString::fromStdString(a));
@@ -626,7 +626,7 @@ void MainWindowTest::recentMenuReopensAndReportsMissingFiles() {
 
 void MainWindowTest::recentAsksBeforeLosingChanges() {
     const std::string a = writeFile(*m_dir, "a.vgs", "disk\r\n");
-    Tmain* w = start({a});
+    MainWindow* w = start({a});
     w->text->setFocus();
     QTest::keyClicks(w->text, "edit ");
     QString question;
@@ -654,7 +654,7 @@ void MainWindowTest::nameThatIsNotUtf8OpensSavesAndReopens() {
     const std::string dir = str(m_dir->path()) + "/";
 
     // From the command line.
-    Tmain* w = start({path});
+    MainWindow* w = start({path});
     QCOMPARE(w->text->wholeText(), std::string("on disk\r\n"));
     QCOMPARE(w->cur.value("filename"), name);
     QCOMPARE(w->cur.value("localdir"), dir);
@@ -694,7 +694,7 @@ void MainWindowTest::nameThatIsNotUtf8OpensSavesAndReopens() {
 void MainWindowTest::recentKeepsNamesThatDifferInCase() {
     const std::string upper = writeFile(*m_dir, "Main.vgs", "upper\r\n");
     const std::string lower = writeFile(*m_dir, "main.vgs", "lower\r\n");
-    Tmain* w = start({upper, lower});
+    MainWindow* w = start({upper, lower});
     QCOMPARE(w->cur.value("recent0"), lower);
     QCOMPARE(w->cur.value("recent1"), upper);
     w->recentItems[1]->trigger();
@@ -723,7 +723,7 @@ void MainWindowTest::onlyRegularFilesOpen() {
     const std::string path = kind == "fifo" ? fifo : kind.toStdString();
     if (!QFileInfo::exists(kind) && kind != "fifo")
         QSKIP("this system has no such file");
-    Tmain* w = start({doc});
+    MainWindow* w = start({doc});
     w->browseo->setFileName(path);
     QString report;
     acknowledgeReport(&report);
@@ -748,7 +748,7 @@ void MainWindowTest::onlyRegularFilesOpen() {
 }
 
 void MainWindowTest::ctrlARunsSaveAs() {
-    Tmain* w = start();
+    MainWindow* w = start();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
     w->text->setFocus();
@@ -764,7 +764,7 @@ void MainWindowTest::ctrlARunsSaveAs() {
 }
 
 void MainWindowTest::escapeRunsTheHook() {
-    Tmain* w = start();
+    MainWindow* w = start();
     int hidden = 0;
     w->hooks.escapeReleased = [&] { ++hidden; };
     w->text->setFocus();

@@ -1,4 +1,4 @@
-#include "platform/recoverystore.h"
+#include "document/recoverystore.h"
 
 #include <QtTest>
 
@@ -320,7 +320,8 @@ void TestRecoveryStore::changeWhileTakingGivesThatCopyUp() {
     QTimer::singleShot(0, &writer, [&] { writer.documentChanged(); });
     QTRY_VERIFY(store.hasOwn());
     QCOMPARE(copyText(store), doc.text);
-    QCOMPARE(results, std::vector<bool>{true});
+    // The result reaches this thread after the copy is on disk.
+    QTRY_COMPARE(results, std::vector<bool>{true});
 }
 
 void TestRecoveryStore::attemptsAreReported() {

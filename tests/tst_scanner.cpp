@@ -1,6 +1,6 @@
-#include "analysis/scanner.h"
-#include "core/lines.h"
-#include "core/textutil.h"
+#include "logic/analysis/scanner.h"
+#include "logic/text/lines.h"
+#include "logic/text/textutil.h"
 
 #include <QtTest>
 

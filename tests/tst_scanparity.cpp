@@ -1,10 +1,10 @@
 // F2 in the editor and scrivlet-info on the same files give the same lists:
 // both read numbers with the locale's thousands separator and pick the same
 // one of two include files whose names differ only in letter case.
-#include "analysis/scanner.h"
-#include "analysis/scriptanalysis.h"
-#include "app/mainunit.h"
-#include "core/namevaluelist.h"
+#include "app/mainwindow.h"
+#include "features/analysis/scriptanalysis.h"
+#include "logic/analysis/scanner.h"
+#include "logic/settings/namevaluelist.h"
 #include "platform/filedialogs.h"
 #include "support/scanfixture.h"
 
@@ -57,7 +57,7 @@ void TestScanParity::sameListsAsTheTool() {
     QVERIFY(QDir::setCurrent(cwd.path()));
     const QString script = scanfixture::write(dir.path(), includes);
 
-    Tmain* main = createWindows({});
+    MainWindow* main = createWindows({});
     main->inipath = QFile::encodeName(home.filePath("scrivlet.ini")).toStdString();
     main->show();
     main->browseo->setFileName(QFile::encodeName(script).toStdString());
@@ -67,7 +67,7 @@ void TestScanParity::sameListsAsTheTool() {
     delete main;
 
     QProcess tool;
-    tool.start(QCoreApplication::applicationDirPath() + "/../analysis/scrivlet-info", {script});
+    tool.start(QCoreApplication::applicationDirPath() + "/../app/scrivlet-info", {script});
     QVERIFY(tool.waitForFinished(60000));
     QDir::setCurrent(before);
     QCOMPARE(tool.exitCode(), 0);

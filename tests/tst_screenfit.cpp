@@ -1,23 +1,22 @@
 // Fitting a stored window placement to the screens that exist.
-#include "core/screenfit.h"
+#include "logic/settings/screenfit.h"
 
 #include <QList>
-#include <QRect>
 #include <QtTest>
 
 #include <climits>
 
-namespace {
+using screenfit::Rect;
+// QRect itself overflows on the edges of the largest placements, so the rows
+// hold the logic's own rectangles.
+Q_DECLARE_METATYPE(Rect)
 
-screenfit::Rect fromQt(const QRect& r) {
-    return {r.x(), r.y(), r.width(), r.height()};
+namespace screenfit {
+char* toString(const Rect& r) {
+    return QTest::toString(
+        QStringLiteral("(%1, %2, %3 x %4)").arg(r.x).arg(r.y).arg(r.width).arg(r.height));
 }
-
-QRect toQt(const screenfit::Rect& r) {
-    return {r.x, r.y, r.width, r.height};
-}
-
-} // namespace
+} // namespace screenfit
 
 class TestScreenFit : public QObject {
     Q_OBJECT
@@ -28,73 +27,70 @@ private slots:
 };
 
 void TestScreenFit::fit_data() {
-    QTest::addColumn<QRect>("wanted");
-    QTest::addColumn<QList<QRect>>("screens");
+    QTest::addColumn<Rect>("wanted");
+    QTest::addColumn<QList<Rect>>("screens");
     QTest::addColumn<int>("primary");
-    QTest::addColumn<QRect>("expected");
+    QTest::addColumn<Rect>("expected");
 
-    const QRect one(0, 0, 1920, 1040); // a panel takes the bottom 40 pixels
-    const QList<QRect> single{one};
+    const Rect one{0, 0, 1920, 1040}; // a panel takes the bottom 40 pixels
+    const QList<Rect> single{one};
     // Side by side, the second one smaller and lower; the second is primary.
-    const QList<QRect> pair{one, QRect(1920, 200, 1280, 984)};
+    const QList<Rect> pair{one, Rect{1920, 200, 1280, 984}};
 
     QTest::newRow("on screen: kept")
-        << QRect(100, 80, 800, 600) << single << 0 << QRect(100, 80, 800, 600);
-    QTest::newRow("far left") << QRect(-100000, 50, 800, 600) << single << 0
-                              << QRect(0, 50, 800, 600);
+        << Rect{100, 80, 800, 600} << single << 0 << Rect{100, 80, 800, 600};
+    QTest::newRow("far left") << Rect{-100000, 50, 800, 600} << single << 0
+                              << Rect{0, 50, 800, 600};
     QTest::newRow("far right and down")
-        << QRect(100000, 100000, 800, 600) << single << 0 << QRect(1120, 440, 800, 600);
+        << Rect{100000, 100000, 800, 600} << single << 0 << Rect{1120, 440, 800, 600};
     QTest::newRow("most negative corner")
-        << QRect(INT_MIN, INT_MIN, 800, 600) << single << 0 << QRect(0, 0, 800, 600);
-    QTest::newRow("largest size") << QRect(10, 10, INT_MAX, INT_MAX) << single << 0
-                                  << QRect(0, 0, 1920, 1040);
+        << Rect{INT_MIN, INT_MIN, 800, 600} << single << 0 << Rect{0, 0, 800, 600};
+    QTest::newRow("largest size") << Rect{10, 10, INT_MAX, INT_MAX} << single << 0
+                                  << Rect{0, 0, 1920, 1040};
     QTest::newRow("largest corner and size")
-        << QRect(INT_MAX, INT_MAX, INT_MAX, INT_MAX) << single << 0 << QRect(0, 0, 1920, 1040);
-    QTest::newRow("zero size") << QRect(30, 40, 0, 0) << single << 0 << QRect(30, 40, 1, 1);
+        << Rect{INT_MAX, INT_MAX, INT_MAX, INT_MAX} << single << 0 << Rect{0, 0, 1920, 1040};
+    QTest::newRow("zero size") << Rect{30, 40, 0, 0} << single << 0 << Rect{30, 40, 1, 1};
     QTest::newRow("negative size off screen")
-        << QRect(-5000, 40, -300, -2) << single << 0 << QRect(0, 40, 1, 1);
+        << Rect{-5000, 40, -300, -2} << single << 0 << Rect{0, 40, 1, 1};
     QTest::newRow("title bar under the panel")
-        << QRect(100, 1000, 800, 600) << single << 0 << QRect(100, 440, 800, 600);
+        << Rect{100, 1000, 800, 600} << single << 0 << Rect{100, 440, 800, 600};
     QTest::newRow("hanging over the right edge")
-        << QRect(1800, 100, 400, 300) << single << 0 << QRect(1520, 100, 400, 300);
+        << Rect{1800, 100, 400, 300} << single << 0 << Rect{1520, 100, 400, 300};
 
     QTest::newRow("two screens: wholly on the second")
-        << QRect(2000, 300, 800, 600) << pair << 1 << QRect(2000, 300, 800, 600);
+        << Rect{2000, 300, 800, 600} << pair << 1 << Rect{2000, 300, 800, 600};
     QTest::newRow("two screens: across both, wholly on them: kept")
-        << QRect(1500, 300, 800, 600) << pair << 1 << QRect(1500, 300, 800, 600);
+        << Rect{1500, 300, 800, 600} << pair << 1 << Rect{1500, 300, 800, 600};
     QTest::newRow("two screens: across both, top above the second: onto the first")
-        << QRect(1500, 100, 800, 600) << pair << 1 << QRect(1120, 100, 800, 600);
+        << Rect{1500, 100, 800, 600} << pair << 1 << Rect{1120, 100, 800, 600};
     QTest::newRow("two screens: mostly on the second, below its bottom")
-        << QRect(2500, 1000, 600, 400) << pair << 1 << QRect(2500, 784, 600, 400);
+        << Rect{2500, 1000, 600, 400} << pair << 1 << Rect{2500, 784, 600, 400};
     QTest::newRow("two screens: too big for the second it mostly overlaps")
-        << QRect(2000, 200, 3000, 3000) << pair << 1 << QRect(1920, 200, 1280, 984);
+        << Rect{2000, 200, 3000, 3000} << pair << 1 << Rect{1920, 200, 1280, 984};
     // Cut to the wide screen it mostly overlapped, it then overlaps the narrow
     // one as much, and is too wide for that: moved wholly onto the wide one.
     QTest::newRow("two screens: cut to one, then too wide for the other")
-        << QRect(0, 100, 5000, 800)
-        << QList<QRect>{QRect(0, 0, 1280, 1024), QRect(1280, 0, 2560, 1440)} << 0
-        << QRect(1280, 100, 2560, 800);
+        << Rect{0, 100, 5000, 800} << QList<Rect>{Rect{0, 0, 1280, 1024}, Rect{1280, 0, 2560, 1440}}
+        << 0 << Rect{1280, 100, 2560, 800};
     QTest::newRow("two screens: on neither goes to the primary")
-        << QRect(-100000, -100000, 800, 600) << pair << 1 << QRect(1920, 200, 800, 600);
+        << Rect{-100000, -100000, 800, 600} << pair << 1 << Rect{1920, 200, 800, 600};
     QTest::newRow("two screens: in the gap below the first, beside the second")
-        << QRect(100, 1100, 400, 300) << pair << 0 << QRect(100, 740, 400, 300);
+        << Rect{100, 1100, 400, 300} << pair << 0 << Rect{100, 740, 400, 300};
 }
 
 // The result lies wholly on the screens and is no larger than the one chosen.
 void TestScreenFit::fit() {
-    QFETCH(QRect, wanted);
-    QFETCH(QList<QRect>, screens);
+    QFETCH(Rect, wanted);
+    QFETCH(QList<Rect>, screens);
     QFETCH(int, primary);
-    QFETCH(QRect, expected);
+    QFETCH(Rect, expected);
 
-    std::vector<screenfit::Rect> rects;
-    for (const QRect& s : screens)
-        rects.push_back(fromQt(s));
-    const screenfit::Rect got = screenfit::fitToScreens(fromQt(wanted), rects, size_t(primary));
-    QCOMPARE(toQt(got), expected);
+    const std::vector<Rect> rects(screens.begin(), screens.end());
+    const Rect got = screenfit::fitToScreens(wanted, rects, size_t(primary));
+    QCOMPARE(got, expected);
     QVERIFY(screenfit::onScreens(got, rects));
     // Fitting again changes nothing: a placement saved and read back stays.
-    QCOMPARE(toQt(screenfit::fitToScreens(got, rects, size_t(primary))), expected);
+    QCOMPARE(screenfit::fitToScreens(got, rects, size_t(primary)), expected);
 }
 
 void TestScreenFit::noScreenLeavesThePlacement() {

@@ -32,7 +32,7 @@ Run run(const QStringList& arguments, const QString& locale = {}) {
         environment.insert(QStringLiteral("LC_ALL"), locale);
         process.setProcessEnvironment(environment);
     }
-    process.start(QCoreApplication::applicationDirPath() + "/../analysis/scrivlet-info", arguments);
+    process.start(QCoreApplication::applicationDirPath() + "/../app/scrivlet-info", arguments);
     Run result;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return result;

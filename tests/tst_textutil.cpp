@@ -1,9 +1,9 @@
-#include "core/lines.h"
-#include "core/namevaluelist.h"
-#include "core/recentlist.h"
-#include "core/settingsfile.h"
-#include "core/textutil.h"
-#include "core/utf8.h"
+#include "logic/settings/namevaluelist.h"
+#include "logic/settings/recentlist.h"
+#include "logic/settings/settingsfile.h"
+#include "logic/text/lines.h"
+#include "logic/text/textutil.h"
+#include "logic/text/utf8.h"
 
 #include <QtTest>
 

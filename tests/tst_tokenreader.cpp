@@ -1,4 +1,4 @@
-#include "analysis/tokenreader.h"
+#include "logic/analysis/tokenreader.h"
 
 #include <QtTest>
 

@@ -1,0 +1,218 @@
+// The main window: the one document, its editor and status line, the menus,
+// the settings list and the operations the other windows call.
+#pragma once
+
+#include "logic/settings/namevaluelist.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class EditorControl;
+enum class LineBreakStyle;
+class EditorFileDialog;
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class MessageDialog;
+class LocateDialog;
+class ContextHelp;
+class ScriptAnalysis;
+class CompilerIntegration;
+class EditingTools;
+class VerdiganLexer;
+class DiskWatch;
+class RecoveryStore;
+class RecoveryWriter;
+struct RecoveryCopy;
+class CompletionPopup;
+namespace completion {
+class CompletionSource;
+}
+
+// The hooks through which the subsystems' windows take part in start-up,
+// settings and the main window's events.
+struct MainHooks {
+    std::function<void()> afterSettingsRead; // options caption, info page
+    std::function<void()> beforeSettingsWritten;
+    std::function<void()> escapeReleased; // hides the info window and help viewer
+};
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // The arguments are the files named on the command line, as bytes.
+    explicit MainWindow(std::vector<std::string> arguments, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Controls.
+    EditorControl* text = nullptr;
+    QFrame* Bevel1 = nullptr;
+    QFrame* Bevel2 = nullptr;
+    QLabel* xylabel = nullptr;
+    QLabel* infolabel = nullptr;
+    QLabel* breaklabel = nullptr; // the document's line breaks: "CR LF", "LF" or "CR"
+    EditorFileDialog* browseo = nullptr;
+    EditorFileDialog* browses = nullptr;
+    QMenu* recentmenu = nullptr;
+    QAction* recentItems[10] = {};
+
+    // The settings list and the fields that mirror settings.
+    NameValueList cur;
+    std::string inipath;
+    std::string helpdir, incdir, exedir, compileoptions;
+    int compilerversion = 2;
+
+    // The shared dialogs. The message dialog is made at its first use.
+    MessageDialog* message();
+    LocateDialog* findloc = nullptr;
+
+    // The subsystems, created with the windows; the main window forwards its
+    // menu commands to them.
+    ContextHelp* contexthelp = nullptr;
+    ScriptAnalysis* analysis = nullptr;
+    CompilerIntegration* compiler = nullptr;
+    EditingTools* tools = nullptr;
+    // Conveniences beyond the classic editor (each may be off).
+    VerdiganLexer* lexer = nullptr;
+    DiskWatch* diskwatch = nullptr;
+    CompletionPopup* completionPopup = nullptr;
+    std::unique_ptr<completion::CompletionSource> completionSource;
+
+    // Moves the caret to a line of the open document (the information window
+    // and the error console use it).
+    void jumptoline(int32_t column, int32_t line, const std::string& docpath, bool selectline);
+
+    // The normalised token under the caret, as `infolabel` shows it.
+    const std::string& caretToken() const { return m_caretToken; }
+
+    // Windows whose placement the settings keep, by prefix ("help", "info", "error").
+    std::map<std::string, QWidget*> placedWindows;
+    MainHooks hooks;
+
+    // A menu item by its name in the menu table ("localsave", "parsemenu", ...).
+    QAction* action(const std::string& name) const;
+    // Gives a menu item its handler and enables it.
+    void connectAction(const std::string& name, std::function<void()> handler);
+
+    int modified() const;
+    void setModified(int value);
+
+    // Questions and notices.
+    bool ask(const std::string& question);
+    bool asksave(const std::string& question);
+    void alert(const std::string& message);
+
+    // Text helpers that belong to the main window.
+    std::string rightafter(const std::string& text, char separator) const;
+    std::string setting(const NameValueList& list, const std::string& name,
+                        const std::string& fallback) const;
+    // "localdir" followed by "filename".
+    std::string docpath() const;
+
+    // Settings.
+    void evalini();
+    void updateini();
+    void savewindowinfo(QWidget* window, const std::string& prefix);
+    void loadwindowinfo(QWidget* window, const std::string& prefix);
+    // A convenience that a settings line "name=off" turns off.
+    bool featureOn(const std::string& name) const;
+
+    // Documents.
+    void setfilename(const std::string& name);
+    // Names the document after a full path: "filename" and "localdir".
+    void nameAfter(const std::string& path);
+    void newClick();
+    void localopenClick();
+    void openlocal();
+    // The open step on one path; false when the file could not be loaded.
+    bool openPath(const std::string& path);
+    void localsaveClick();
+    void localsaveasClick();
+    void savelocal();
+    void openCommandLineFiles();
+    // Line breaks: the status line and the menu show the document's; a
+    // conversion is saved with the next save.
+    void convertLineBreaks(LineBreakStyle style);
+    void showLineBreaks();
+    // After every load: the line breaks, and a text with a line too long to
+    // edit shown read-only.
+    void textLoaded();
+
+    // Recent files.
+    void buildrecent();
+    void eachrecent(QAction* item, const std::string& name);
+    void addrecent(const std::string& path);
+    void recentClick(QAction* item);
+
+    // Events.
+    void textChange();
+    void textKeyUp(int key);
+    void textSelectionChange();
+    void menuexitClick();
+    void undoClick();
+
+    // Changes of the open file on disk (made by other programs).
+    void watchDocument(const std::string& path);
+    void checkDiskChange();
+    // False when the file changed on disk and the user does not want it replaced.
+    bool confirmOverwrite(const std::string& path);
+
+    // Recovery copies: started after the settings are read; the document is
+    // clean after a save, a new or opened document and a clean exit.
+    void startRecovery();
+    void documentClean();
+    // Offers copies left by an editor that did not end cleanly; true when one
+    // was restored.
+    bool offerRecovery();
+    // Milliseconds between recovery copies while the text changes (set before the first show).
+    int recoveryInterval = 5000;
+
+    // Runs the start-up steps once; called on the first show.
+    void FormShow();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void buildLineBreakMenu(QMenu* parent, const char* caption);
+    void setMenuIcons();
+    void readThousandsSeparator();
+    bool isSettingsFile(const std::string& path) const;
+
+    std::vector<std::string> m_arguments;
+    std::map<std::string, QAction*> m_actions;
+    bool m_shown = false;
+    std::string m_caretToken;
+    MessageDialog* msg = nullptr;
+    // The settings file is there but could not be read: it is never written.
+    bool m_settingsUnread = false;
+    std::unique_ptr<RecoveryStore> m_recoveryStore;
+    RecoveryWriter* m_recoveryWriter = nullptr;
+    // The copy a restored text came from; it goes once the text is saved,
+    // discarded or held by a copy of this editor's own.
+    QString m_restoredCopy;
+    bool m_recoveryFailureTold = false;
+    bool restoreCopy(const RecoveryCopy& copy);
+    void releaseRestoredCopy();
+    void recoveryCopyWritten(bool written, const QString& error);
+    void tellRecoveryFailure(const QString& error);
+    // After a restore: the command line's files would replace the restored text.
+    void tellCommandLineNotOpened();
+    // The placement last seen in the normal state, kept across maximize.
+};
+
+// Creates the main window and every other window, in the order the editor
+// creates them at start-up. Used by main() and by tests.
+MainWindow* createWindows(const std::vector<std::string>& arguments);

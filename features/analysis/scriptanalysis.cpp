@@ -1,0 +1,172 @@
+#include "features/analysis/scriptanalysis.h"
+
+#include "features/analysis/scriptinfowindow.h"
+#include "features/dialogs/locatedialog.h"
+#include "features/edit/gotolinedialog.h"
+#include "logic/settings/namevaluelist.h"
+#include "logic/text/lines.h"
+#include "platform/editorcontrol.h"
+#include "platform/errorreport.h"
+#include "platform/filesystem.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+// Include files as the window finds them: on disk by the fixed-name rule, read
+// into one include buffer in turn, missing ones asked for with the file
+// locating dialog. The buffer holds bytes, not an editor: loading a file into
+// an editor control indexes every line again and took longer than the scan of
+// the file. While a scan runs the main window is disabled and shows the
+// busy cursor; it is enabled again around every question and message, since
+// the dialogs are its children and would be disabled with it.
+class ScriptAnalysis::WindowFiles : public IncludeFileAccess {
+public:
+    explicit WindowFiles(ScriptAnalysis& owner) : m_owner(owner) {}
+    ~WindowFiles() override {
+        while (m_depth > 0)
+            scanFinished();
+    }
+
+    std::string findFile(const std::string& directory, const std::string& name) override {
+        return m_finder.find(directory, name);
+    }
+
+    bool readLines(const std::string& path, LineViews& lines, std::string& reason) override {
+        QString why;
+        if (!fsys::readWholeFile(path, m_include, &why)) {
+            reason = why.toLocal8Bit().toStdString();
+            return false;
+        }
+        lines = splitLineViews(m_include);
+        return true;
+    }
+
+    std::string askDirectory(const std::string& name) override {
+        const Pause pause(*this);
+        std::string result;
+        m_owner.m_findloc.findthing({}, name + "|" + name,
+                                    "Where is the include file " + name + "?", result);
+        return result;
+    }
+
+    void reportReadFailure(const std::string& path, const std::string& reason) override {
+        const Pause pause(*this);
+        showErrorReport(m_owner.m_mainWindow, unreadableIncludeMessage(path, reason));
+    }
+
+    void scanStarted() override {
+        if (m_depth++ == 0)
+            setBusy(true);
+    }
+
+    void scanFinished() override {
+        if (m_depth > 0 && --m_depth == 0)
+            setBusy(false);
+    }
+
+    void includesDone() override { std::string().swap(m_include); }
+
+private:
+    struct Pause {
+        explicit Pause(WindowFiles& files) : m_files(files) {
+            if (m_files.m_depth > 0)
+                m_files.setBusy(false);
+        }
+        ~Pause() {
+            if (m_files.m_depth > 0)
+                m_files.setBusy(true);
+        }
+        WindowFiles& m_files;
+    };
+
+    void setBusy(bool busy) {
+        QWidget* window = m_owner.m_mainWindow;
+        if (busy) {
+            m_focus = window ? window->focusWidget() : nullptr;
+            if (window)
+                window->setEnabled(false);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        } else {
+            QApplication::restoreOverrideCursor();
+            if (window)
+                window->setEnabled(true);
+            // Disabling took the keyboard focus away from the editor.
+            if (m_focus)
+                m_focus->setFocus();
+        }
+    }
+
+    ScriptAnalysis& m_owner;
+    fsys::FixedNameFinder m_finder; // for this scan
+    std::string m_include;          // the include file being scanned
+    int m_depth = 0;
+    QPointer<QWidget> m_focus;
+};
+
+ScriptAnalysis::ScriptAnalysis(QWidget* mainWindow, EditorControl& text, NameValueList& cur,
+                               LocateDialog& findloc)
+    : QObject(nullptr), m_mainWindow(mainWindow), m_text(text), m_cur(cur), m_findloc(findloc),
+      m_refresh([this] { parsemenuClick(); }) {}
+
+ScriptInfoWindow* ScriptAnalysis::infoform() {
+    if (!m_infoform) {
+        m_infoform = new ScriptInfoWindow(m_mainWindow, m_lists,
+                                          [this](int line) { jumptoline(0, line, {}, false); });
+        m_infoform->setRefresh(m_refresh);
+        if (infoformCreated)
+            infoformCreated(m_infoform);
+    }
+    return m_infoform;
+}
+
+GoToLineDialog* ScriptAnalysis::gotobox() {
+    if (!m_gotobox)
+        m_gotobox = new GoToLineDialog(m_text, m_mainWindow);
+    return m_gotobox;
+}
+
+ScriptAnalysis::~ScriptAnalysis() {
+    // The windows read the lists held here, so they go first.
+    delete m_infoform.data();
+    delete m_gotobox.data();
+}
+
+void ScriptAnalysis::setRefresh(std::function<void()> refresh) {
+    m_refresh = std::move(refresh);
+    if (m_infoform)
+        m_infoform->setRefresh(m_refresh);
+}
+
+void ScriptAnalysis::parsemenuClick() {
+    {
+        WindowFiles files(*this);
+        DeclarationScanner scanner(m_lists, m_cur, files);
+        // The views into the editor's text are read before the first question
+        // about an include file can let anything change it.
+        if (!scanner.parseall(splitLineViews(m_text.textView()), false, false))
+            return;
+    }
+    ScriptInfoWindow* form = infoform();
+    form->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    form->refill();
+    form->setEnabled(true);
+    QApplication::restoreOverrideCursor();
+    form->show();
+    form->raise();
+    form->activateWindow();
+}
+
+void ScriptAnalysis::gotolineClick() {
+    GoToLineDialog* box = gotobox();
+    if (box->exec() != QDialog::Accepted)
+        return;
+    int32_t line = 0, column = 0;
+    gotoTarget(box->linepos->text().toStdString(), box->rowpos->text().toStdString(), line, column);
+    jumptoline(column, line, {}, false);
+}
+
+void ScriptAnalysis::jumptoline(int32_t column, int32_t line, const std::string& docpath,
+                                bool selectline) {
+    ::jumptoline(m_text, m_cur, column, line, docpath, selectline);
+}

@@ -1,0 +1,66 @@
+// The script analysis commands of the main window: the declaration scan behind
+// the info command, the script information window, the go-to-line dialog and
+// the jump that other windows use to show a line of the open document.
+#pragma once
+
+#include "features/analysis/scriptinfowindow.h"
+#include "features/edit/gotolinedialog.h"
+#include "logic/analysis/scanner.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class EditorControl;
+class NameValueList;
+class QWidget;
+class LocateDialog;
+
+class ScriptAnalysis : public QObject {
+    Q_OBJECT
+public:
+    // `text` is the document's editor; `cur` gives "localdir", "filename" and
+    // "incloc"; `findloc` asks for the directory of a missing include file.
+    // The two windows have `mainWindow` as their parent; each is made when
+    // first needed, which keeps them out of start-up.
+    ScriptAnalysis(QWidget* mainWindow, EditorControl& text, NameValueList& cur,
+                   LocateDialog& findloc);
+    ~ScriptAnalysis() override;
+
+    // The info command (F2): scans the document and its includes, refills the
+    // information window and shows it.
+    void parsemenuClick();
+    // The goto line command (Ctrl+G).
+    void gotolineClick();
+    // Moves the caret to a line of the open document; see the free jumptoline.
+    void jumptoline(int32_t column, int32_t line, const std::string& docpath, bool selectline);
+
+    // What the information window's refresh button triggers; parsemenuClick
+    // unless the owner routes it through its menu item.
+    void setRefresh(std::function<void()> refresh);
+
+    // The information window, made at the first call.
+    ScriptInfoWindow* infoform();
+    // The information window if it has been made, else null.
+    ScriptInfoWindow* existingInfoform() const { return m_infoform; }
+    // Called once with the information window when it has been made.
+    std::function<void(ScriptInfoWindow*)> infoformCreated;
+    GoToLineDialog* gotobox();
+    DeclarationLists& lists() { return m_lists; }
+    const DeclarationLists& lists() const { return m_lists; }
+
+private:
+    class WindowFiles;
+
+    QWidget* m_mainWindow;
+    EditorControl& m_text;
+    NameValueList& m_cur;
+    LocateDialog& m_findloc;
+    DeclarationLists m_lists;
+    std::function<void()> m_refresh;
+    QPointer<GoToLineDialog> m_gotobox;
+    QPointer<ScriptInfoWindow> m_infoform;
+};

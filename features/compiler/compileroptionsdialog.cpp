@@ -1,0 +1,136 @@
+#include "features/compiler/compileroptionsdialog.h"
+
+#include "logic/compiler/optionletters.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+QCheckBox* makeBox(QWidget* parent, char letter, const char* caption) {
+    auto* box = new QCheckBox(QString::fromLatin1(caption), parent);
+    box->setObjectName(QString(QLatin1Char(letter)));
+    return box;
+}
+
+} // namespace
+
+CompilerOptionsDialog::CompilerOptionsDialog(QWidget* parent)
+    : SystemDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("optform"));
+    setWindowTitle(QStringLiteral("Compiler Options"));
+    setModal(true);
+
+    auto* band = new QFrame(this);
+    band->setObjectName(QStringLiteral("band"));
+    band->setStyleSheet(QStringLiteral("#band { background-color: #c0c0c0; border-radius: 8px; }"));
+    auto* bandRow = new QHBoxLayout(band);
+    bandRow->addWidget(new QLabel(QStringLiteral("Use options for VGCOMP.EXE"), band), 1);
+    version = new QComboBox(band);
+    version->setObjectName(QStringLiteral("version"));
+    version->addItem(QStringLiteral("version 1"));
+    version->addItem(QStringLiteral("version 2"));
+    version->setEditable(false);
+    bandRow->addWidget(version);
+
+    auto* group2 = new QGroupBox(this);
+    auto* column2 = new QVBoxLayout(group2);
+    c = makeBox(group2, 'c', "disable &color output");
+    d = makeBox(group2, 'd', "write &debuging report to vg_debug.txt");
+    w = makeBox(group2, 'w', "suppress minor &warnings");
+    f = makeBox(group2, 'f', "disable optimization for &faster compile");
+    for (QCheckBox* b : {c, d, w, f})
+        column2->addWidget(b);
+
+    auto* group1 = new QGroupBox(this);
+    auto* column1 = new QVBoxLayout(group1);
+    k = makeBox(group1, 'k', "&keep temporary files in VGCOMP.TMP");
+    v = makeBox(group1, 'v', "show &verbose output");
+    column1->addWidget(k);
+    column1->addWidget(v);
+
+    y = makeBox(this, 'y', "&yes, overwrite an existing output file");
+
+    ok = new QPushButton(QStringLiteral("&ok"), this);
+    ok->setObjectName(QStringLiteral("ok"));
+    adoptButton(ok);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(band);
+    layout->addWidget(group2);
+    layout->addWidget(group1);
+    layout->addWidget(y);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(ok);
+    buttonRow->addStretch(1);
+    layout->addLayout(buttonRow);
+    layout->addStretch(1);
+
+    connect(version, &QComboBox::currentIndexChanged, this, [this] { versionChange(); });
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    resize(312, 268);
+    setFixedSize(sizeHint().expandedTo(QSize(312, 268)));
+    versionChange();
+}
+
+QCheckBox* CompilerOptionsDialog::box(char letter) const {
+    switch (letter) {
+    case 'c':
+        return c;
+    case 'd':
+        return d;
+    case 'w':
+        return w;
+    case 'f':
+        return f;
+    case 'k':
+        return k;
+    case 'v':
+        return v;
+    case 'y':
+        return y;
+    default:
+        return nullptr;
+    }
+}
+
+int CompilerOptionsDialog::selectedVersion() const {
+    return version->currentIndex() == 0 ? 1 : 2;
+}
+
+bool CompilerOptionsDialog::alteropts(const std::string& letters, int versionNumber) {
+    for (const char* l = optionletters::allLetters; *l; ++l)
+        box(*l)->setChecked(optionletters::occursIn(*l, letters));
+    version->setCurrentIndex(versionNumber == 1 ? 0 : 1);
+    versionChange();
+    if (exec() != QDialog::Accepted)
+        return false;
+    std::string checked;
+    for (const char* l = optionletters::allLetters; *l; ++l)
+        if (box(*l)->isChecked())
+            checked += *l;
+    optletters = optionletters::buildLetters(selectedVersion(), checked);
+    return true;
+}
+
+void CompilerOptionsDialog::versionChange() {
+    const int selected = selectedVersion();
+    for (const char* l = optionletters::allLetters; *l; ++l)
+        box(*l)->setEnabled(optionletters::offeredFor(*l, selected));
+}
+
+void CompilerOptionsDialog::showEvent(QShowEvent* event) {
+    SystemDialog::showEvent(event);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+}

@@ -1,0 +1,92 @@
+#include "features/dialogs/messagedialog.h"
+
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+namespace {
+constexpr int kButtonWidth = 75;
+constexpr int kWhateverWidth = 83;
+constexpr int kButtonHeight = 25;
+constexpr int kMargin = 8;
+} // namespace
+
+MessageDialog::MessageDialog(QWidget* parent)
+    : SystemDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("msg"));
+    setWindowTitle(QStringLiteral(" "));
+    setModal(true);
+    resize(261, 189);
+
+    alert = new QPlainTextEdit(this);
+    alert->setObjectName(QStringLiteral("alert"));
+    alert->setReadOnly(true);
+    alert->setEnabled(false);
+    alert->setFocusPolicy(Qt::NoFocus);
+    alert->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+
+    auto makeButton = [this](const char* name, const char* caption, QStyle::StandardPixmap icon,
+                             Answer answer, int width) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(QString::fromUtf8(name));
+        b->setIcon(style()->standardIcon(icon));
+        b->resize(width, kButtonHeight);
+        adoptButton(b);
+        connect(b, &QPushButton::clicked, this, [this, answer] {
+            m_answer = answer;
+            accept();
+        });
+        return b;
+    };
+    yes = makeButton("yes", "&yesh", QStyle::SP_DialogYesButton, Yes, kButtonWidth);
+    no = makeButton("no", "&nope", QStyle::SP_DialogNoButton, No, kButtonWidth);
+    save = makeButton("save", "&save", QStyle::SP_DialogSaveButton, Ok, kButtonWidth);
+    cancel = makeButton("cancel", "&cancel", QStyle::SP_DialogCancelButton, Cancel, kButtonWidth);
+    whatever =
+        makeButton("whatever", "&whatever", QStyle::SP_DialogApplyButton, Ignore, kWhateverWidth);
+    save->hide();
+    cancel->hide();
+    whatever->hide();
+    layoutButtons();
+}
+
+MessageDialog::Answer MessageDialog::showQuestion(const std::string& message) {
+    alert->setPlainText(QString::fromLocal8Bit(message.data(), qsizetype(message.size())));
+    m_answer = Cancel;
+    exec();
+    firstFocus = nullptr;
+    return m_answer;
+}
+
+void MessageDialog::showEvent(QShowEvent* event) {
+    SystemDialog::showEvent(event);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    if (firstFocus)
+        firstFocus->setFocus();
+    else if (!save->isHidden())
+        save->setFocus();
+    else if (!whatever->isHidden())
+        whatever->setFocus();
+    else
+        no->setFocus();
+}
+
+void MessageDialog::resizeEvent(QResizeEvent* event) {
+    SystemDialog::resizeEvent(event);
+    layoutButtons();
+}
+
+void MessageDialog::layoutButtons() {
+    const int top = height() - kMargin - kButtonHeight;
+    alert->setGeometry(kMargin, kMargin, width() - 2 * kMargin, top - 2 * kMargin);
+    yes->move(kMargin, top);
+    save->move(kMargin, top);
+    cancel->move(kMargin + kButtonWidth + kMargin, top);
+    whatever->move((261 - kWhateverWidth) / 2, top);
+    no->move(width() - kMargin - kButtonWidth, top);
+}

@@ -1,0 +1,125 @@
+#include "features/edit/completionpopup.h"
+
+#include "logic/edit/completion.h"
+#include "platform/editorcontrol.h"
+
+#include <QKeyEvent>
+
+namespace {
+using B = QsciScintillaBase;
+constexpr char kSeparator = '\n';
+} // namespace
+
+CompletionPopup::CompletionPopup(EditorControl& editor, const completion::CompletionSource& source,
+                                 QObject* parent)
+    : QObject(parent), m_editor(editor), m_source(source) {
+    m_editor.SendScintilla(B::SCI_AUTOCSETSEPARATOR, static_cast<unsigned long>(kSeparator));
+    m_editor.SendScintilla(B::SCI_AUTOCSETIGNORECASE, 1ul);
+    m_editor.SendScintilla(B::SCI_AUTOCSETCASEINSENSITIVEBEHAVIOUR,
+                           static_cast<unsigned long>(B::SC_CASEINSENSITIVEBEHAVIOUR_IGNORECASE));
+    m_editor.SendScintilla(B::SCI_AUTOCSETCHOOSESINGLE, 0ul);
+    m_editor.SendScintilla(B::SCI_AUTOCSETAUTOHIDE, 1ul);
+    m_editor.SendScintilla(B::SCI_AUTOCSETCANCELATSTART, 1ul);
+    m_editor.SendScintilla(B::SCI_AUTOCSETDROPRESTOFWORD, 0ul);
+    m_editor.SendScintilla(B::SCI_AUTOCSETFILLUPS, 0ul, "");
+    m_editor.SendScintilla(B::SCI_AUTOCSETORDER, static_cast<unsigned long>(B::SC_ORDER_PRESORTED));
+    // Delimiters and blanks end the word, and with it the list.
+    m_editor.SendScintilla(B::SCI_AUTOCSTOPS, 0ul, ",()+*/^=<> \t#");
+    connect(&m_editor, &QsciScintillaBase::SCN_CHARADDED, this, &CompletionPopup::charAdded);
+    connect(&m_editor,
+            qOverload<const char*, int, int, int>(&QsciScintillaBase::SCN_AUTOCSELECTION), this,
+            &CompletionPopup::selected);
+    m_editor.installEventFilter(this);
+}
+
+CompletionPopup::~CompletionPopup() {
+    m_editor.removeEventFilter(this);
+}
+
+bool CompletionPopup::isShown() const {
+    return m_editor.SendScintilla(B::SCI_AUTOCACTIVE) != 0;
+}
+
+void CompletionPopup::close() {
+    if (isShown())
+        m_editor.SendScintilla(B::SCI_AUTOCCANCEL);
+    m_moved = false;
+}
+
+void CompletionPopup::setEnabled(bool on) {
+    m_enabled = on;
+    if (!on)
+        close();
+}
+
+void CompletionPopup::charAdded(int) {
+    if (!m_enabled || m_editor.isReadOnly() || m_editor.selLength() != 0)
+        return;
+    const std::string prefix = completion::typedPrefix(m_editor.lineText(m_editor.caretLine()),
+                                                       size_t(m_editor.caretColumn()));
+    const std::vector<std::string> names = m_source.candidates(prefix);
+    if (names.empty()) {
+        close();
+        return;
+    }
+    if (isShown())
+        return; // the open list follows the typing itself
+    std::string list;
+    for (const std::string& name : names) {
+        if (!list.empty())
+            list.push_back(kSeparator);
+        list += name;
+    }
+    m_moved = false;
+    m_editor.SendScintilla(B::SCI_AUTOCSHOW, static_cast<unsigned long>(prefix.size()),
+                           list.c_str());
+}
+
+void CompletionPopup::selected(const char*, int, int, int) {
+    // Only our own accept inserts; a click or anything else closes the list.
+    if (!m_accepting)
+        m_editor.SendScintilla(B::SCI_AUTOCCANCEL);
+}
+
+void CompletionPopup::accept() {
+    m_accepting = true;
+    m_editor.SendScintilla(B::SCI_AUTOCCOMPLETE);
+    m_accepting = false;
+    m_moved = false;
+    // Announces the edit at once, as typing does.
+    m_editor.setSelStart(m_editor.selStart());
+}
+
+bool CompletionPopup::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != &m_editor || event->type() != QEvent::KeyPress || !isShown())
+        return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const auto mods = key->modifiers() & ~Qt::KeypadModifier;
+    switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (mods == Qt::NoModifier)
+            m_moved = true;
+        else
+            close();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+        if (m_moved && mods == Qt::NoModifier) {
+            accept();
+            return true;
+        }
+        // Not chosen: the key does what it does without a list.
+        close();
+        break;
+    case Qt::Key_Escape:
+        close();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}

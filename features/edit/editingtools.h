@@ -1,0 +1,116 @@
+// The editing tools of the main window: blocks and block files, the block
+// transforms, find and replace, and the view options. The main window owns one
+// and forwards its menu commands to the handlers of the same names.
+#pragma once
+
+#include "logic/edit/blocks.h"
+#include "logic/edit/findreplace.h"
+
+#include <QColor>
+#include <QLocale>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class EditorControl;
+class EditorFileDialog;
+class FindReplaceDialog;
+class FontPicker;
+class NameValueList;
+class QAction;
+class QColorDialog;
+class QWidget;
+
+class EditingTools : public QObject {
+    Q_OBJECT
+public:
+    // `alert` shows a notice through the message dialog; the two dialogs are
+    // the main window's open and save dialogs; `cur` gives "localdir".
+    EditingTools(QWidget* mainWindow, EditorControl& text, NameValueList& cur,
+                 EditorFileDialog& browseo, EditorFileDialog& browses,
+                 std::function<void(const std::string&)> alert, QAction* wrapMenuItem,
+                 QAction* undoMenuItem);
+    ~EditingTools() override;
+
+    // Blocks.
+    bool getblock();
+    void putblock();
+    const blocks::Lines& block() const { return m_block; }
+    void readblockClick();
+    void writeblockClick();
+    void selectallClick();
+
+    // Block transforms.
+    void sortblockClick();
+    void toupperClick();
+    void tolowerClick();
+    void stripblankClick();
+    void indentClick();
+    void unindentClick();
+
+    // Find and replace.
+    void findClick();
+    void finderFind();
+    void finderReplace();
+    FindReplaceDialog& finder();
+
+    // View options.
+    void wraptextClick();
+    void menufontClick();
+    void pickfontApply();
+    void applyfontnow();
+    void bgcolormenuClick();
+    void undoClick();
+    FontPicker& pickfont();
+    QColorDialog& colorDialog();
+
+private:
+    void runLineTransform(const blocks::LineTransform& transform);
+    void runCaseChange(blocks::Lines (*change)(blocks::Lines));
+    bool getColumnBlock();
+    bool selectColumnLines();
+    void putblockAsOneStep();
+    FindOptions findOptions();
+    // False when the text has a character the document's code page lacks.
+    bool toDocumentBytes(const QString& text, std::string& bytes) const;
+    QString fromDocumentBytes(const std::string& bytes) const;
+
+    QWidget* m_mainWindow;
+    EditorControl& m_text;
+    NameValueList& m_cur;
+    EditorFileDialog& m_browseo;
+    EditorFileDialog& m_browses;
+    std::function<void(const std::string&)> m_alert;
+    QAction* m_wrapMenuItem;
+    QAction* m_undoMenuItem;
+    blocks::Lines m_block;
+    FindReplaceDialog* m_finder = nullptr;
+    FontPicker* m_pickfont = nullptr;
+    QColorDialog* m_colorDialog = nullptr;
+    QColor m_lastColour = Qt::white;
+};
+
+// The editor control seen by the find and replace loops.
+class EditorFindTarget : public FindTarget {
+public:
+    explicit EditorFindTarget(EditorControl& text) : m_text(text) {}
+    std::string_view textView() const override;
+    int64_t textLength() const override;
+    std::string_view rangeView(int64_t from, int64_t length) const override;
+    int64_t selStart() const override;
+    int64_t selLength() const override;
+    void selectRange(int64_t start, int64_t length) override;
+    void replaceSelection(std::string_view bytes) override;
+    std::vector<std::pair<int64_t, int64_t>> selectionPieces() const override;
+    int64_t findText(std::string_view what, int64_t from, int64_t to, bool matchCase,
+                     bool wholeWord, int64_t* end) const override;
+
+private:
+    EditorControl& m_text;
+};
+
+// Sorts lines by the locale's collation, letter case ignored; each line is
+// decoded for the comparison only (UTF-8 when `utf8`, else Latin-1).
+void sortLinesCollated(blocks::Lines& lines, bool utf8, const QLocale& locale = QLocale::system());

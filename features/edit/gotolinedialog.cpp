@@ -1,0 +1,158 @@
+#include "features/edit/gotolinedialog.h"
+
+#include "logic/settings/namevaluelist.h"
+#include "logic/text/textutil.h"
+#include "platform/editorcontrol.h"
+#include "platform/filesystem.h"
+
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+#include <limits>
+
+void jumptoline(EditorControl& text, const NameValueList& cur, int32_t column, int32_t line,
+                const std::string& docpath, bool selectline) {
+    if (!docpath.empty() && !fsys::samePath(cur.value("localdir") + cur.value("filename"), docpath))
+        return;
+    if (line < 0)
+        line = 0;
+    // The lines the control reports, each with its CR LF, are its text with a
+    // CR LF added when the last line has none; so line n starts where the
+    // control says it does, and lines at or past the count do not exist.
+    const int lines = text.lineCount();
+    int64_t target;
+    if (line < lines) {
+        const int64_t start = text.lineStart(line);
+        target = start;
+        // Columns count characters, the line break's two among them; the
+        // line is counted first, so that a long column walks no further.
+        if (column != 0) {
+            const int64_t next = text.lineStart(line + 1);
+            target = column < 0 || column < text.characterCount(start, next)
+                         ? text.positionAfterCharacters(start, column)
+                         : next;
+        }
+        // A column that runs into a later line goes to the line's start
+        // instead; column 0 and columns before it never do.
+        if (column > 0 && text.lineAt(target) > line)
+            target = start;
+    } else {
+        // Not found: the caret goes to (or next to) the end of the text.
+        const int64_t length = text.textLength();
+        const bool endsWithBreak = length > 0 && text.rangeText(length - 1, length) == "\n";
+        const int64_t joined = lines == 0 ? 0 : (endsWithBreak ? length : length + 2);
+        target = joined - 1;
+    }
+    text.setSelStart(target);
+    if (selectline)
+        text.setSelLength(int64_t(text.lineText(line).size()));
+    text.ensureCursorVisible();
+}
+
+void gotoTarget(const std::string& linepos, const std::string& rowpos, int32_t& line,
+                int32_t& column) {
+    // The typed line is 1-based; the lowest number must not wrap round.
+    const int64_t wanted = int64_t(textutil::numberof(linepos)) - 1;
+    line = int32_t(std::max<int64_t>(wanted, std::numeric_limits<int32_t>::min()));
+    column = textutil::numberof(rowpos);
+}
+
+GoToLineDialog::GoToLineDialog(EditorControl& text, QWidget* parent)
+    : SystemDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowCloseButtonHint),
+      m_text(text) {
+    setObjectName(QStringLiteral("gotobox"));
+    setWindowTitle(QStringLiteral("Goto Line"));
+    setModal(true);
+    QFont font(QStringLiteral("Fixedsys"));
+    font.setStyleHint(QFont::TypeWriter);
+    setFont(font);
+
+    auto* lineLabel = new QLabel(QStringLiteral("Line:"), this);
+    auto* rowLabel = new QLabel(QStringLiteral("Row:"), this);
+    linepos = new QLineEdit(this);
+    linepos->setObjectName(QStringLiteral("linepos"));
+    rowpos = new QLineEdit(this);
+    rowpos->setObjectName(QStringLiteral("rowpos"));
+    gotobutton = new QPushButton(QStringLiteral("&GO"), this);
+    gotobutton->setObjectName(QStringLiteral("gotobutton"));
+    gotobutton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    adoptButton(gotobutton);
+    lineLabel->setBuddy(linepos);
+    rowLabel->setBuddy(rowpos);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(lineLabel, 0, 0);
+    grid->addWidget(linepos, 0, 1);
+    grid->addWidget(rowLabel, 1, 0);
+    grid->addWidget(rowpos, 1, 1);
+    grid->addWidget(gotobutton, 0, 2, 2, 1);
+    setTabOrder(linepos, rowpos);
+    setTabOrder(rowpos, gotobutton);
+
+    linepos->installEventFilter(this);
+    rowpos->installEventFilter(this);
+    connect(gotobutton, &QPushButton::clicked, this, &GoToLineDialog::gotobuttonClick);
+}
+
+void GoToLineDialog::showEvent(QShowEvent* event) {
+    SystemDialog::showEvent(event);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    FormShow();
+}
+
+bool GoToLineDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == linepos)
+            lineposEnter();
+        else if (watched == rowpos)
+            rowposEnter();
+    } else if (event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (watched == linepos)
+            lineposKeyUp(key);
+        else if (watched == rowpos)
+            rowposKeyUp(key);
+    }
+    return SystemDialog::eventFilter(watched, event);
+}
+
+void GoToLineDialog::FormShow() {
+    linepos->setText(QString::number(m_text.caretLine() + 1));
+    rowpos->setText(QString::number(m_text.caretCharacterColumn()));
+    linepos->setFocus();
+    linepos->selectAll();
+}
+
+// A mouse click that gives the field the focus would undo a selection made at
+// once, so the whole text is selected once the focus change is over.
+void GoToLineDialog::lineposEnter() {
+    QTimer::singleShot(0, linepos, [this] { linepos->selectAll(); });
+}
+
+void GoToLineDialog::rowposEnter() {
+    QTimer::singleShot(0, rowpos, [this] { rowpos->selectAll(); });
+}
+
+void GoToLineDialog::lineposKeyUp(int key) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        gotobutton->click();
+}
+
+void GoToLineDialog::rowposKeyUp(int key) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        gotobutton->click();
+}
+
+void GoToLineDialog::gotobuttonClick() {
+    accept();
+}

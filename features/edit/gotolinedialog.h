@@ -1,0 +1,52 @@
+// Going to a line: the jump that every window uses to show a line of the open
+// document, and the "Goto Line" dialog.
+#pragma once
+
+#include "platform/systemdialog.h"
+
+#include <cstdint>
+#include <string>
+
+class EditorControl;
+class NameValueList;
+class QLineEdit;
+class QPushButton;
+
+// Moves the caret of `text` to `column` characters (EditorControl's character
+// columns, as the status line shows them) past the start of the 0-based
+// `line` and, with `selectline`, selects that line's text. Does nothing when
+// `docpath` is not empty and names another file than the open document
+// ("localdir" + "filename" in `cur`). A line past the end leaves the caret at
+// the end of the document; a column that runs into a later line puts it at the
+// start of the target line. Costs the same in a large document as in a small one.
+void jumptoline(EditorControl& text, const NameValueList& cur, int32_t column, int32_t line,
+                const std::string& docpath, bool selectline);
+
+// The 0-based line and column that the dialog's two fields ask for: the typed
+// line minus 1 and the typed column, read with numberof.
+void gotoTarget(const std::string& linepos, const std::string& rowpos, int32_t& line,
+                int32_t& column);
+
+class GoToLineDialog : public SystemDialog {
+    Q_OBJECT
+public:
+    explicit GoToLineDialog(EditorControl& text, QWidget* parent = nullptr);
+
+    void FormShow();
+    void lineposEnter();
+    void rowposEnter();
+    void lineposKeyUp(int key);
+    void rowposKeyUp(int key);
+    void gotobuttonClick();
+
+    QLineEdit* linepos = nullptr;
+    QLineEdit* rowpos = nullptr;
+    QPushButton* gotobutton = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    EditorControl& m_text;
+};

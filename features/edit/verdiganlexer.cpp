@@ -1,0 +1,190 @@
+#include "features/edit/verdiganlexer.h"
+
+#include "platform/editorcontrol.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QFontInfo>
+
+#include <algorithm>
+
+namespace {
+
+// Sizes the editor draws (as EditorControl clamps them).
+constexpr int kMinPoints = 1;
+constexpr int kMaxPoints = 400;
+// Lines above and below the screen that are styled with it.
+constexpr int kSlackLines = 4;
+
+QColor fromColourInt(int c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+bool isLight(const QColor& c) {
+    return 299 * c.red() + 587 * c.green() + 114 * c.blue() >= 128000;
+}
+
+} // namespace
+
+LexerBase lexerBaseOf(const EditorControl& editor) {
+    const EditorFont& f = editor.editorFont();
+    QFont wanted(QString::fromStdString(f.name));
+    wanted.setStyleHint(QFont::TypeWriter);
+    QFont font(QFontInfo(wanted).family());
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSize(std::clamp(f.size, kMinPoints, kMaxPoints));
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    return {font, fromColourInt(f.color), fromColourInt(editor.backgroundColour())};
+}
+
+VerdiganLexer::VerdiganLexer(std::function<LexerBase()> base, QObject* parent)
+    : QsciLexerCustom(parent), m_base(std::move(base)) {}
+
+QString VerdiganLexer::description(int style) const {
+    switch (style) {
+    case highlight::Plain:
+        return QStringLiteral("Text");
+    case highlight::Comment:
+        return QStringLiteral("Comment");
+    case highlight::Number:
+        return QStringLiteral("Number");
+    case highlight::Keyword:
+        return QStringLiteral("Declaring word");
+    case highlight::Item:
+        return QStringLiteral("Reference item");
+    default:
+        return {};
+    }
+}
+
+QColor VerdiganLexer::styleColour(int style, const QColor& text, const QColor& paper) {
+    const bool light = isLight(paper);
+    switch (style) {
+    case highlight::Comment:
+        return light ? QColor(0, 128, 0) : QColor(120, 200, 120);
+    case highlight::Number:
+        return light ? QColor(170, 85, 0) : QColor(235, 175, 95);
+    case highlight::Keyword:
+        return light ? QColor(0, 0, 200) : QColor(125, 170, 255);
+    case highlight::Item:
+        return light ? QColor(128, 0, 128) : QColor(225, 145, 225);
+    default:
+        return text;
+    }
+}
+
+QColor VerdiganLexer::defaultColor(int style) const {
+    const LexerBase b = m_base();
+    return styleColour(style, b.text, b.paper);
+}
+
+QColor VerdiganLexer::defaultPaper(int) const {
+    return m_base().paper;
+}
+
+QFont VerdiganLexer::defaultFont(int) const {
+    return m_base().font;
+}
+
+void VerdiganLexer::refreshStyles() {
+    const LexerBase b = m_base();
+    for (int style = -1; style < highlight::kStyleCount; ++style) {
+        const int s = style < 0 ? int(QsciScintillaBase::STYLE_DEFAULT) : style;
+        setColor(styleColour(s, b.text, b.paper), s);
+        setPaper(b.paper, s);
+    }
+}
+
+void VerdiganLexer::setItemNames(const std::vector<std::string>& names) {
+    m_items = highlight::NameSet(names.begin(), names.end());
+    restyle();
+}
+
+void VerdiganLexer::restyle() {
+    if (QsciScintilla* ed = editor()) {
+        startStyling(0);
+        ed->viewport()->update();
+    }
+}
+
+void VerdiganLexer::styleText(int start, int end) {
+    QsciScintilla* ed = editor();
+    if (!ed || end <= start)
+        return;
+    using B = QsciScintillaBase;
+    if (ed->SendScintilla(B::SCI_GETDOCUMENTOPTIONS) & B::SC_DOCUMENTOPTION_STYLES_NONE) {
+        // No style bytes to set: mark the range done so it is not asked for again.
+        startStyling(end);
+        return;
+    }
+    auto lineOf = [ed](long pos) {
+        return int(ed->SendScintilla(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos)));
+    };
+    auto lineStart = [ed](int line) {
+        return int(ed->SendScintilla(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
+    };
+    const int lines = int(ed->SendScintilla(B::SCI_GETLINECOUNT));
+    const int from = lineOf(start);
+    const int to = lineOf(end - 1);
+    int first = from, last = to;
+    if (end - start > kWholeRequest) {
+        const long top = ed->SendScintilla(B::SCI_GETFIRSTVISIBLELINE);
+        const long shown = ed->SendScintilla(B::SCI_LINESONSCREEN);
+        const int topLine =
+            int(ed->SendScintilla(B::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(top)));
+        const int bottomLine = int(ed->SendScintilla(B::SCI_DOCLINEFROMVISIBLE,
+                                                     static_cast<unsigned long>(top + shown + 1)));
+        first = std::max(from, topLine - kSlackLines);
+        last = std::min(to, bottomLine + kSlackLines);
+        // A short stretch before the screen is styled too, so that the styled
+        // part stays one piece from the start where it can.
+        if (first > from && lineStart(first) - start <= kWholeRequest)
+            first = from;
+    }
+    if (first > last) {
+        // Nothing of the request is shown: it is asked for again once it is.
+        startStyling(start);
+        return;
+    }
+    styleLines(first, last);
+    // Everything before the first line left unstyled counts as done.
+    if (first != from)
+        startStyling(start);
+    else if (last + 1 < lines)
+        startStyling(lineStart(last + 1));
+}
+
+void VerdiganLexer::styleLines(int firstLine, int lastLine) {
+    QsciScintilla* ed = editor();
+    using B = QsciScintillaBase;
+    const long length = ed->SendScintilla(B::SCI_GETLENGTH);
+    long pos = ed->SendScintilla(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));
+    startStyling(int(pos));
+    for (int line = firstLine; line <= lastLine; ++line) {
+        const long lineEnd =
+            ed->SendScintilla(B::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+        const long next =
+            std::min<long>(length, ed->SendScintilla(B::SCI_POSITIONFROMLINE,
+                                                     static_cast<unsigned long>(line + 1)));
+        const long textLength = lineEnd - pos;
+        long done = 0;
+        if (textLength > 0 && textLength <= kLongLine) {
+            const char* p = reinterpret_cast<const char*>(ed->SendScintilla(
+                B::SCI_GETRANGEPOINTER, static_cast<unsigned long>(pos), textLength));
+            highlight::styleLine(std::string_view(p, size_t(textLength)), &m_items, m_runs);
+            for (const highlight::Run& run : m_runs) {
+                if (run.start > done)
+                    setStyling(int(run.start - done), highlight::Plain);
+                setStyling(int(run.length), run.style);
+                done = long(run.start + run.length);
+            }
+        }
+        if (next > pos + done)
+            setStyling(int(next - pos - done), highlight::Plain);
+        if (next <= pos)
+            break;
+        pos = next;
+    }
+}

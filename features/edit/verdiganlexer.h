@@ -1,0 +1,70 @@
+// Highlighting of Verdigan scripts in the editor. The text keeps the font,
+// colour and background of the editor's settings; comments, numbers,
+// declaring words and the command reference's items get their own colours,
+// picked to stand out on that background.
+//
+// Only what is asked for and shown is styled: a large request (a jump to the
+// end of a long document) styles the lines on screen and leaves the rest for
+// when it is shown. A text loaded without style bytes is left alone.
+#pragma once
+
+#include "logic/edit/highlightrules.h"
+
+#include <Qsci/qscilexercustom.h>
+
+#include <QColor>
+#include <QFont>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class EditorControl;
+
+// The editor's base look, as its settings give it.
+struct LexerBase {
+    QFont font;
+    QColor text;
+    QColor paper;
+};
+
+// The look EditorControl gives all of its text.
+LexerBase lexerBaseOf(const EditorControl& editor);
+
+class VerdiganLexer : public QsciLexerCustom {
+    Q_OBJECT
+public:
+    // `base` is asked for the editor's base look whenever styles are set up.
+    explicit VerdiganLexer(std::function<LexerBase()> base, QObject* parent = nullptr);
+
+    const char* language() const override { return "Verdigan"; }
+    QString description(int style) const override;
+    QColor defaultColor(int style) const override;
+    QColor defaultPaper(int style) const override;
+    QFont defaultFont(int style) const override;
+    void styleText(int start, int end) override;
+
+    // Names of the command reference's items; the shown text is styled again.
+    void setItemNames(const std::vector<std::string>& names);
+    // Gives the editor this lexer's colours again over the base look. Needed
+    // after the editor's font or background changed, since that resets every
+    // style to the base look.
+    void refreshStyles();
+    // Styles the shown text again.
+    void restyle();
+
+    // The foreground of a style on a given background.
+    static QColor styleColour(int style, const QColor& text, const QColor& paper);
+
+    // Requests up to this many bytes are styled whole; larger ones only where shown.
+    static constexpr int kWholeRequest = 256 * 1024;
+    // Longer lines are drawn plain.
+    static constexpr int kLongLine = 64 * 1024;
+
+private:
+    void styleLines(int firstLine, int lastLine);
+
+    std::function<LexerBase()> m_base;
+    highlight::NameSet m_items;
+    std::vector<highlight::Run> m_runs;
+};

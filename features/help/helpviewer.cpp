@@ -1,0 +1,198 @@
+#include "features/help/helpviewer.h"
+
+#include "logic/help/helpsections.h"
+#include "logic/text/utf8.h"
+#include "platform/htmlview.h"
+
+#include <QCollator>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QShowEvent>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kIndexWidth = 133;
+constexpr int kItemHeight = 16;
+
+class FixedHeightDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(kItemHeight);
+        return size;
+    }
+};
+
+QString decoded(const std::string& bytes) {
+    return isValidUtf8(bytes) ? QString::fromUtf8(bytes.data(), qsizetype(bytes.size()))
+                              : QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+}
+
+} // namespace
+
+HelpViewer::HelpViewer(QWidget* mainWindow, std::function<std::string()> currentToken)
+    : QWidget(mainWindow, Qt::Tool), m_currentToken(std::move(currentToken)) {
+    setObjectName(QStringLiteral("helpview"));
+    setWindowTitle(QStringLiteral("Verdigan Help"));
+    setFont(QFont(QStringLiteral("System")));
+    resize(371, 281);
+
+    index = new QListWidget(this);
+    index->setObjectName(QStringLiteral("index"));
+    index->setSelectionMode(QAbstractItemView::SingleSelection);
+    index->setUniformItemSizes(true);
+    index->setItemDelegate(new FixedHeightDelegate(index));
+    connect(index, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!m_quietIndex && !index->selectedItems().isEmpty())
+            indexChange();
+    });
+
+    html = new HtmlView(this);
+    html->setObjectName(QStringLiteral("html"));
+    html->setDefaultColours(Qt::black, QColor(192, 192, 192), Qt::white);
+    html->setDefaultFont(QFont(QStringLiteral("Arial")));
+    QFont fixed(QStringLiteral("Courier New"));
+    fixed.setStyleHint(QFont::TypeWriter);
+    html->setFixedFont(fixed);
+    connect(html, &HtmlView::linkClicked, this, [this](const std::string& target, bool& handled) {
+        htmlHotSpotClick(target, handled);
+    });
+
+    delay = new QTimer(this);
+    delay->setInterval(200);
+    connect(delay, &QTimer::timeout, this, &HelpViewer::delayTimer);
+
+    // The window sees the keys before its controls do.
+    for (QWidget* w : {static_cast<QWidget*>(index), index->viewport(), static_cast<QWidget*>(html),
+                       html->viewport()})
+        w->installEventFilter(this);
+
+    FormResize();
+}
+
+void HelpViewer::seekitem(const std::string& item) {
+    lastitem = item;
+    if (delay->isActive()) {
+        delayTag = 1;
+        // The index is filled on every showing, even when the item waits.
+        if (indexing)
+            fillIndex(helpsections::indexNames(help));
+        return;
+    }
+    delay->start();
+    std::vector<std::string> names;
+    helpsections::walk(help, item, holder, indexing ? &names : nullptr);
+    ++m_lookups;
+    if (indexing)
+        fillIndex(names);
+    if (!holder.empty()) {
+        html->loadLines(holder);
+        emit itemShown(item);
+    }
+}
+
+void HelpViewer::fillIndex(const std::vector<std::string>& names) {
+    // Sorted here, case ignored by the platform's collation; Qt's own sorting
+    // of a list box compares code points, which puts every capital first.
+    std::vector<std::pair<QString, const std::string*>> entries;
+    entries.reserve(names.size());
+    for (const std::string& name : names)
+        entries.emplace_back(decoded(name), &name);
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(entries.begin(), entries.end(), [&collator](const auto& a, const auto& b) {
+        return collator.compare(a.first, b.first) < 0;
+    });
+
+    m_quietIndex = true;
+    index->setUpdatesEnabled(false);
+    for (const auto& [text, bytes] : entries) {
+        auto* entry = new QListWidgetItem(text);
+        entry->setData(Qt::UserRole, QByteArray::fromStdString(*bytes));
+        index->addItem(entry);
+    }
+    index->setUpdatesEnabled(true);
+    m_quietIndex = false;
+}
+
+void HelpViewer::clearIndexSelection() {
+    m_quietIndex = true;
+    index->clearSelection();
+    m_quietIndex = false;
+}
+
+void HelpViewer::FormShow() {
+    indexing = true;
+    m_quietIndex = true;
+    index->clear();
+    m_quietIndex = false;
+    seekitem(m_currentToken ? m_currentToken() : std::string());
+    indexing = false;
+}
+
+void HelpViewer::indexChange() {
+    const QList<QListWidgetItem*> selected = index->selectedItems();
+    if (selected.isEmpty())
+        return;
+    seekitem(selected.first()->data(Qt::UserRole).toByteArray().toStdString());
+}
+
+void HelpViewer::delayTimer() {
+    delay->stop();
+    if (delayTag == 1) {
+        delayTag = 0;
+        seekitem(lastitem);
+    }
+}
+
+void HelpViewer::htmlHotSpotClick(const std::string& src, bool& handled) {
+    std::string item;
+    if (helpsections::crossReferenceItem(src, item)) {
+        clearIndexSelection();
+        seekitem(item);
+    }
+    handled = true;
+}
+
+void HelpViewer::FormResize() {
+    index->setGeometry(0, 0, kIndexWidth, height());
+    html->setGeometry(140, 2, std::max(0, width() - 138), std::max(0, height() - 4));
+}
+
+void HelpViewer::FormKeyUp(int key) {
+    if (key == Qt::Key_Escape)
+        hide();
+}
+
+void HelpViewer::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A show from the program, not a restore by the window system.
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void HelpViewer::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+void HelpViewer::keyReleaseEvent(QKeyEvent* event) {
+    FormKeyUp(event->key());
+    QWidget::keyReleaseEvent(event);
+}
+
+bool HelpViewer::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            FormKeyUp(key->key());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

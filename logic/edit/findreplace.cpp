@@ -1,0 +1,144 @@
+#include "logic/edit/findreplace.h"
+
+#include "logic/text/lines.h"
+
+namespace findreplace {
+
+namespace {
+
+int64_t length(std::string_view text) {
+    return int64_t(text.size());
+}
+
+// Whether the options can find anything, and replace it.
+bool canFind(const FindOptions& options) {
+    return !options.findText.empty() && options.findWritable;
+}
+
+bool canReplace(const FindOptions& options) {
+    return canFind(options) && options.replaceWritable;
+}
+
+int64_t findIn(const FindTarget& target, const FindOptions& options, int64_t from, int64_t to,
+               int64_t* end) {
+    return target.findText(options.findText, from, to, options.matchCase, options.wholeWord, end);
+}
+
+// With whole words, whether a match starting right after an inserted text is
+// a whole word depends on the inserted text's last character. The one-pass
+// result differs from the loop's only if such a match can start there.
+bool mayStartMatch(const FindTarget& target, const FindOptions& options, int64_t at) {
+    // Folding can stretch a character to three bytes.
+    const int64_t reach = at + 3 * length(options.findText) + 4;
+    int64_t end = 0;
+    return target.findText(options.findText, at, reach, options.matchCase, false, &end) == at;
+}
+
+} // namespace
+
+bool findNext(FindTarget& target, const FindOptions& options) {
+    if (!canFind(options))
+        return false;
+    const int64_t end = target.textLength();
+    const int64_t from = target.selStart() + target.selLength();
+    int64_t matchEnd = 0;
+    int64_t at = findIn(target, options, from, end, &matchEnd);
+    if (at < 0)
+        at = findIn(target, options, 0, end, &matchEnd);
+    if (at < 0)
+        return false;
+    target.selectRange(at, matchEnd - at);
+    return true;
+}
+
+bool replaceSelected(FindTarget& target, const FindOptions& options) {
+    if (!canReplace(options))
+        return false;
+    const auto pieces = target.selectionPieces();
+    if (pieces.size() <= 1) {
+        const std::string_view selected = target.rangeView(target.selStart(), target.selLength());
+        if (selected != options.findText)
+            return false;
+        target.replaceSelection(options.replaceText);
+        return true;
+    }
+    // From the last piece up, so that the pieces above keep their places; the
+    // end of the last replacement moves with each one above it.
+    int64_t caret = -1;
+    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+        const auto [start, size] = *piece;
+        if (target.rangeView(start, size) != options.findText)
+            continue;
+        target.selectRange(start, size);
+        target.replaceSelection(options.replaceText);
+        const int64_t end = target.selStart();
+        caret = caret < 0 ? end : caret + end - (start + size);
+    }
+    if (caret < 0)
+        return false;
+    target.selectRange(caret, 0);
+    return true;
+}
+
+int64_t replaceAllOneByOne(FindTarget& target, const FindOptions& options) {
+    if (!canReplace(options))
+        return 0;
+    int64_t count = 0;
+    int64_t from = 0;
+    while (true) {
+        int64_t matchEnd = 0;
+        const int64_t at = findIn(target, options, from, target.textLength(), &matchEnd);
+        if (at < 0)
+            break;
+        target.selectRange(at, matchEnd - at);
+        target.replaceSelection(options.replaceText);
+        from = target.selStart() + target.selLength();
+        ++count;
+    }
+    return count;
+}
+
+int64_t replaceAll(FindTarget& target, const FindOptions& options) {
+    if (!canReplace(options))
+        return 0;
+    const std::string_view what = options.findText;
+    // A selection may not end between CR and LF, so a find text that starts
+    // with LF or ends with CR is selected differently from its match. (Case
+    // folding keeps CR and LF as they are, so a match starts and ends as the
+    // find text does.)
+    if (what.front() == '\n' || what.back() == '\r')
+        return replaceAllOneByOne(target, options);
+
+    const std::string replacement = toCrLf(options.replaceText);
+    const std::string_view text = target.textView();
+    const int64_t end = length(text);
+    std::string middle;
+    int64_t first = -1;
+    int64_t from = 0;
+    int64_t count = 0;
+    while (true) {
+        if (count > 0 && options.wholeWord && mayStartMatch(target, options, from))
+            return replaceAllOneByOne(target, options);
+        int64_t matchEnd = 0;
+        const int64_t at = findIn(target, options, from, end, &matchEnd);
+        if (at < 0)
+            break;
+        if (count == 0)
+            first = at;
+        else
+            middle.append(text.substr(size_t(from), size_t(at - from)));
+        middle += replacement;
+        from = matchEnd;
+        ++count;
+    }
+    if (count == 0)
+        return 0;
+    // The editor would convert lone line breaks of the copied text.
+    if (!isCrLfOnly(middle))
+        return replaceAllOneByOne(target, options);
+    target.selectRange(first, from - first);
+    target.replaceSelection(middle);
+    return count;
+}
+
+} // namespace findreplace
