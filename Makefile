@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD_DIR_RELEASE := build/release
 
-.PHONY: all deps build run test test-debug test-asan test-fuzz fuzz bench clean format
+.PHONY: all deps build run test check-format test-debug test-asan test-fuzz fuzz bench clean format
 
 all: build
 
@@ -30,9 +30,13 @@ test-asan: deps
 
 FUZZ_SECONDS ?= 20
 
-# The whole check: build, every test, then every test again under ASan and
-# UBSan, then every fuzz target for a short while.
-test: test-debug test-asan test-fuzz
+# The whole check: the formatting, the build (warnings are errors), every
+# test, then every test again under ASan and UBSan, then every fuzz target
+# for a short while.
+test: check-format test-debug test-asan test-fuzz
+
+check-format: deps
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 fuzz: deps
 	cmake --preset fuzz >/dev/null
