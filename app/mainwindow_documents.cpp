@@ -12,39 +12,41 @@ namespace {
 const char* const kUntitled = "untitled.vgs";
 }
 
-void MainWindow::setfilename(const std::string& name) {
+void MainWindow::setDocumentName(const std::string& name) {
     cur.setValue("filename", name);
     setWindowTitle(QStringLiteral("Verdigan Script Editor - ") + fsys::toQt(name));
 }
 
 void MainWindow::nameAfter(const std::string& path) {
     const std::string name = rightafter(path, fsys::separator());
-    setfilename(name);
+    setDocumentName(name);
     cur.setValue("localdir", textutil::leftpart(path, int32_t(path.size() - name.size())));
 }
 
-void MainWindow::newClick() {
-    if (modified() == 1 &&
-        ask("Are you absolutely certain that you want to clobber your existing file and start a "
+void MainWindow::newDocument() {
+    if (isModified() &&
+        !confirm(
+            "Are you absolutely certain that you want to clobber your existing file and start a "
             "brand new empty one?"))
         return;
-    setfilename(kUntitled);
+    setDocumentName(kUntitled);
     text->clearText();
-    setModified(0);
+    setModified(false);
     watchDocument({});
     documentClean();
 }
 
-void MainWindow::localopenClick() {
-    if (modified() == 1 &&
-        asksave("Do you want to save the changes you have made to the current file before you open "
-                "a different one?"))
+void MainWindow::openFile() {
+    if (isModified() &&
+        !unsavedChangesSettled(
+            "Do you want to save the changes you have made to the current file before you open "
+            "a different one?"))
         return;
-    browseo->setStartDirectory(setting(cur, "localdir", ""));
-    browseo->setFileName({});
-    if (!browseo->run())
+    openDialog->setStartDirectory(setting(cur, "localdir", ""));
+    openDialog->setFileName({});
+    if (!openDialog->run())
         return;
-    openlocal();
+    openChosenFile();
 }
 
 bool MainWindow::openPath(const std::string& path) {
@@ -52,7 +54,7 @@ bool MainWindow::openPath(const std::string& path) {
     const std::string previousDir = cur.value("localdir");
     nameAfter(path);
     if (isSettingsFile(path))
-        updateini();
+        writeSettings();
 
     if (!fsys::pathExists(path)) {
         // A file that is not there yet keeps the name, so a later save creates it.
@@ -63,52 +65,52 @@ bool MainWindow::openPath(const std::string& path) {
     if (!text->loadFile(path, &reason)) {
         // Keeping the new name would let a save write this text over that
         // file, or over the device or FIFO that the name is.
-        setfilename(previousName);
+        setDocumentName(previousName);
         cur.setValue("localdir", previousDir);
         showErrorReport(this, "Cannot open file " + path + ". " + fsys::fromQt(reason));
         return false;
     }
-    setModified(0);
+    setModified(false);
     watchDocument(path);
     documentClean();
-    addrecent(path);
+    addRecent(path);
     return true;
 }
 
-void MainWindow::openlocal() {
-    openPath(browseo->fileName());
+void MainWindow::openChosenFile() {
+    openPath(openDialog->fileName());
 }
 
 void MainWindow::openCommandLineFiles() {
     for (const std::string& argument : m_arguments) {
         // A bare name from a shell is relative to the current directory.
         const std::string path = fsys::absolutePath(argument);
-        browseo->setFileName(path);
+        openDialog->setFileName(path);
         if (!openPath(path))
             break;
     }
 }
 
-void MainWindow::localsaveClick() {
+void MainWindow::save() {
     const std::string name = cur.value("filename");
     if (name.empty() || name == kUntitled || cur.value("localdir").empty()) {
-        localsaveasClick();
+        saveAs();
         return;
     }
-    browses->setFileName(cur.value("localdir") + name);
-    savelocal();
+    saveDialog->setFileName(cur.value("localdir") + name);
+    saveToChosenFile();
 }
 
-void MainWindow::localsaveasClick() {
-    browses->setStartDirectory(setting(cur, "localdir", ""));
-    browses->setFileName(cur.value("filename"));
-    if (!browses->run())
+void MainWindow::saveAs() {
+    saveDialog->setStartDirectory(setting(cur, "localdir", ""));
+    saveDialog->setFileName(cur.value("filename"));
+    if (!saveDialog->run())
         return;
-    savelocal();
+    saveToChosenFile();
 }
 
-void MainWindow::savelocal() {
-    const std::string path = browses->fileName();
+void MainWindow::saveToChosenFile() {
+    const std::string path = saveDialog->fileName();
     nameAfter(path);
     if (!confirmOverwrite(path))
         return;
@@ -129,10 +131,10 @@ void MainWindow::savelocal() {
         showErrorReport(this, "Cannot create file " + path);
         return;
     }
-    setModified(0);
+    setModified(false);
     watchDocument(path);
     documentClean();
     if (isSettingsFile(path))
-        evalini();
-    addrecent(path);
+        readSettings();
+    addRecent(path);
 }

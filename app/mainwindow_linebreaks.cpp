@@ -21,12 +21,13 @@ constexpr size_t kLongLine = size_t(1) << 20;
 
 const struct {
     LineBreakStyle style;
+    Command command;
     const char* name;
     const char* caption;
 } kBreakItems[] = {
-    {LineBreakStyle::CrLf, "breakscrlf", "&Windows (CR LF)"},
-    {LineBreakStyle::Lf, "breakslf", "&Unix (LF)"},
-    {LineBreakStyle::Cr, "breakscr", "classic &Mac (CR)"},
+    {LineBreakStyle::CrLf, Command::LineBreaksCrLf, "breakscrlf", "&Windows (CR LF)"},
+    {LineBreakStyle::Lf, Command::LineBreaksLf, "breakslf", "&Unix (LF)"},
+    {LineBreakStyle::Cr, Command::LineBreaksCr, "breakscr", "classic &Mac (CR)"},
 };
 
 } // namespace
@@ -43,17 +44,17 @@ void MainWindow::buildLineBreakMenu(QMenu* parent, const char* caption) {
         group->addAction(item);
         const LineBreakStyle style = entry.style;
         connect(item, &QAction::triggered, this, [this, style] { convertLineBreaks(style); });
-        m_actions[entry.name] = item;
+        m_actions[entry.command] = item;
     }
     showLineBreaks();
 }
 
 void MainWindow::showLineBreaks() {
     const LineBreakStyle style = text->lineBreakStyle();
-    if (breaklabel)
-        breaklabel->setText(QString::fromLatin1(lineBreakName(style)));
+    if (lineBreakLabel)
+        lineBreakLabel->setText(QString::fromLatin1(lineBreakName(style)));
     for (const auto& entry : kBreakItems)
-        if (QAction* item = action(entry.name))
+        if (QAction* item = action(entry.command))
             item->setChecked(entry.style == style);
 }
 
@@ -63,7 +64,7 @@ void MainWindow::convertLineBreaks(LineBreakStyle style) {
         return;
     // The text in the editor keeps its CR LF breaks; only the save converts.
     text->setLineBreakStyle(style);
-    setModified(1);
+    setModified(true);
     showLineBreaks();
     if (m_recoveryWriter)
         m_recoveryWriter->documentChanged();

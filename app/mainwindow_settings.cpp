@@ -18,22 +18,22 @@ namespace {
 const char* const kPlacedPrefixes[] = {"help", "info", "error"};
 }
 
-void MainWindow::evalini() {
+void MainWindow::readSettings() {
     // A device or a pipe in its place means no settings, as the user chose:
     // nothing is read from it (a pipe would block) and nothing written.
-    if (fsys::isSpecialFile(inipath)) {
+    if (fsys::isSpecialFile(settingsPath)) {
         m_settingsUnread = false;
         return;
     }
     // Anything else under that name counts as the user's file, also when it
     // is not a regular one (a directory) or cannot be read: writing the
     // defaults over it at exit would lose what it holds.
-    if (fsys::pathExists(inipath)) {
+    if (fsys::pathExists(settingsPath)) {
         std::string bytes;
         QString reason = QStringLiteral("not a regular file");
-        if (!fsys::fileExists(inipath) || !fsys::readWholeFile(inipath, bytes, &reason)) {
+        if (!fsys::fileExists(settingsPath) || !fsys::readWholeFile(settingsPath, bytes, &reason)) {
             m_settingsUnread = true;
-            showErrorReport(this, "Cannot open file " + inipath + " (" + fsys::fromQt(reason) +
+            showErrorReport(this, "Cannot open file " + settingsPath + " (" + fsys::fromQt(reason) +
                                       "). It is kept as it is: the settings of this session are "
                                       "not saved");
             return;
@@ -42,16 +42,16 @@ void MainWindow::evalini() {
     }
     m_settingsUnread = false;
 
-    loadwindowinfo(this, "window");
+    loadPlacement(this, "window");
     for (const char* prefix : kPlacedPrefixes) {
         const auto it = placedWindows.find(prefix);
         if (it != placedWindows.end())
-            loadwindowinfo(it->second, prefix);
+            loadPlacement(it->second, prefix);
     }
 
     const bool wrap = cur.value("wordwrap") == "true";
     text->setWrapping(wrap);
-    if (QAction* item = action("wraptext"))
+    if (QAction* item = action(Command::Wrap))
         item->setChecked(wrap);
 
     EditorFont font = text->editorFont();
@@ -61,18 +61,18 @@ void MainWindow::evalini() {
     text->setEditorFont(font);
     text->setBackgroundColour(numberof(setting(cur, "bgcolor", "16777215")));
 
-    browseo->setFilterIndex(numberof(setting(cur, "openfilterindex", "1")));
-    browses->setFilterIndex(numberof(setting(cur, "savefilterindex", "1")));
+    openDialog->setFilterIndex(numberof(setting(cur, "openfilterindex", "1")));
+    saveDialog->setFilterIndex(numberof(setting(cur, "savefilterindex", "1")));
 
-    helpdir = cur.value("helpfiles");
-    incdir = cur.value("includefiles");
-    exedir = cur.value("exefiles");
-    compileoptions = cur.value("compileoptions");
-    compilerversion = numberof(setting(cur, "compilerversion", "2"));
+    helpDirectory = cur.value("helpfiles");
+    includeDirectory = cur.value("includefiles");
+    compilerDirectory = cur.value("exefiles");
+    compileOptions = cur.value("compileoptions");
+    compilerVersion = numberof(setting(cur, "compilerversion", "2"));
 
     if (hooks.afterSettingsRead)
         hooks.afterSettingsRead();
-    buildrecent();
+    buildRecentMenu();
 
     // Conveniences beyond the classic editor: on unless a line turns them off.
     // These lines are read only; the editor never writes them.
@@ -85,12 +85,12 @@ bool MainWindow::featureOn(const std::string& name) const {
     return !(v == "off" || v == "false" || v == "0" || v == "no");
 }
 
-void MainWindow::updateini() {
-    savewindowinfo(this, "window");
+void MainWindow::writeSettings() {
+    savePlacement(this, "window");
     for (const char* prefix : kPlacedPrefixes) {
         const auto it = placedWindows.find(prefix);
         if (it != placedWindows.end())
-            savewindowinfo(it->second, prefix);
+            savePlacement(it->second, prefix);
     }
 
     cur.setValue("wordwrap", text->wrapping() ? "true" : "false");
@@ -99,13 +99,13 @@ void MainWindow::updateini() {
     cur.setValue("fontsize", std::to_string(font.size));
     cur.setValue("fontcolor", std::to_string(font.color));
     cur.setValue("bgcolor", std::to_string(text->backgroundColour()));
-    cur.setValue("openfilterindex", std::to_string(browseo->filterIndex()));
-    cur.setValue("savefilterindex", std::to_string(browses->filterIndex()));
-    cur.setValue("helpfiles", helpdir);
-    cur.setValue("includefiles", incdir);
-    cur.setValue("exefiles", exedir);
-    cur.setValue("compileoptions", compileoptions);
-    cur.setValue("compilerversion", std::to_string(compilerversion));
+    cur.setValue("openfilterindex", std::to_string(openDialog->filterIndex()));
+    cur.setValue("savefilterindex", std::to_string(saveDialog->filterIndex()));
+    cur.setValue("helpfiles", helpDirectory);
+    cur.setValue("includefiles", includeDirectory);
+    cur.setValue("exefiles", compilerDirectory);
+    cur.setValue("compileoptions", compileOptions);
+    cur.setValue("compilerversion", std::to_string(compilerVersion));
     if (hooks.beforeSettingsWritten)
         hooks.beforeSettingsWritten();
 
@@ -113,15 +113,15 @@ void MainWindow::updateini() {
     // user's choice: it is left as it is, with no message at every exit. A file
     // that could not be read was told of at start: the file the user has is
     // worth more than this session's settings.
-    if (fsys::isSpecialFile(inipath) || m_settingsUnread)
+    if (fsys::isSpecialFile(settingsPath) || m_settingsUnread)
         return;
     QString reason;
-    if (!ensureSettingsDirectory(inipath) ||
-        !fsys::writeWholeFile(inipath, settingsText(cur.lines()), &reason))
-        showErrorReport(this, "Cannot create file " + inipath);
+    if (!ensureSettingsDirectory(settingsPath) ||
+        !fsys::writeWholeFile(settingsPath, settingsText(cur.lines()), &reason))
+        showErrorReport(this, "Cannot create file " + settingsPath);
 }
 
-void MainWindow::savewindowinfo(QWidget* window, const std::string& prefix) {
+void MainWindow::savePlacement(QWidget* window, const std::string& prefix) {
     if (window->isMaximized()) {
         cur.setValue(prefix + "state", "maximized");
         return;
@@ -138,7 +138,7 @@ void MainWindow::savewindowinfo(QWidget* window, const std::string& prefix) {
     cur.setValue(prefix + "height", std::to_string(outer.height()));
 }
 
-void MainWindow::loadwindowinfo(QWidget* window, const std::string& prefix) {
+void MainWindow::loadPlacement(QWidget* window, const std::string& prefix) {
     applyOuterPlacement(window, screenfit::readStored(cur, prefix));
 
     const std::string state = cur.value(prefix + "state");
@@ -150,5 +150,5 @@ void MainWindow::loadwindowinfo(QWidget* window, const std::string& prefix) {
 }
 
 bool MainWindow::isSettingsFile(const std::string& path) const {
-    return fsys::samePath(path, inipath);
+    return fsys::samePath(path, settingsPath);
 }

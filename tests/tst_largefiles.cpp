@@ -126,7 +126,7 @@ void LargeFilesTest::init() {
 
 void LargeFilesTest::cleanup() {
     if (m_main) {
-        m_main->setModified(0);
+        m_main->setModified(false);
         delete m_main;
         m_main = nullptr;
     }
@@ -183,15 +183,15 @@ void LargeFilesTest::openScanJumpSearchSave() {
     writeInChunks(path, d.original);
 
     m_main = createWindows({});
-    m_main->inipath = str(m_dir->filePath("scrivlet.ini"));
+    m_main->settingsPath = str(m_dir->filePath("scrivlet.ini"));
     m_main->show();
     MainWindow* w = m_main;
 
     // Open.
-    w->browseo->setFileName(str(path));
-    w->openlocal();
+    w->openDialog->setFileName(str(path));
+    w->openChosenFile();
     QCOMPARE(w->cur.value("filename"), std::string("doc.vgs"));
-    QCOMPARE(w->modified(), 0);
+    QCOMPARE(w->isModified(), false);
     QVERIFY(sameBytes(w->text->textView(), d.loaded));
     QCOMPARE(w->text->lineCount(), d.lineCount);
 
@@ -202,10 +202,10 @@ void LargeFilesTest::openScanJumpSearchSave() {
             asked = dialog->windowTitle();
             closeWindow(dialog);
         });
-    w->analysis->parsemenuClick();
+    w->analysis->showScriptInfo();
     if (missingInclude)
         QVERIFY2(asked.startsWith("Where is the include file "), qPrintable(asked));
-    QVERIFY(w->analysis->infoform()->isVisible());
+    QVERIFY(w->analysis->infoWindow()->isVisible());
     const DeclarationLists& lists = w->analysis->lists();
     if (list == "globals")
         QCOMPARE(lists.globals.value(name), value);
@@ -213,10 +213,10 @@ void LargeFilesTest::openScanJumpSearchSave() {
         QCOMPARE(lists.constants.value(name), value);
     else
         QCOMPARE(lists.globals.count() + lists.constants.count() + lists.scripts.count(), 0);
-    QCOMPARE(w->modified(), 0);
+    QCOMPARE(w->isModified(), false);
     // Jump to the last line, selecting it.
     const int last = d.lineCount - 1;
-    w->jumptoline(0, last, w->docpath(), true);
+    w->jumpToLine(0, last, w->documentPath(), true);
     QCOMPARE(w->text->caretLine(), last);
     QVERIFY(sameBytes(w->text->selectedText(), d.lastLine));
 
@@ -224,8 +224,8 @@ void LargeFilesTest::openScanJumpSearchSave() {
     QCOMPARE(w->text->findText(d.needle, 0, w->text->textLength(), true, false), d.needleAt);
 
     // Save: the same bytes for a CR LF file; CR LF line breaks otherwise.
-    w->action("localsave")->trigger();
-    QCOMPARE(w->modified(), 0);
+    w->action(Command::Save)->trigger();
+    QCOMPARE(w->isModified(), false);
     const std::string saved = fileBytes(path);
     QVERIFY(sameBytes(saved, d.loaded));
     if (kind != "mixed")

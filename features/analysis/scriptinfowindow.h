@@ -37,34 +37,34 @@ public:
     void selectPageStepping(int index);
     int pageIndex() const;
 
-    void scriptlistClick();
-    void globallistClick();
-    void constlistClick();
-    void scriptlistDblClick();
-    void globallistDblClick();
-    void constlistDblClick();
+    void scriptListClicked();
+    void globalListClicked();
+    void constantListClicked();
+    void scriptListActivated();
+    void globalListActivated();
+    void constantListActivated();
     // True when the key was Enter or Space and has been taken.
-    bool scriptlistKeyPress(int key);
-    bool globallistKeyPress(int key);
-    bool constlistKeyPress(int key);
-    void infoChange();
-    void FormKeyUp(int key);
-    void closebuttonClick();
-    void refreshbuttonClick();
+    bool scriptListKeyPressed(int key);
+    bool globalListKeyPressed(int key);
+    bool constantListKeyPressed(int key);
+    void pageChanged();
+    void onKeyReleased(int key);
+    void closeClicked();
+    void refreshClicked();
 
     QTabWidget* info = nullptr;
-    QWidget* scriptinfo = nullptr;
-    QWidget* globalinfo = nullptr;
-    QWidget* constinfo = nullptr;
-    EntryList* scriptlist = nullptr;
-    EntryList* globallist = nullptr;
-    EntryList* constlist = nullptr;
-    QLabel* lvarlabel = nullptr;
-    QLabel* scriptlabel = nullptr;
-    QLabel* globallabel = nullptr;
-    QLabel* constlabel = nullptr;
-    QPushButton* refreshbutton = nullptr;
-    QPushButton* closebutton = nullptr;
+    QWidget* scriptPage = nullptr;
+    QWidget* globalPage = nullptr;
+    QWidget* constantPage = nullptr;
+    EntryList* scriptList = nullptr;
+    EntryList* globalList = nullptr;
+    EntryList* constantList = nullptr;
+    QLabel* localsLabel = nullptr;
+    QLabel* scriptLabel = nullptr;
+    QLabel* globalLabel = nullptr;
+    QLabel* constantLabel = nullptr;
+    QPushButton* refreshButton = nullptr;
+    QPushButton* closeButton = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
