@@ -279,15 +279,6 @@ void MainWindow::alert(const std::string& notice) {
 
 // Helpers ---------------------------------------------------------------------
 
-std::string MainWindow::rightafter(const std::string& text, char separator) const {
-    return textutil::rightafter(text, separator);
-}
-
-std::string MainWindow::setting(const NameValueList& list, const std::string& name,
-                                const std::string& fallback) const {
-    return list.valueOr(name, fallback);
-}
-
 std::string MainWindow::documentPath() const {
     return cur.value("localdir") + cur.value("filename");
 }

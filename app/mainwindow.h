@@ -113,10 +113,6 @@ public:
     bool unsavedChangesSettled(const std::string& question);
     void alert(const std::string& message);
 
-    // Text helpers that belong to the main window.
-    std::string rightafter(const std::string& text, char separator) const;
-    std::string setting(const NameValueList& list, const std::string& name,
-                        const std::string& fallback) const;
     // "localdir" followed by "filename".
     std::string documentPath() const;
 

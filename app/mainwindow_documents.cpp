@@ -18,7 +18,7 @@ void MainWindow::setDocumentName(const std::string& name) {
 }
 
 void MainWindow::nameAfter(const std::string& path) {
-    const std::string name = rightafter(path, fsys::separator());
+    const std::string name = textutil::rightafter(path, fsys::separator());
     setDocumentName(name);
     cur.setValue("localdir", textutil::leftpart(path, int32_t(path.size() - name.size())));
 }
@@ -42,7 +42,7 @@ void MainWindow::openFile() {
             "Do you want to save the changes you have made to the current file before you open "
             "a different one?"))
         return;
-    openDialog->setStartDirectory(setting(cur, "localdir", ""));
+    openDialog->setStartDirectory(cur.valueOr("localdir", ""));
     openDialog->setFileName({});
     if (!openDialog->run())
         return;
@@ -102,7 +102,7 @@ void MainWindow::save() {
 }
 
 void MainWindow::saveAs() {
-    saveDialog->setStartDirectory(setting(cur, "localdir", ""));
+    saveDialog->setStartDirectory(cur.valueOr("localdir", ""));
     saveDialog->setFileName(cur.value("filename"));
     if (!saveDialog->run())
         return;

@@ -55,20 +55,20 @@ void MainWindow::readSettings() {
         item->setChecked(wrap);
 
     EditorFont font = text->editorFont();
-    font.name = setting(cur, "fontname", "Fixedsys");
-    font.size = numberof(setting(cur, "fontsize", "9"));
-    font.color = numberof(setting(cur, "fontcolor", "0"));
+    font.name = cur.valueOr("fontname", "Fixedsys");
+    font.size = numberof(cur.valueOr("fontsize", "9"));
+    font.color = numberof(cur.valueOr("fontcolor", "0"));
     text->setEditorFont(font);
-    text->setBackgroundColour(numberof(setting(cur, "bgcolor", "16777215")));
+    text->setBackgroundColour(numberof(cur.valueOr("bgcolor", "16777215")));
 
-    openDialog->setFilterIndex(numberof(setting(cur, "openfilterindex", "1")));
-    saveDialog->setFilterIndex(numberof(setting(cur, "savefilterindex", "1")));
+    openDialog->setFilterIndex(numberof(cur.valueOr("openfilterindex", "1")));
+    saveDialog->setFilterIndex(numberof(cur.valueOr("savefilterindex", "1")));
 
     helpDirectory = cur.value("helpfiles");
     includeDirectory = cur.value("includefiles");
     compilerDirectory = cur.value("exefiles");
     compileOptions = cur.value("compileoptions");
-    compilerVersion = numberof(setting(cur, "compilerversion", "2"));
+    compilerVersion = numberof(cur.valueOr("compilerversion", "2"));
 
     if (hooks.afterSettingsRead)
         hooks.afterSettingsRead();

@@ -29,7 +29,7 @@ void createAnalysis(MainWindow* main) {
     analysis->infoWindowCreated = [main](ScriptInfoWindow* form) {
         main->placedWindows["info"] = form;
         main->loadPlacement(form, "info");
-        form->selectPageStepping(textutil::numberof(main->setting(main->cur, "infotab", "0")));
+        form->selectPageStepping(textutil::numberof(main->cur.valueOr("infotab", "0")));
     };
     main->connectAction(Command::GoToLine, [analysis] { analysis->goToLine(); });
 }
@@ -149,7 +149,7 @@ MainWindow* createWindows(const std::vector<std::string>& arguments) {
     main->hooks.afterSettingsRead = [main] {
         main->compiler->showOptionsInMenu();
         if (ScriptInfoWindow* form = main->analysis->existingInfoWindow())
-            form->selectPageStepping(textutil::numberof(main->setting(main->cur, "infotab", "0")));
+            form->selectPageStepping(textutil::numberof(main->cur.valueOr("infotab", "0")));
         applyExtras(main);
     };
     main->hooks.beforeSettingsWritten = [main] {

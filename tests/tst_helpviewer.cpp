@@ -157,7 +157,7 @@ void TestHelpView::throttleThreeIndexClicks() {
     const QString alpha = m_view->html->toPlainText();
     QVERIFY(alpha.contains("Alpha text") && alpha.contains("Alpha again"));
     QVERIFY(alpha.indexOf("Alpha text") < alpha.indexOf("Alpha again"));
-    QCOMPARE(m_view->delayTag, 1);
+    QCOMPARE(m_view->requestWaiting, true);
     QCOMPARE(m_view->lastItem, std::string("zeta"));
 
     // The third when the timer runs out; the second never.
@@ -165,7 +165,7 @@ void TestHelpView::throttleThreeIndexClicks() {
     QVERIFY(clock.elapsed() >= 150);
     QCOMPARE(shown.at(1).at(0).value<std::string>(), std::string("zeta"));
     QVERIFY(m_view->html->toPlainText().contains("Zeta text"));
-    QCOMPARE(m_view->delayTag, 0);
+    QCOMPARE(m_view->requestWaiting, false);
     QVERIFY(m_view->delay->isActive()); // the delayed lookup starts the timer again
     QTRY_VERIFY(!m_view->delay->isActive());
     QCOMPARE(shown.count(), 2);

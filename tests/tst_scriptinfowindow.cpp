@@ -391,12 +391,12 @@ void TestScriptInfoWindow::includeNamesThatAreNotUtf8() {
 
 void TestScriptInfoWindow::pageStepping() {
     Editor e;
-    std::vector<std::pair<int, int>> changes; // page, guard flag
+    std::vector<std::pair<int, bool>> changes; // page, guard flag
     connect(e.info().info, &QTabWidget::currentChanged,
-            [&](int page) { changes.emplace_back(page, e.info().infoTag()); });
+            [&](int page) { changes.emplace_back(page, e.info().pagesStepping()); });
     e.info().selectPageStepping(2);
-    QCOMPARE(changes, (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}}));
-    QCOMPARE(e.info().infoTag(), 0);
+    QCOMPARE(changes, (std::vector<std::pair<int, bool>>{{1, true}, {2, true}}));
+    QCOMPARE(e.info().pagesStepping(), false);
     e.info().selectPageStepping(1);
     QCOMPARE(e.info().pageIndex(), 1);
     for (int outside : {7, -1, 3}) {

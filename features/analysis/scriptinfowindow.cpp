@@ -201,10 +201,10 @@ void ScriptInfoWindow::refill() {
 void ScriptInfoWindow::selectPageStepping(int index) {
     if (index < 0 || index >= info->count())
         index = 0;
-    setInfoTag(1);
+    setPagesStepping(true);
     while (info->currentIndex() != index)
         info->setCurrentIndex((info->currentIndex() + 1) % info->count());
-    setInfoTag(0);
+    setPagesStepping(false);
 }
 
 int ScriptInfoWindow::pageIndex() const {
@@ -314,7 +314,7 @@ bool ScriptInfoWindow::constantListKeyPressed(int key) {
 }
 
 void ScriptInfoWindow::pageChanged() {
-    if (m_infoTag == 1)
+    if (m_pagesStepping)
         return;
     switch (info->currentIndex()) {
     case 0:

@@ -28,9 +28,9 @@ public:
     // Refills the three list boxes from the lists; no entry is selected after it.
     void refill();
 
-    // The page control's guard flag: while it is 1 page changes are ignored.
-    int infoTag() const { return m_infoTag; }
-    void setInfoTag(int tag) { m_infoTag = tag; }
+    // While set, page changes are ignored (selectPageStepping sets it).
+    bool pagesStepping() const { return m_pagesStepping; }
+    void setPagesStepping(bool stepping) { m_pagesStepping = stepping; }
     // Steps forward from the shown page (after the last comes the first) until
     // the page `index` is shown, with the guard flag set on the way. An index
     // outside 0 to 2 shows the scripts page.
@@ -79,5 +79,5 @@ private:
     const DeclarationLists& m_lists;
     JumpToLine m_jump;
     std::function<void()> m_refresh;
-    int m_infoTag = 0;
+    bool m_pagesStepping = false;
 };

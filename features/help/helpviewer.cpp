@@ -77,7 +77,7 @@ HelpViewer::HelpViewer(QWidget* mainWindow, std::function<std::string()> current
 void HelpViewer::lookUp(const std::string& item) {
     lastItem = item;
     if (delay->isActive()) {
-        delayTag = 1;
+        requestWaiting = true;
         // The index is filled on every showing, even when the item waits.
         if (indexing)
             fillIndex(helpsections::indexNames(help));
@@ -143,8 +143,8 @@ void HelpViewer::indexSelectionChanged() {
 
 void HelpViewer::delayElapsed() {
     delay->stop();
-    if (delayTag == 1) {
-        delayTag = 0;
+    if (requestWaiting) {
+        requestWaiting = false;
         lookUp(lastItem);
     }
 }

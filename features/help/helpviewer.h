@@ -26,7 +26,7 @@ public:
     std::vector<std::string> help;           // every line of the reference
     std::vector<std::string> shownItemLines; // the lines of the item last looked up
     QTimer* delay = nullptr;
-    int delayTag = 0; // 1 while a request waits for the timer
+    bool requestWaiting = false; // a request waits for the timer
     bool indexing = false;
     std::string lastItem;
 
