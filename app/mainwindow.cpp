@@ -365,6 +365,6 @@ void MainWindow::undoLastEdit() {
 }
 
 void MainWindow::jumpToLine(int32_t column, int32_t line, const std::string& documentPath,
-                            bool selectline) {
-    ::jumpToLine(*text, cur, column, line, documentPath, selectline);
+                            bool selectLine) {
+    ::jumpToLine(*text, cur, column, line, documentPath, selectLine);
 }

@@ -88,7 +88,7 @@ public:
 
     // Moves the caret to a line of the open document (the information window
     // and the error console use it).
-    void jumpToLine(int32_t column, int32_t line, const std::string& documentPath, bool selectline);
+    void jumpToLine(int32_t column, int32_t line, const std::string& documentPath, bool selectLine);
 
     // The normalised token under the caret, as `tokenLabel` shows it.
     const std::string& caretToken() const { return m_caretToken; }

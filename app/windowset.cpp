@@ -81,8 +81,8 @@ void createCompiler(MainWindow* main) {
         main, *main->text, main->cur, main->compilerDirectory, main->compileOptions,
         main->compilerVersion, *main->locateDialog, main->action(Command::CompilerOptions),
         [main] { main->save(); }, [main] { main->saveAs(); }, [main] { return main->isModified(); },
-        [main](int32_t column, int32_t line, const std::string& documentPath, bool selectline) {
-            main->jumpToLine(column, line, documentPath, selectline);
+        [main](int32_t column, int32_t line, const std::string& documentPath, bool selectLine) {
+            main->jumpToLine(column, line, documentPath, selectLine);
         });
     main->compiler->setParent(main);
     CompilerIntegration* compiler = main->compiler;

@@ -37,7 +37,7 @@ struct Jump {
     int32_t column;
     int32_t line;
     std::string documentPath;
-    bool selectline;
+    bool selectLine;
 };
 
 // Everything the main window hands to the compile commands, with a save that
@@ -530,7 +530,7 @@ void TestCompileRun::reportShownAndDeleted() {
     QCOMPARE(console->parentWidget(), &rig.main);
     QVERIFY(rig.consoleText().contains("error: missing end"));
     QVERIFY(!fsys::fileExists(rig.compilerDirectory + "vg_error.htm"));
-    QCOMPARE(console->docdir, rig.cur.value("localdir"));
+    QCOMPARE(console->documentDirectory, rig.cur.value("localdir"));
     QCOMPARE(console->reportLines.size(), size_t(4));
 
     // Links read like the text: no underline.
@@ -639,10 +639,10 @@ void TestCompileRun::links() {
     QFETCH(QString, file);
     Rig rig;
     rig.setDocument("doc dir", "game.vgs");
-    const std::string docdir = rig.cur.value("localdir");
-    fsys::writeWholeFile(docdir + "lib.vgi", "x\r\n");
-    QVERIFY(QDir().mkpath(QString::fromStdString(docdir + "C# docs")));
-    fsys::writeWholeFile(docdir + "C# docs/g.vgs", "x\r\n");
+    const std::string documentDirectory = rig.cur.value("localdir");
+    fsys::writeWholeFile(documentDirectory + "lib.vgi", "x\r\n");
+    QVERIFY(QDir().mkpath(QString::fromStdString(documentDirectory + "C# docs")));
+    fsys::writeWholeFile(documentDirectory + "C# docs/g.vgs", "x\r\n");
     // The working directory holds files of the same names, which never win.
     const QString cwd = rig.tmp.filePath("cwd");
     QVERIFY(QDir().mkpath(cwd + "/C# docs"));
@@ -658,7 +658,7 @@ void TestCompileRun::links() {
         {"twohash", "game.vgs#5#9"},
         {"include", "lib.vgi#7"},
         {"hashpath", "C# docs/g.vgs#2"},
-        {"hashfull", docdir + "C# docs/g.vgs#9"},
+        {"hashfull", documentDirectory + "C# docs/g.vgs#9"},
         {"hashfirst", "#5"},
         {"missing", "gone.vgs#5"},
         {"fileurl", "file://" + rig.documentPath() + "#5"},
@@ -680,8 +680,8 @@ void TestCompileRun::links() {
         QCOMPARE(rig.jumps.size(), size_t(1));
         QCOMPARE(rig.jumps[0].column, 0);
         QCOMPARE(rig.jumps[0].line, line);
-        QCOMPARE(rig.jumps[0].selectline, true);
-        QCOMPARE(rig.jumps[0].documentPath, console->docdir + file.toStdString());
+        QCOMPARE(rig.jumps[0].selectLine, true);
+        QCOMPARE(rig.jumps[0].documentPath, console->documentDirectory + file.toStdString());
     }
     QVERIFY(rig.consoleText().contains("before"));
     QVERIFY(console->reportView->source().isEmpty());

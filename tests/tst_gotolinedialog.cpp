@@ -33,7 +33,7 @@ int64_t stepCharacters(const std::string& joined, int64_t p, int64_t count, bool
 
 // The jump written out step by step over the joined text of all lines: what
 // the quick one must match.
-void joinedTextJump(EditorControl& text, int32_t column, int32_t line, bool selectline, bool utf8) {
+void joinedTextJump(EditorControl& text, int32_t column, int32_t line, bool selectLine, bool utf8) {
     std::string joined;
     for (int i = 0; i < text.lineCount(); ++i)
         joined += text.lineText(i) + "\r\n";
@@ -52,7 +52,7 @@ void joinedTextJump(EditorControl& text, int32_t column, int32_t line, bool sele
         if (p >= 1 && joined[size_t(p - 1)] == '\r')
             ++count;
     }
-    if (selectline)
+    if (selectLine)
         text.setSelLength(int64_t(text.lineText(line).size()));
 }
 
@@ -78,7 +78,7 @@ void TestGoToLineDialog::jump_data() {
     QTest::addColumn<QByteArray>("doc");
     QTest::addColumn<int>("column");
     QTest::addColumn<int>("line");
-    QTest::addColumn<bool>("selectline");
+    QTest::addColumn<bool>("selectLine");
     QTest::addColumn<bool>("wrap");
     QTest::addColumn<int>("selStart");
     QTest::addColumn<int>("selLength");
@@ -125,7 +125,7 @@ void TestGoToLineDialog::jump() {
     QFETCH(QByteArray, doc);
     QFETCH(int, column);
     QFETCH(int, line);
-    QFETCH(bool, selectline);
+    QFETCH(bool, selectLine);
     QFETCH(bool, wrap);
     EditorControl text, reference;
     text.setWrapping(wrap);
@@ -135,11 +135,11 @@ void TestGoToLineDialog::jump() {
     reference.selectRange(1, 1);
 
     const NameValueList cur({"localdir=/doc/", "filename=a.vgs"});
-    jumpToLine(text, cur, column, line, {}, selectline);
+    jumpToLine(text, cur, column, line, {}, selectLine);
     QTEST(int(text.selStart()), "selStart");
     QTEST(int(text.selLength()), "selLength");
 
-    joinedTextJump(reference, column, line, selectline, isValidUtf8(doc.toStdString()));
+    joinedTextJump(reference, column, line, selectLine, isValidUtf8(doc.toStdString()));
     QCOMPARE(text.selStart(), reference.selStart());
     QCOMPARE(text.selLength(), reference.selLength());
 }
@@ -321,7 +321,7 @@ void TestGoToLineDialog::dialogTarget() {
 
 void TestGoToLineDialog::jumpSetsUpDownColumn_data() {
     QTest::addColumn<int>("column");
-    QTest::addColumn<bool>("selectline");
+    QTest::addColumn<bool>("selectLine");
     QTest::addColumn<int>("downColumn");
     QTest::newRow("go to line, row 0") << 0 << false << 0;
     QTest::newRow("jump to a column") << 2 << false << 2;
@@ -331,14 +331,14 @@ void TestGoToLineDialog::jumpSetsUpDownColumn_data() {
 void TestGoToLineDialog::jumpSetsUpDownColumn() {
     // Down after a jump keeps the column the jump gave, not the one before it.
     QFETCH(int, column);
-    QFETCH(bool, selectline);
+    QFETCH(bool, selectLine);
     EditorControl text;
     text.show();
     text.loadText("abcdefgh\r\nijklmnop\r\nqrs\r\ntuvwxyz01\r\n");
     for (int i = 0; i < 6; ++i)
         QTest::keyClick(&text, Qt::Key_Right);
     jumpToLine(text, NameValueList({"localdir=/doc/", "filename=a.vgs"}), column, 2, {},
-               selectline);
+               selectLine);
     QTest::keyClick(&text, Qt::Key_Down);
     QCOMPARE(text.caretLine(), 3);
     QTEST(text.caretColumn(), "downColumn");

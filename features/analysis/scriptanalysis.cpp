@@ -168,6 +168,6 @@ void ScriptAnalysis::goToLine() {
 }
 
 void ScriptAnalysis::jumpToLine(int32_t column, int32_t line, const std::string& documentPath,
-                                bool selectline) {
-    ::jumpToLine(m_text, m_cur, column, line, documentPath, selectline);
+                                bool selectLine) {
+    ::jumpToLine(m_text, m_cur, column, line, documentPath, selectLine);
 }

@@ -36,7 +36,7 @@ public:
     // The goto line command (Ctrl+G).
     void goToLine();
     // Moves the caret to a line of the open document; see the free jumpToLine.
-    void jumpToLine(int32_t column, int32_t line, const std::string& documentPath, bool selectline);
+    void jumpToLine(int32_t column, int32_t line, const std::string& documentPath, bool selectLine);
 
     // What the information window's refresh button triggers; showScriptInfo
     // unless the owner routes it through its menu item.

@@ -151,7 +151,7 @@ void CompilerIntegration::compilerFinished() {
     if (report.empty())
         return;
     ErrorConsole* form = errorConsole();
-    form->docdir = m_cur.value("localdir");
+    form->documentDirectory = m_cur.value("localdir");
     std::string bytes;
     if (!fsys::readWholeFile(report, bytes)) {
         showErrorReport(m_mainWindow, "Cannot open file " + report);

@@ -52,7 +52,7 @@ void ErrorConsole::showReport(const std::vector<std::string>& lines) {
 
 void ErrorConsole::reportLinkClicked(const std::string& src, bool& handled) {
     handled = true;
-    const std::optional<ReportJump> jump = reportJump(src, docdir, fsys::fileExists);
+    const std::optional<ReportJump> jump = reportJump(src, documentDirectory, fsys::fileExists);
     if (jump && m_jumptoline)
         m_jumptoline(0, jump->line, jump->file, true);
 }

@@ -11,7 +11,7 @@
 
 class HtmlView;
 
-// jumpToLine(column, line, documentPath, selectline) of the main window.
+// jumpToLine(column, line, documentPath, selectLine) of the main window.
 using JumpToLine = std::function<void(int32_t, int32_t, const std::string&, bool)>;
 
 class ErrorConsole : public QWidget {
@@ -30,7 +30,7 @@ public:
     std::vector<std::string> reportLines;
     // The document's directory when the last report was loaded; relative
     // link targets are found there.
-    std::string docdir;
+    std::string documentDirectory;
 
 private:
     JumpToLine m_jumptoline;

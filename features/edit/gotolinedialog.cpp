@@ -19,7 +19,7 @@
 #include <limits>
 
 void jumpToLine(EditorControl& text, const NameValueList& cur, int32_t column, int32_t line,
-                const std::string& documentPath, bool selectline) {
+                const std::string& documentPath, bool selectLine) {
     if (!documentPath.empty() &&
         !fsys::samePath(cur.value("localdir") + cur.value("filename"), documentPath))
         return;
@@ -53,7 +53,7 @@ void jumpToLine(EditorControl& text, const NameValueList& cur, int32_t column, i
         target = joined - 1;
     }
     text.setSelStart(target);
-    if (selectline)
+    if (selectLine)
         text.setSelLength(int64_t(text.lineText(line).size()));
     text.ensureCursorVisible();
 }
