@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/menutable.h"
+#include "document/document.h"
 #include "document/recoverystore.h"
 #include "features/dialogs/messagedialog.h"
 #include "features/edit/gotolinedialog.h"
@@ -68,6 +69,8 @@ void MainWindow::buildControls() {
 
     text = new EditorControl(central);
     text->setObjectName(QStringLiteral("text"));
+    m_document = new Document(*text, this);
+    connect(m_document, &Document::identityChanged, this, &MainWindow::documentRenamed);
     column->addWidget(text, 1);
 
     auto* status = new QWidget(central);
@@ -228,10 +231,10 @@ void MainWindow::connectAction(Command command, std::function<void()> handler) {
 }
 
 bool MainWindow::isModified() const {
-    return text->tag() != 0;
+    return m_document->isModified();
 }
 void MainWindow::setModified(bool value) {
-    text->setTag(value ? 1 : 0);
+    m_document->setModified(value);
 }
 
 // Questions -------------------------------------------------------------------
@@ -279,10 +282,6 @@ void MainWindow::alert(const std::string& notice) {
 
 // Helpers ---------------------------------------------------------------------
 
-std::string MainWindow::documentPath() const {
-    return cur.value("localdir") + cur.value("filename");
-}
-
 void MainWindow::readThousandsSeparator() {
     textutil::setThousandsSeparator(systemThousandsSeparator());
 }
@@ -300,7 +299,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::startUp() {
     // The control has no length limit of its own, so large files load whole.
     readSettings();
-    setDocumentName("untitled.vgs");
+    m_document->setName(Document::kUntitled);
     startRecovery();
     // A restored copy is the document now; opening the command line's files
     // would replace it without a question, so the user is told instead.
@@ -319,6 +318,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     documentClean();
+    // The settings file keeps the directory of the last document, not its name.
     cur.setValue("filename", "");
     writeSettings();
     event->accept();

@@ -29,6 +29,7 @@ class CompilerIntegration;
 class EditingTools;
 class VerdiganLexer;
 class DiskWatch;
+class Document;
 class RecoveryStore;
 class RecoveryWriter;
 struct RecoveryCopy;
@@ -54,6 +55,8 @@ public:
 
     // Controls.
     EditorControl* text = nullptr;
+    // The open document: its name, directory, modified flag and line breaks.
+    Document* document() const { return m_document; }
     QFrame* caretPanel = nullptr;
     QFrame* tokenPanel = nullptr;
     QLabel* caretLabel = nullptr;
@@ -113,9 +116,6 @@ public:
     bool unsavedChangesSettled(const std::string& question);
     void alert(const std::string& message);
 
-    // "localdir" followed by "filename".
-    std::string documentPath() const;
-
     // Settings.
     void readSettings();
     void writeSettings();
@@ -125,9 +125,6 @@ public:
     bool featureOn(const std::string& name) const;
 
     // Documents.
-    void setDocumentName(const std::string& name);
-    // Names the document after a full path: "filename" and "localdir".
-    void nameAfter(const std::string& path);
     void newDocument();
     void openFile();
     void openChosenFile();
@@ -191,6 +188,10 @@ private:
     void readThousandsSeparator();
     bool isSettingsFile(const std::string& path) const;
 
+    // The settings list keeps the document's "localdir" and "filename" too.
+    void documentRenamed();
+
+    Document* m_document = nullptr;
     std::vector<std::string> m_arguments;
     std::map<Command, QAction*> m_actions;
     bool m_shown = false;

@@ -1,26 +1,15 @@
 // The one document: naming it, new, open, save and save as.
 #include "app/mainwindow.h"
 
-#include "logic/text/linebreaks.h"
-#include "logic/text/textutil.h"
-#include "platform/editorcontrol.h"
+#include "document/document.h"
 #include "platform/errorreport.h"
 #include "platform/filedialogs.h"
 #include "platform/filesystem.h"
 
-namespace {
-const char* const kUntitled = "untitled.vgs";
-}
-
-void MainWindow::setDocumentName(const std::string& name) {
-    cur.setValue("filename", name);
-    setWindowTitle(QStringLiteral("Verdigan Script Editor - ") + fsys::toQt(name));
-}
-
-void MainWindow::nameAfter(const std::string& path) {
-    const std::string name = textutil::rightafter(path, fsys::separator());
-    setDocumentName(name);
-    cur.setValue("localdir", textutil::leftpart(path, int32_t(path.size() - name.size())));
+void MainWindow::documentRenamed() {
+    cur.setValue("filename", m_document->name());
+    cur.setValue("localdir", m_document->directory());
+    setWindowTitle(QStringLiteral("Verdigan Script Editor - ") + fsys::toQt(m_document->name()));
 }
 
 void MainWindow::newDocument() {
@@ -29,9 +18,7 @@ void MainWindow::newDocument() {
             "Are you absolutely certain that you want to clobber your existing file and start a "
             "brand new empty one?"))
         return;
-    setDocumentName(kUntitled);
-    text->clearText();
-    setModified(false);
+    m_document->clear();
     watchDocument({});
     documentClean();
 }
@@ -42,7 +29,7 @@ void MainWindow::openFile() {
             "Do you want to save the changes you have made to the current file before you open "
             "a different one?"))
         return;
-    openDialog->setStartDirectory(cur.valueOr("localdir", ""));
+    openDialog->setStartDirectory(m_document->directory());
     openDialog->setFileName({});
     if (!openDialog->run())
         return;
@@ -50,27 +37,15 @@ void MainWindow::openFile() {
 }
 
 bool MainWindow::openPath(const std::string& path) {
-    const std::string previousName = cur.value("filename");
-    const std::string previousDir = cur.value("localdir");
-    nameAfter(path);
-    if (isSettingsFile(path))
-        writeSettings();
-
-    if (!fsys::pathExists(path)) {
-        // A file that is not there yet keeps the name, so a later save creates it.
-        showErrorReport(this, "Cannot open file " + path);
+    const std::string error = m_document->open(path, [this, &path] {
+        // The settings file shows what this session has set so far.
+        if (isSettingsFile(path))
+            writeSettings();
+    });
+    if (!error.empty()) {
+        showErrorReport(this, error);
         return false;
     }
-    QString reason;
-    if (!text->loadFile(path, &reason)) {
-        // Keeping the new name would let a save write this text over that
-        // file, or over the device or FIFO that the name is.
-        setDocumentName(previousName);
-        cur.setValue("localdir", previousDir);
-        showErrorReport(this, "Cannot open file " + path + ". " + fsys::fromQt(reason));
-        return false;
-    }
-    setModified(false);
     watchDocument(path);
     documentClean();
     addRecent(path);
@@ -92,18 +67,17 @@ void MainWindow::openCommandLineFiles() {
 }
 
 void MainWindow::save() {
-    const std::string name = cur.value("filename");
-    if (name.empty() || name == kUntitled || cur.value("localdir").empty()) {
+    if (!m_document->hasFile()) {
         saveAs();
         return;
     }
-    saveDialog->setFileName(cur.value("localdir") + name);
+    saveDialog->setFileName(m_document->path());
     saveToChosenFile();
 }
 
 void MainWindow::saveAs() {
-    saveDialog->setStartDirectory(cur.valueOr("localdir", ""));
-    saveDialog->setFileName(cur.value("filename"));
+    saveDialog->setStartDirectory(m_document->directory());
+    saveDialog->setFileName(m_document->name());
     if (!saveDialog->run())
         return;
     saveToChosenFile();
@@ -111,27 +85,14 @@ void MainWindow::saveAs() {
 
 void MainWindow::saveToChosenFile() {
     const std::string path = saveDialog->fileName();
-    nameAfter(path);
+    m_document->setPath(path);
     if (!confirmOverwrite(path))
         return;
-    const auto [before, after] = text->textPieces();
-    // The editor holds CR LF: a file with other breaks gets its own back,
-    // converted around the gap into pieces of a megabyte, so that neither the
-    // gap moves nor one block the size of the text is allocated.
-    const LineBreakStyle style = text->lineBreakStyle();
-    bool written = false;
-    if (style == LineBreakStyle::CrLf) {
-        written = fsys::writeWholeFile(path, {before, after});
-    } else {
-        const std::vector<std::string> converted = withLineBreaks({before, after}, style);
-        written = fsys::writeWholeFile(
-            path, std::vector<std::string_view>(converted.begin(), converted.end()));
-    }
-    if (!written) {
-        showErrorReport(this, "Cannot create file " + path);
+    const std::string error = m_document->save();
+    if (!error.empty()) {
+        showErrorReport(this, error);
         return;
     }
-    setModified(false);
     watchDocument(path);
     documentClean();
     if (isSettingsFile(path))

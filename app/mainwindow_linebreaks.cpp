@@ -2,6 +2,7 @@
 // conversion, and the guard against lines too long to edit.
 #include "app/mainwindow.h"
 
+#include "document/document.h"
 #include "document/recoverystore.h"
 #include "logic/text/linebreaks.h"
 #include "platform/editorcontrol.h"
@@ -50,7 +51,7 @@ void MainWindow::buildLineBreakMenu(QMenu* parent, const char* caption) {
 }
 
 void MainWindow::showLineBreaks() {
-    const LineBreakStyle style = text->lineBreakStyle();
+    const LineBreakStyle style = m_document->lineBreakStyle();
     if (lineBreakLabel)
         lineBreakLabel->setText(QString::fromLatin1(lineBreakName(style)));
     for (const auto& entry : kBreakItems)
@@ -60,10 +61,10 @@ void MainWindow::showLineBreaks() {
 
 void MainWindow::convertLineBreaks(LineBreakStyle style) {
     showLineBreaks(); // the check mark stays where it was when nothing changes
-    if (style == text->lineBreakStyle())
+    if (style == m_document->lineBreakStyle())
         return;
     // The text in the editor keeps its CR LF breaks; only the save converts.
-    text->setLineBreakStyle(style);
+    m_document->setLineBreakStyle(style);
     setModified(true);
     showLineBreaks();
     if (m_recoveryWriter)

@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 
 #include "document/diskwatch.h"
+#include "document/document.h"
 #include "document/recoverystore.h"
 #include "features/dialogs/messagedialog.h"
 #include "platform/editorcontrol.h"
@@ -29,7 +30,7 @@ void MainWindow::startRecovery() {
         return;
     m_recoveryStore = std::make_unique<RecoveryStore>();
     m_recoveryWriter = new RecoveryWriter(
-        *m_recoveryStore, [this] { return isModified(); }, [this] { return documentPath(); },
+        *m_recoveryStore, [this] { return isModified(); }, [this] { return m_document->path(); },
         [this] {
             // The editor's own buffer, around its gap: taking it moves nothing.
             const auto [before, after] = text->textPieces();
@@ -118,13 +119,13 @@ bool MainWindow::restoreCopy(const RecoveryCopy& copy) {
     }
     // The document takes the original's name, but the file itself is never
     // read or written here: the user saves when ready.
-    nameAfter(path);
+    m_document->setPath(path);
     text->loadText(bytes);
     setModified(true);
     // Watched against the file the changes were made to, when the copy says
     // which that was: a save over a file changed since then asks first.
     DiskFingerprint recorded;
-    if (cur.value("filename") == "untitled.vgs")
+    if (m_document->name() == Document::kUntitled)
         watchDocument({});
     else if (diskWatch && DiskFingerprint::fromText(base, recorded))
         diskWatch->watch(path, recorded);

@@ -1,6 +1,7 @@
 // Reading and writing the settings file, and applying it to the windows.
 #include "app/mainwindow.h"
 
+#include "document/document.h"
 #include "logic/settings/settingsfile.h"
 #include "logic/text/textutil.h"
 #include "platform/editorcontrol.h"
@@ -11,6 +12,7 @@
 #include "platform/windowplacement.h"
 
 #include <QAction>
+#include <QSignalBlocker>
 
 using textutil::numberof;
 
@@ -39,6 +41,10 @@ void MainWindow::readSettings() {
             return;
         }
         cur.setLines(parseSettingsText(bytes));
+        // The document takes the list's "localdir" and "filename"; the list
+        // holds them already and the caption stays as it is.
+        const QSignalBlocker quiet(m_document);
+        m_document->setIdentity(cur.value("localdir"), cur.value("filename"));
     }
     m_settingsUnread = false;
 

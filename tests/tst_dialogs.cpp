@@ -1,5 +1,6 @@
 // The message dialog's keys and button sets, and the file locating dialog.
 #include "app/mainwindow.h"
+#include "document/document.h"
 #include "features/dialogs/locatedialog.h"
 #include "features/dialogs/messagedialog.h"
 #include "platform/filedialogs.h"
@@ -39,8 +40,8 @@ void DialogsTest::enterAnswersTheFocusedButton() {
     std::unique_ptr<MainWindow> main(createWindows({}));
     QTemporaryDir dir;
     main->settingsPath = QFile::encodeName(dir.filePath("s.ini")).toStdString();
-    main->cur.setValue("localdir", QFile::encodeName(dir.path()).toStdString() + "/");
-    main->setDocumentName("named.vgs");
+    main->document()->setDirectory(QFile::encodeName(dir.path()).toStdString() + "/");
+    main->document()->setName("named.vgs");
     QStringList shown;
     whenModalAppears([&](QWidget* w) {
         for (QPushButton* b : w->findChildren<QPushButton*>())

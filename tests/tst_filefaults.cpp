@@ -4,6 +4,7 @@
 // the document is still modified and the user was told.
 #include "app/mainwindow.h"
 #include "document/diskwatch.h"
+#include "document/document.h"
 #include "document/recoverystore.h"
 #include "features/dialogs/messagedialog.h"
 #include "platform/editorcontrol.h"
@@ -523,7 +524,7 @@ void FileFaultsTest::recoveryAnswers() {
     QVERIFY(responder.messages[0].contains(QString::fromStdString(doc)));
     if (restored) {
         QCOMPARE(w->text->wholeText(), std::string("unsaved\r\n"));
-        QCOMPARE(w->cur.value("filename"), std::string("doc.vgs"));
+        QCOMPARE(w->document()->name(), std::string("doc.vgs"));
         // The command line's file was not opened, and the user was told which.
         QTRY_COMPARE(responder.messages.size(), 2);
         QVERIFY(responder.messages[1].contains(QString::fromStdString(other)));
@@ -630,7 +631,7 @@ void FileFaultsTest::saveAsOntoADirectory() {
     writeFile(*m_dir, "sub/inside.vgs", "inside\r\n");
     const auto before = snapshot(m_dir->path());
     MainWindow* w = start();
-    w->cur.setValue("localdir", str(m_dir->path()) + "/");
+    w->document()->setDirectory(str(m_dir->path()) + "/");
     typeInto(w, "unsaved");
 
     // The save dialog does not take a directory for a file: it opens it.
@@ -710,7 +711,7 @@ void FileFaultsTest::symlinkIsSavedThrough() {
     QCOMPARE(::symlink(pointsTo.constData(), QFile::encodeName(link).constData()), 0);
 
     MainWindow* w = start({link});
-    QCOMPARE(w->cur.value("filename"), std::string("link.vgs"));
+    QCOMPARE(w->document()->name(), std::string("link.vgs"));
     typeInto(w, "through ");
     w->action(Command::Save)->trigger();
     QCOMPARE(w->isModified(), false);

@@ -2,6 +2,7 @@
 // them, their windows take part in the settings, and they meet each other
 // through the main window (the error console's links jump in the editor).
 #include "app/mainwindow.h"
+#include "document/document.h"
 #include "document/recoverystore.h"
 #include "features/analysis/scriptanalysis.h"
 #include "features/analysis/scriptinfowindow.h"
@@ -346,7 +347,7 @@ void IntegrationTest::aCopyLeftByACrashIsOfferedAndRestored() {
     QVERIFY(question.contains(QString::fromStdString(original)));
     QCOMPARE(w->text->wholeText(), std::string("unsaved \0 edits\r\n", 17));
     QCOMPARE(w->isModified(), true);
-    QCOMPARE(w->cur.value("filename"), std::string("game.vgs"));
+    QCOMPARE(w->document()->name(), std::string("game.vgs"));
     QCOMPARE(readFile(original), std::string("saved text\r\n"));
 
     // Saving ends the copy; a clean exit leaves none.

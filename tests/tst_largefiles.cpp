@@ -3,6 +3,7 @@
 // comes back byte for byte; any other comes back with CR LF line breaks and
 // no other byte changed.
 #include "app/mainwindow.h"
+#include "document/document.h"
 #include "features/analysis/scriptanalysis.h"
 #include "features/analysis/scriptinfowindow.h"
 #include "logic/text/lines.h"
@@ -37,8 +38,8 @@ bool sameBytes(std::string_view a, std::string_view b) {
     return a.size() == b.size() && a == b;
 }
 
-// What a generated document is, and what the editor must make of it.
-struct Document {
+// What a generated file is, and what the editor must make of it.
+struct GeneratedFile {
     std::string original; // the bytes on disk
     std::string loaded;   // the text the editor holds: CR LF line breaks
     int lineCount = 0;
@@ -56,8 +57,8 @@ void writeInChunks(const QString& path, const std::string& bytes) {
         f.write(bytes.data() + at, qint64(std::min(chunk, bytes.size() - at)));
 }
 
-Document describe(std::string bytes, const std::string& needle) {
-    Document d;
+GeneratedFile describe(std::string bytes, const std::string& needle) {
+    GeneratedFile d;
     d.original = std::move(bytes);
     d.loaded = isCrLfOnly(d.original) ? d.original : toCrLf(d.original);
     // The line count leaves out an empty last line.
@@ -164,7 +165,7 @@ void LargeFilesTest::openScanJumpSearchSave() {
     QFETCH(std::string, value);
     QFETCH(bool, missingInclude);
 
-    Document d;
+    GeneratedFile d;
     if (kind == "large")
         d = describe(largeScript(), "marker near the end");
     else if (kind == "longline")
@@ -190,7 +191,7 @@ void LargeFilesTest::openScanJumpSearchSave() {
     // Open.
     w->openDialog->setFileName(str(path));
     w->openChosenFile();
-    QCOMPARE(w->cur.value("filename"), std::string("doc.vgs"));
+    QCOMPARE(w->document()->name(), std::string("doc.vgs"));
     QCOMPARE(w->isModified(), false);
     QVERIFY(sameBytes(w->text->textView(), d.loaded));
     QCOMPARE(w->text->lineCount(), d.lineCount);
@@ -216,7 +217,7 @@ void LargeFilesTest::openScanJumpSearchSave() {
     QCOMPARE(w->isModified(), false);
     // Jump to the last line, selecting it.
     const int last = d.lineCount - 1;
-    w->jumpToLine(0, last, w->documentPath(), true);
+    w->jumpToLine(0, last, w->document()->path(), true);
     QCOMPARE(w->text->caretLine(), last);
     QVERIFY(sameBytes(w->text->selectedText(), d.lastLine));
 

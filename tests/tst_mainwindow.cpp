@@ -2,6 +2,7 @@
 // questions before changes are lost, driven through the real dialogs.
 #include "app/mainwindow.h"
 #include "document/diskwatch.h"
+#include "document/document.h"
 #include "features/dialogs/messagedialog.h"
 #include "logic/settings/settingsfile.h"
 #include "logic/text/lines.h"
@@ -123,7 +124,7 @@ MainWindow* MainWindowTest::start(const std::vector<std::string>& args) {
 void MainWindowTest::startsUntitledAndUnmodified() {
     MainWindow* w = start();
     QCOMPARE(w->windowTitle(), QStringLiteral("Verdigan Script Editor - untitled.vgs"));
-    QCOMPARE(w->cur.value("filename"), std::string("untitled.vgs"));
+    QCOMPARE(w->document()->name(), std::string("untitled.vgs"));
     QCOMPARE(w->isModified(), false);
     QVERIFY(!w->action(Command::Undo)->isEnabled());
     QCOMPARE(w->text->textLength(), int64_t(0));
@@ -196,7 +197,7 @@ void MainWindowTest::statusLineFollowsTheCaret() {
 
 void MainWindowTest::newAsksBeforeClobbering() {
     MainWindow* w = start();
-    w->cur.setValue("localdir", "/some/dir/");
+    w->document()->setDirectory("/some/dir/");
     w->text->setFocus();
     QTest::keyClicks(w->text, "keep me");
     answer("nope");
@@ -208,8 +209,8 @@ void MainWindowTest::newAsksBeforeClobbering() {
     w->newDocument();
     QCOMPARE(w->text->textLength(), int64_t(0));
     QCOMPARE(w->isModified(), false);
-    QCOMPARE(w->cur.value("filename"), std::string("untitled.vgs"));
-    QCOMPARE(w->cur.value("localdir"), std::string("/some/dir/"));
+    QCOMPARE(w->document()->name(), std::string("untitled.vgs"));
+    QCOMPARE(w->document()->directory(), std::string("/some/dir/"));
     // The dialog is back in its first state: yes and no, nothing else.
     QVERIFY(!w->message()->yes->isHidden() && !w->message()->no->isHidden());
     QVERIFY(w->message()->save->isHidden() && w->message()->cancel->isHidden() &&
@@ -247,8 +248,8 @@ void MainWindowTest::openAndSaveKeepBytes() {
     MainWindow* w = start();
     w->openDialog->setFileName(path);
     w->openChosenFile();
-    QCOMPARE(w->cur.value("filename"), std::string("doc.vgs"));
-    QCOMPARE(w->cur.value("localdir"), str(m_dir->path()) + "/");
+    QCOMPARE(w->document()->name(), std::string("doc.vgs"));
+    QCOMPARE(w->document()->directory(), str(m_dir->path()) + "/");
     QCOMPARE(w->windowTitle(), QStringLiteral("Verdigan Script Editor - doc.vgs"));
     QCOMPARE(w->isModified(), false);
     QCOMPARE(w->cur.value("recent0"), path);
@@ -328,7 +329,7 @@ void MainWindowTest::wideUnicodeFilesAreRefused() {
     QCOMPARE(report, QString::fromStdString("Cannot open file " + wide + ". ") + encoding +
                          " text is not supported.");
     // The document keeps its name and text, and the file is never written.
-    QCOMPARE(w->cur.value("filename"), std::string("mine.vgs"));
+    QCOMPARE(w->document()->name(), std::string("mine.vgs"));
     QCOMPARE(w->text->wholeText(), std::string("mine\r\n"));
     QCOMPARE(w->lineBreakLabel->text(), QStringLiteral("LF"));
     w->save();
@@ -441,7 +442,7 @@ void MainWindowTest::saveAnswerThatDoesNotSaveStopsTheCaller() {
 
 void MainWindowTest::saveOnUntitledAsksForAPath() {
     MainWindow* w = start();
-    w->cur.setValue("localdir", str(m_dir->path()) + "/");
+    w->document()->setDirectory(str(m_dir->path()) + "/");
     w->text->setFocus();
     QTest::keyClicks(w->text, "new text");
     const QString target = m_dir->filePath("chosen");
@@ -454,11 +455,11 @@ void MainWindowTest::saveOnUntitledAsksForAPath() {
     w->save();
     QCOMPARE(proposed, QStringLiteral("untitled.vgs"));
     QCOMPARE(readFile(str(target)), std::string("new text"));
-    QCOMPARE(w->cur.value("filename"), std::string("chosen"));
+    QCOMPARE(w->document()->name(), std::string("chosen"));
     QCOMPARE(w->isModified(), false);
 
     // Another letter case of the untitled name is a proper name: saved directly.
-    w->setDocumentName("Untitled.vgs");
+    w->document()->setName("Untitled.vgs");
     w->save();
     QVERIFY(QFileInfo::exists(m_dir->filePath("Untitled.vgs")));
 }
@@ -556,10 +557,10 @@ void MainWindowTest::commandLineOpensEachInTurn() {
     MainWindow* w = start({"a.vgs", b});
     QDir::setCurrent(old);
     QCOMPARE(w->text->wholeText(), std::string("second\r\n"));
-    QCOMPARE(w->cur.value("filename"), std::string("b.vgs"));
+    QCOMPARE(w->document()->name(), std::string("b.vgs"));
     QCOMPARE(w->cur.value("recent0"), b);
     QCOMPARE(w->cur.value("recent1"), a);
-    QCOMPARE(w->cur.value("localdir"), str(m_dir->path()) + "/");
+    QCOMPARE(w->document()->directory(), str(m_dir->path()) + "/");
 }
 
 void MainWindowTest::commandLineMissingFileKeepsItsName() {
@@ -571,7 +572,7 @@ void MainWindowTest::commandLineMissingFileKeepsItsName() {
     QTRY_VERIFY(!report.isEmpty());
     QCOMPARE(report, QString::fromStdString("Cannot open file " + missing + "."));
     // The later argument is not opened; the document is named after the missing file.
-    QCOMPARE(w->cur.value("filename"), std::string("later.vgs"));
+    QCOMPARE(w->document()->name(), std::string("later.vgs"));
     QCOMPARE(w->text->textLength(), int64_t(0));
     w->text->setFocus();
     QTest::keyClicks(w->text, "made");
@@ -588,7 +589,7 @@ void MainWindowTest::unreadableFileKeepsThePreviousName() {
     acknowledgeReport(&report);
     w->openChosenFile();
     QVERIFY(report.startsWith("Cannot open file "));
-    QCOMPARE(w->cur.value("filename"), std::string("doc.vgs"));
+    QCOMPARE(w->document()->name(), std::string("doc.vgs"));
     QCOMPARE(w->windowTitle(), QStringLiteral("Verdigan Script Editor - doc.vgs"));
     QCOMPARE(w->text->wholeText(), std::string("mine\r\n"));
     QCOMPARE(w->cur.value("recent0"), doc);
@@ -659,8 +660,8 @@ void MainWindowTest::nameThatIsNotUtf8OpensSavesAndReopens() {
     // From the command line.
     MainWindow* w = start({path});
     QCOMPARE(w->text->wholeText(), std::string("on disk\r\n"));
-    QCOMPARE(w->cur.value("filename"), name);
-    QCOMPARE(w->cur.value("localdir"), dir);
+    QCOMPARE(w->document()->name(), name);
+    QCOMPARE(w->document()->directory(), dir);
     QCOMPARE(w->cur.value("recent0"), path);
     QVERIFY(!w->diskWatch->changedOnDisk());
 
@@ -668,13 +669,13 @@ void MainWindowTest::nameThatIsNotUtf8OpensSavesAndReopens() {
     w->newDocument();
     w->recentItems[0]->trigger();
     QCOMPARE(w->text->wholeText(), std::string("on disk\r\n"));
-    QCOMPARE(w->cur.value("filename"), name);
+    QCOMPARE(w->document()->name(), name);
     w->newDocument();
     whenModalAppears(
         [&](QWidget* dialog) { acceptFileDialog(dialog, QFile::decodeName(path.c_str())); });
     w->openFile();
     QCOMPARE(w->text->wholeText(), std::string("on disk\r\n"));
-    QCOMPARE(w->cur.value("filename"), name);
+    QCOMPARE(w->document()->name(), name);
     QCOMPARE(w->cur.value("recent0"), path);
     QCOMPARE(w->cur.value("recent1"), std::string());
 
@@ -740,7 +741,7 @@ void MainWindowTest::onlyRegularFilesOpen() {
                  report.contains(reason),
              qPrintable(report));
     // The document keeps its own name: a save cannot write over that file.
-    QCOMPARE(w->documentPath(), doc);
+    QCOMPARE(w->document()->path(), doc);
     QCOMPARE(w->text->wholeText(), std::string("mine\r\n"));
     QCOMPARE(w->cur.value("recent0"), doc);
     if (kind == "fifo") {
