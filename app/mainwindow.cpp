@@ -319,7 +319,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     documentClean();
     // The settings file keeps the directory of the last document, not its name.
-    cur.setValue("filename", "");
+    m_settings.setValue("filename", "");
     writeSettings();
     event->accept();
 }
@@ -366,5 +366,5 @@ void MainWindow::undoLastEdit() {
 
 void MainWindow::jumpToLine(int32_t column, int32_t line, const std::string& documentPath,
                             bool selectLine) {
-    ::jumpToLine(*text, cur, column, line, documentPath, selectLine);
+    ::jumpToLine(*text, m_settings.list(), column, line, documentPath, selectLine);
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/menutable.h"
-#include "logic/settings/namevaluelist.h"
+#include "logic/settings/settings.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -67,8 +67,9 @@ public:
     QMenu* recentMenu = nullptr;
     QAction* recentItems[10] = {};
 
-    // The settings list and the fields that mirror settings.
-    NameValueList cur;
+    // The settings, and the fields that mirror settings.
+    Settings& settings() { return m_settings; }
+    const Settings& settings() const { return m_settings; }
     std::string settingsPath;
     std::string helpDirectory, includeDirectory, compilerDirectory, compileOptions;
     int compilerVersion = 2;
@@ -121,8 +122,6 @@ public:
     void writeSettings();
     void savePlacement(QWidget* window, const std::string& prefix);
     void loadPlacement(QWidget* window, const std::string& prefix);
-    // A convenience that a settings line "name=off" turns off.
-    bool featureOn(const std::string& name) const;
 
     // Documents.
     void newDocument();
@@ -191,6 +190,7 @@ private:
     // The settings list keeps the document's "localdir" and "filename" too.
     void documentRenamed();
 
+    Settings m_settings;
     Document* m_document = nullptr;
     std::vector<std::string> m_arguments;
     std::map<Command, QAction*> m_actions;

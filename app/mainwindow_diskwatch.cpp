@@ -18,7 +18,7 @@ void MainWindow::watchDocument(const std::string& path) {
 }
 
 void MainWindow::checkDiskChange() {
-    if (!diskWatch || !featureOn("diskwatch") || !diskWatch->hasUnreportedChange())
+    if (!diskWatch || !m_settings.featureOn("diskwatch") || !diskWatch->hasUnreportedChange())
         return;
     // Never in the middle of another question or dialog; the change stays
     // unreported until the editor is active again.
@@ -44,7 +44,7 @@ void MainWindow::checkDiskChange() {
 }
 
 bool MainWindow::confirmOverwrite(const std::string& path) {
-    if (!diskWatch || !featureOn("diskwatch") ||
+    if (!diskWatch || !m_settings.featureOn("diskwatch") ||
         !fsys::samePath(diskWatch->path(), fsys::absolutePath(path)) ||
         diskWatch->state() != DiskWatch::State::Changed)
         return true;

@@ -7,8 +7,8 @@
 #include "platform/filesystem.h"
 
 void MainWindow::documentRenamed() {
-    cur.setValue("filename", m_document->name());
-    cur.setValue("localdir", m_document->directory());
+    m_settings.setValue("filename", m_document->name());
+    m_settings.setValue("localdir", m_document->directory());
     setWindowTitle(QStringLiteral("Verdigan Script Editor - ") + fsys::toQt(m_document->name()));
 }
 

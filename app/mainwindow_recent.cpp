@@ -15,7 +15,7 @@ void MainWindow::buildRecentMenu() {
 
 void MainWindow::showRecentItem(QAction* item, const std::string& name) {
     item->setVisible(false);
-    const std::string path = cur.value(name);
+    const std::string path = m_settings.value(name);
     if (path.empty())
         return;
     QString caption = fsys::toQt(path);
@@ -27,7 +27,7 @@ void MainWindow::showRecentItem(QAction* item, const std::string& name) {
 }
 
 void MainWindow::addRecent(const std::string& path) {
-    addRecentPath(cur, path, fsys::samePath);
+    addRecentPath(m_settings.list(), path, fsys::samePath);
     buildRecentMenu();
 }
 

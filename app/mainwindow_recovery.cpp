@@ -26,7 +26,7 @@ namespace {
 } // namespace
 
 void MainWindow::startRecovery() {
-    if (m_recoveryStore || !featureOn("recovery"))
+    if (m_recoveryStore || !m_settings.featureOn("recovery"))
         return;
     m_recoveryStore = std::make_unique<RecoveryStore>();
     m_recoveryWriter = new RecoveryWriter(

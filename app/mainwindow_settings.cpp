@@ -3,7 +3,6 @@
 
 #include "document/document.h"
 #include "logic/settings/settingsfile.h"
-#include "logic/text/textutil.h"
 #include "platform/editorcontrol.h"
 #include "platform/errorreport.h"
 #include "platform/filedialogs.h"
@@ -13,8 +12,6 @@
 
 #include <QAction>
 #include <QSignalBlocker>
-
-using textutil::numberof;
 
 namespace {
 const char* const kPlacedPrefixes[] = {"help", "info", "error"};
@@ -40,11 +37,11 @@ void MainWindow::readSettings() {
                                       "not saved");
             return;
         }
-        cur.setLines(parseSettingsText(bytes));
+        m_settings.setLines(parseSettingsText(bytes));
         // The document takes the list's "localdir" and "filename"; the list
         // holds them already and the caption stays as it is.
         const QSignalBlocker quiet(m_document);
-        m_document->setIdentity(cur.value("localdir"), cur.value("filename"));
+        m_document->setIdentity(m_settings.value("localdir"), m_settings.value("filename"));
     }
     m_settingsUnread = false;
 
@@ -55,26 +52,26 @@ void MainWindow::readSettings() {
             loadPlacement(it->second, prefix);
     }
 
-    const bool wrap = cur.value("wordwrap") == "true";
+    const bool wrap = m_settings.wordWrap();
     text->setWrapping(wrap);
     if (QAction* item = action(Command::Wrap))
         item->setChecked(wrap);
 
     EditorFont font = text->editorFont();
-    font.name = cur.valueOr("fontname", "Fixedsys");
-    font.size = numberof(cur.valueOr("fontsize", "9"));
-    font.color = numberof(cur.valueOr("fontcolor", "0"));
+    font.name = m_settings.fontName();
+    font.size = m_settings.fontSize();
+    font.color = m_settings.fontColour();
     text->setEditorFont(font);
-    text->setBackgroundColour(numberof(cur.valueOr("bgcolor", "16777215")));
+    text->setBackgroundColour(m_settings.backgroundColour());
 
-    openDialog->setFilterIndex(numberof(cur.valueOr("openfilterindex", "1")));
-    saveDialog->setFilterIndex(numberof(cur.valueOr("savefilterindex", "1")));
+    openDialog->setFilterIndex(m_settings.openFilterIndex());
+    saveDialog->setFilterIndex(m_settings.saveFilterIndex());
 
-    helpDirectory = cur.value("helpfiles");
-    includeDirectory = cur.value("includefiles");
-    compilerDirectory = cur.value("exefiles");
-    compileOptions = cur.value("compileoptions");
-    compilerVersion = numberof(cur.valueOr("compilerversion", "2"));
+    helpDirectory = m_settings.helpDirectory();
+    includeDirectory = m_settings.includeDirectory();
+    compilerDirectory = m_settings.compilerDirectory();
+    compileOptions = m_settings.compileOptions();
+    compilerVersion = m_settings.compilerVersion();
 
     if (hooks.afterSettingsRead)
         hooks.afterSettingsRead();
@@ -82,13 +79,8 @@ void MainWindow::readSettings() {
 
     // Conveniences beyond the classic editor: on unless a line turns them off.
     // These lines are read only; the editor never writes them.
-    text->setLineNumbers(featureOn("linenumbers"));
-    text->setBraceMatch(featureOn("bracematch"));
-}
-
-bool MainWindow::featureOn(const std::string& name) const {
-    const std::string v = textutil::asciiLower(cur.value(name));
-    return !(v == "off" || v == "false" || v == "0" || v == "no");
+    text->setLineNumbers(m_settings.featureOn("linenumbers"));
+    text->setBraceMatch(m_settings.featureOn("bracematch"));
 }
 
 void MainWindow::writeSettings() {
@@ -99,19 +91,19 @@ void MainWindow::writeSettings() {
             savePlacement(it->second, prefix);
     }
 
-    cur.setValue("wordwrap", text->wrapping() ? "true" : "false");
+    m_settings.setWordWrap(text->wrapping());
     const EditorFont& font = text->editorFont();
-    cur.setValue("fontname", font.name);
-    cur.setValue("fontsize", std::to_string(font.size));
-    cur.setValue("fontcolor", std::to_string(font.color));
-    cur.setValue("bgcolor", std::to_string(text->backgroundColour()));
-    cur.setValue("openfilterindex", std::to_string(openDialog->filterIndex()));
-    cur.setValue("savefilterindex", std::to_string(saveDialog->filterIndex()));
-    cur.setValue("helpfiles", helpDirectory);
-    cur.setValue("includefiles", includeDirectory);
-    cur.setValue("exefiles", compilerDirectory);
-    cur.setValue("compileoptions", compileOptions);
-    cur.setValue("compilerversion", std::to_string(compilerVersion));
+    m_settings.setFontName(font.name);
+    m_settings.setFontSize(font.size);
+    m_settings.setFontColour(font.color);
+    m_settings.setBackgroundColour(text->backgroundColour());
+    m_settings.setOpenFilterIndex(openDialog->filterIndex());
+    m_settings.setSaveFilterIndex(saveDialog->filterIndex());
+    m_settings.setHelpDirectory(helpDirectory);
+    m_settings.setIncludeDirectory(includeDirectory);
+    m_settings.setCompilerDirectory(compilerDirectory);
+    m_settings.setCompileOptions(compileOptions);
+    m_settings.setCompilerVersion(compilerVersion);
     if (hooks.beforeSettingsWritten)
         hooks.beforeSettingsWritten();
 
@@ -123,31 +115,31 @@ void MainWindow::writeSettings() {
         return;
     QString reason;
     if (!ensureSettingsDirectory(settingsPath) ||
-        !fsys::writeWholeFile(settingsPath, settingsText(cur.lines()), &reason))
+        !fsys::writeWholeFile(settingsPath, settingsText(m_settings.lines()), &reason))
         showErrorReport(this, "Cannot create file " + settingsPath);
 }
 
 void MainWindow::savePlacement(QWidget* window, const std::string& prefix) {
     if (window->isMaximized()) {
-        cur.setValue(prefix + "state", "maximized");
+        m_settings.setValue(prefix + "state", "maximized");
         return;
     }
     if (window->isMinimized()) {
-        cur.setValue(prefix + "state", "minimized");
+        m_settings.setValue(prefix + "state", "minimized");
         return;
     }
     const QRect outer = outerGeometry(window);
-    cur.setValue(prefix + "state", "normal");
-    cur.setValue(prefix + "X", std::to_string(outer.x()));
-    cur.setValue(prefix + "Y", std::to_string(outer.y()));
-    cur.setValue(prefix + "width", std::to_string(outer.width()));
-    cur.setValue(prefix + "height", std::to_string(outer.height()));
+    m_settings.setValue(prefix + "state", "normal");
+    m_settings.setValue(prefix + "X", std::to_string(outer.x()));
+    m_settings.setValue(prefix + "Y", std::to_string(outer.y()));
+    m_settings.setValue(prefix + "width", std::to_string(outer.width()));
+    m_settings.setValue(prefix + "height", std::to_string(outer.height()));
 }
 
 void MainWindow::loadPlacement(QWidget* window, const std::string& prefix) {
-    applyOuterPlacement(window, screenfit::readStored(cur, prefix));
+    applyOuterPlacement(window, screenfit::readStored(m_settings.list(), prefix));
 
-    const std::string state = cur.value(prefix + "state");
+    const std::string state = m_settings.value(prefix + "state");
     Qt::WindowStates states = window->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized);
     if (state == "maximized")
         window->setWindowState(states | Qt::WindowMaximized);

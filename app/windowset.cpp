@@ -15,21 +15,21 @@
 #include "features/help/helpviewer.h"
 #include "logic/edit/completion.h"
 #include "logic/help/helpsections.h"
-#include "logic/text/textutil.h"
 #include "platform/editorcontrol.h"
 #include "platform/settingspath.h"
 
 namespace {
 
 void createAnalysis(MainWindow* main) {
-    main->analysis = new ScriptAnalysis(main, *main->text, main->cur, *main->locateDialog);
+    main->analysis =
+        new ScriptAnalysis(main, *main->text, main->settings().list(), *main->locateDialog);
     main->analysis->setParent(main);
     ScriptAnalysis* analysis = main->analysis;
     // The window is made at the first scan; its placement and page apply then.
     analysis->infoWindowCreated = [main](ScriptInfoWindow* form) {
         main->placedWindows["info"] = form;
         main->loadPlacement(form, "info");
-        form->selectPageStepping(textutil::numberof(main->cur.valueOr("infotab", "0")));
+        form->selectPageStepping(main->settings().infoPage());
     };
     main->connectAction(Command::GoToLine, [analysis] { analysis->goToLine(); });
 }
@@ -52,7 +52,7 @@ void createHelp(MainWindow* main) {
 
 void createEditingTools(MainWindow* main) {
     main->tools = new EditingTools(
-        main, *main->text, main->cur, *main->openDialog, *main->saveDialog,
+        main, *main->text, main->settings().list(), *main->openDialog, *main->saveDialog,
         [main](const std::string& message) { main->alert(message); }, main->action(Command::Wrap),
         main->action(Command::Undo));
     EditingTools* tools = main->tools;
@@ -78,7 +78,7 @@ void createEditingTools(MainWindow* main) {
 
 void createCompiler(MainWindow* main) {
     main->compiler = new CompilerIntegration(
-        main, *main->text, main->cur, main->compilerDirectory, main->compileOptions,
+        main, *main->text, main->settings().list(), main->compilerDirectory, main->compileOptions,
         main->compilerVersion, *main->locateDialog, main->action(Command::CompilerOptions),
         [main] { main->save(); }, [main] { main->saveAs(); }, [main] { return main->isModified(); },
         [main](int32_t column, int32_t line, const std::string& documentPath, bool selectLine) {
@@ -124,7 +124,7 @@ void createExtras(MainWindow* main) {
 }
 
 void applyExtras(MainWindow* main) {
-    const bool highlighting = main->featureOn("highlighting");
+    const bool highlighting = main->settings().featureOn("highlighting");
     if (highlighting && !main->text->lexer()) {
         main->text->setLexer(main->lexer);
         main->text->setEditorFont(main->text->editorFont());
@@ -132,7 +132,7 @@ void applyExtras(MainWindow* main) {
         main->text->setLexer(nullptr);
         main->text->setEditorFont(main->text->editorFont());
     }
-    main->completionPopup->setEnabled(main->featureOn("completion"));
+    main->completionPopup->setEnabled(main->settings().featureOn("completion"));
 }
 
 } // namespace
@@ -149,12 +149,12 @@ MainWindow* createWindows(const std::vector<std::string>& arguments) {
     main->hooks.afterSettingsRead = [main] {
         main->compiler->showOptionsInMenu();
         if (ScriptInfoWindow* form = main->analysis->existingInfoWindow())
-            form->selectPageStepping(textutil::numberof(main->cur.valueOr("infotab", "0")));
+            form->selectPageStepping(main->settings().infoPage());
         applyExtras(main);
     };
     main->hooks.beforeSettingsWritten = [main] {
         if (ScriptInfoWindow* form = main->analysis->existingInfoWindow())
-            main->cur.setValue("infotab", std::to_string(form->pageIndex()));
+            main->settings().setInfoPage(form->pageIndex());
     };
     main->hooks.escapeReleased = [main] {
         if (ScriptInfoWindow* form = main->analysis->existingInfoWindow())

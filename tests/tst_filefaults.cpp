@@ -360,7 +360,7 @@ void FileFaultsTest::failedSaveKeepsTheDisk() {
     QCOMPARE(w->isModified(), true);
     QVERIFY(w->text->wholeText().find("edited ") == 0 ||
             w->text->wholeText().find("new document ") == 0);
-    QCOMPARE(w->cur.value("recent0"), existing ? str(path) : std::string());
+    QCOMPARE(w->settings().value("recent0"), existing ? str(path) : std::string());
 }
 
 void FileFaultsTest::settingsAtExitCannotBeWritten_data() {
@@ -809,7 +809,7 @@ void FileFaultsTest::fileChangedWhileOpen() {
     if (saves) {
         QCOMPARE(testsupport::readFile(doc), std::string("mine on disk\r\n"));
         QCOMPARE(w->isModified(), false);
-        QCOMPARE(w->cur.value("recent0"), doc);
+        QCOMPARE(w->settings().value("recent0"), doc);
         QVERIFY(report.isEmpty());
         return;
     }

@@ -252,7 +252,7 @@ void MainWindowTest::openAndSaveKeepBytes() {
     QCOMPARE(w->document()->directory(), str(m_dir->path()) + "/");
     QCOMPARE(w->windowTitle(), QStringLiteral("Verdigan Script Editor - doc.vgs"));
     QCOMPARE(w->isModified(), false);
-    QCOMPARE(w->cur.value("recent0"), path);
+    QCOMPARE(w->settings().value("recent0"), path);
     QCOMPARE(w->lineBreakLabel->text(), breaks);
     w->undoLastEdit();
     // The editor holds CR LF whatever the file has.
@@ -388,7 +388,7 @@ void MainWindowTest::failedSaveKeepsFileAndModified() {
     w->saveToChosenFile();
     QCOMPARE(report, QString::fromStdString("Cannot create file " + blocker + "/doc.vgs."));
     QCOMPARE(w->isModified(), true);
-    QVERIFY(w->cur.value("recent0").empty());
+    QVERIFY(w->settings().value("recent0").empty());
 
     if (geteuid() != 0) {
         const std::string path = writeFile(*m_dir, "locked.vgs", "original\r\n");
@@ -479,7 +479,7 @@ void MainWindowTest::exitWritesSettingsWithoutFilename() {
     MainWindow* w = start({doc});
     w->compileOptions = "cwy";
     w->showMaximized();
-    w->cur.setValue("windowX", "33");
+    w->settings().setValue("windowX", "33");
     QVERIFY(w->close());
     const auto lines = parseSettingsText(readFile(iniPath()));
     const NameValueList saved(lines);
@@ -539,10 +539,10 @@ void MainWindowTest::settingsFileOpenedShowsCurrentAndSavedApplies() {
     w->text->replaceSelection("fontsize=14");
     w->save();
     QCOMPARE(w->text->editorFont().size, 14);
-    QCOMPARE(w->cur.value("recent0"), iniPath());
+    QCOMPARE(w->settings().value("recent0"), iniPath());
 
     // Saving another file does not read the settings again.
-    w->cur.setValue("fontsize", "30");
+    w->settings().setValue("fontsize", "30");
     w->saveDialog->setFileName(str(m_dir->filePath("plain.vgs")));
     w->saveToChosenFile();
     QCOMPARE(w->text->editorFont().size, 14);
@@ -558,8 +558,8 @@ void MainWindowTest::commandLineOpensEachInTurn() {
     QDir::setCurrent(old);
     QCOMPARE(w->text->wholeText(), std::string("second\r\n"));
     QCOMPARE(w->document()->name(), std::string("b.vgs"));
-    QCOMPARE(w->cur.value("recent0"), b);
-    QCOMPARE(w->cur.value("recent1"), a);
+    QCOMPARE(w->settings().value("recent0"), b);
+    QCOMPARE(w->settings().value("recent1"), a);
     QCOMPARE(w->document()->directory(), str(m_dir->path()) + "/");
 }
 
@@ -592,7 +592,7 @@ void MainWindowTest::unreadableFileKeepsThePreviousName() {
     QCOMPARE(w->document()->name(), std::string("doc.vgs"));
     QCOMPARE(w->windowTitle(), QStringLiteral("Verdigan Script Editor - doc.vgs"));
     QCOMPARE(w->text->wholeText(), std::string("mine\r\n"));
-    QCOMPARE(w->cur.value("recent0"), doc);
+    QCOMPARE(w->settings().value("recent0"), doc);
 }
 
 void MainWindowTest::recentMenuReopensAndReportsMissingFiles() {
@@ -621,10 +621,10 @@ void MainWindowTest::recentMenuReopensAndReportsMissingFiles() {
 
     w->recentItems[2]->trigger();
     QCOMPARE(w->text->wholeText(), std::string("from disk\r\n"));
-    QCOMPARE(w->cur.value("recent0"), a);
-    QCOMPARE(w->cur.value("recent1"), std::string());
-    QCOMPARE(w->cur.value("recent2"), std::string());
-    QCOMPARE(w->cur.value("recent3"), str(m_dir->filePath("gone.vgs")));
+    QCOMPARE(w->settings().value("recent0"), a);
+    QCOMPARE(w->settings().value("recent1"), std::string());
+    QCOMPARE(w->settings().value("recent2"), std::string());
+    QCOMPARE(w->settings().value("recent3"), str(m_dir->filePath("gone.vgs")));
     QCOMPARE(w->recentItems[0]->text(), QString::fromStdString(a));
 }
 
@@ -662,7 +662,7 @@ void MainWindowTest::nameThatIsNotUtf8OpensSavesAndReopens() {
     QCOMPARE(w->text->wholeText(), std::string("on disk\r\n"));
     QCOMPARE(w->document()->name(), name);
     QCOMPARE(w->document()->directory(), dir);
-    QCOMPARE(w->cur.value("recent0"), path);
+    QCOMPARE(w->settings().value("recent0"), path);
     QVERIFY(!w->diskWatch->changedOnDisk());
 
     // From the recent files, and from the open dialog by the name it shows.
@@ -676,8 +676,8 @@ void MainWindowTest::nameThatIsNotUtf8OpensSavesAndReopens() {
     w->openFile();
     QCOMPARE(w->text->wholeText(), std::string("on disk\r\n"));
     QCOMPARE(w->document()->name(), name);
-    QCOMPARE(w->cur.value("recent0"), path);
-    QCOMPARE(w->cur.value("recent1"), std::string());
+    QCOMPARE(w->settings().value("recent0"), path);
+    QCOMPARE(w->settings().value("recent1"), std::string());
 
     // Another program's change is seen by the name's bytes.
     writeFileNamed(*m_dir, name, "changed, longer\r\n");
@@ -699,12 +699,12 @@ void MainWindowTest::recentKeepsNamesThatDifferInCase() {
     const std::string upper = writeFile(*m_dir, "Main.vgs", "upper\r\n");
     const std::string lower = writeFile(*m_dir, "main.vgs", "lower\r\n");
     MainWindow* w = start({upper, lower});
-    QCOMPARE(w->cur.value("recent0"), lower);
-    QCOMPARE(w->cur.value("recent1"), upper);
+    QCOMPARE(w->settings().value("recent0"), lower);
+    QCOMPARE(w->settings().value("recent1"), upper);
     w->recentItems[1]->trigger();
     QCOMPARE(w->text->wholeText(), std::string("upper\r\n"));
-    QCOMPARE(w->cur.value("recent0"), upper);
-    QCOMPARE(w->cur.value("recent1"), lower);
+    QCOMPARE(w->settings().value("recent0"), upper);
+    QCOMPARE(w->settings().value("recent1"), lower);
 }
 
 void MainWindowTest::onlyRegularFilesOpen_data() {
@@ -743,7 +743,7 @@ void MainWindowTest::onlyRegularFilesOpen() {
     // The document keeps its own name: a save cannot write over that file.
     QCOMPARE(w->document()->path(), doc);
     QCOMPARE(w->text->wholeText(), std::string("mine\r\n"));
-    QCOMPARE(w->cur.value("recent0"), doc);
+    QCOMPARE(w->settings().value("recent0"), doc);
     if (kind == "fifo") {
         w->save();
         QCOMPARE(QFileInfo(QString::fromStdString(fifo)).isFile(), false);
