@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/menutable.h"
+#include "document/document.h"
 #include "document/recoverystore.h"
 #include "features/dialogs/messagedialog.h"
 #include "features/edit/gotolinedialog.h"
@@ -68,40 +69,42 @@ void MainWindow::buildControls() {
 
     text = new EditorControl(central);
     text->setObjectName(QStringLiteral("text"));
+    m_document = new Document(*text, this);
+    connect(m_document, &Document::identityChanged, this, &MainWindow::documentRenamed);
     column->addWidget(text, 1);
 
     auto* status = new QWidget(central);
     auto* row = new QHBoxLayout(status);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    Bevel1 = loweredPanel(status, xylabel, "xylabel");
-    Bevel1->setFixedWidth(97);
-    Bevel2 = loweredPanel(status, infolabel, "infolabel");
-    QFrame* breakPanel = loweredPanel(status, breaklabel, "breaklabel");
+    caretPanel = loweredPanel(status, caretLabel, "xylabel");
+    caretPanel->setFixedWidth(97);
+    tokenPanel = loweredPanel(status, tokenLabel, "infolabel");
+    QFrame* breakPanel = loweredPanel(status, lineBreakLabel, "breaklabel");
     breakPanel->setFixedWidth(56);
-    breaklabel->setAccessibleName(QStringLiteral("Line breaks"));
-    row->addWidget(Bevel1);
-    row->addWidget(Bevel2, 1);
+    lineBreakLabel->setAccessibleName(QStringLiteral("Line breaks"));
+    row->addWidget(caretPanel);
+    row->addWidget(tokenPanel, 1);
     row->addWidget(breakPanel);
     column->addWidget(status);
     setCentralWidget(central);
 
-    browseo = new EditorFileDialog(this, EditorFileDialog::Open);
-    browseo->setObjectName(QStringLiteral("browseo"));
-    browseo->setTitle(QStringLiteral("open a local file"));
-    browses = new EditorFileDialog(this, EditorFileDialog::Save);
-    browses->setObjectName(QStringLiteral("browses"));
+    openDialog = new EditorFileDialog(this, EditorFileDialog::Open);
+    openDialog->setObjectName(QStringLiteral("browseo"));
+    openDialog->setTitle(QStringLiteral("open a local file"));
+    saveDialog = new EditorFileDialog(this, EditorFileDialog::Save);
+    saveDialog->setObjectName(QStringLiteral("browses"));
     const std::string filter =
         "Verdigan Source Code|*.vgs;*.vgi;stdcmds.vgd|Verdigan and "
         "Text|*.vgs;*.vgi;*.txt;stdcmds.vgd|Text Files|*.txt|all files (*.*)|*.*";
-    browseo->setEditorFilter(filter);
-    browses->setEditorFilter(filter);
+    openDialog->setEditorFilter(filter);
+    saveDialog->setEditorFilter(filter);
 
-    connect(text, &EditorControl::changed, this, &MainWindow::textChange);
+    connect(text, &EditorControl::changed, this, &MainWindow::onTextChanged);
     connect(text, &EditorControl::loaded, this, &MainWindow::textLoaded);
-    connect(text, &EditorControl::caretMoved, this, &MainWindow::textSelectionChange);
+    connect(text, &EditorControl::caretMoved, this, &MainWindow::onCaretMoved);
     connect(text, &EditorControl::keyReleased, this,
-            [this](int key, Qt::KeyboardModifiers) { textKeyUp(key); });
+            [this](int key, Qt::KeyboardModifiers) { onEditorKeyReleased(key); });
 
     // The client area of a first start.
     resize(411, 252 + menuBar()->sizeHint().height());
@@ -122,13 +125,13 @@ void MainWindow::buildMenus() {
             continue;
         }
         if (std::string(row.name) == "recentmenu") {
-            recentmenu = current->addMenu(QString::fromLatin1(row.caption));
-            recentmenu->setObjectName(QStringLiteral("recentmenu"));
+            recentMenu = current->addMenu(QString::fromLatin1(row.caption));
+            recentMenu->setObjectName(QStringLiteral("recentmenu"));
             for (int slot = 0; slot < 10; ++slot) {
-                QAction* item = recentmenu->addAction(QString());
+                QAction* item = recentMenu->addAction(QString());
                 item->setObjectName(QStringLiteral("recent%1").arg(slot));
                 item->setVisible(false);
-                connect(item, &QAction::triggered, this, [this, item] { recentClick(item); });
+                connect(item, &QAction::triggered, this, [this, item] { openRecent(item); });
                 recentItems[slot] = item;
             }
             continue;
@@ -145,19 +148,19 @@ void MainWindow::buildMenus() {
         }
         // Items without a handler yet stay disabled rather than pretend to work.
         item->setEnabled(false);
-        m_actions[row.name] = item;
+        m_actions[row.command] = item;
     }
     text->releaseShortcuts(shortcuts);
     // Looking icons up in the theme takes a while: it waits for the first paint.
     text->viewport()->installEventFilter(this);
 
-    connectAction("new", [this] { newClick(); });
-    connectAction("localopen", [this] { localopenClick(); });
-    connectAction("localsave", [this] { localsaveClick(); });
-    connectAction("localsaveas", [this] { localsaveasClick(); });
-    connectAction("menuexit", [this] { menuexitClick(); });
-    connectAction("undo", [this] { undoClick(); });
-    action("undo")->setEnabled(false);
+    connectAction(Command::New, [this] { newDocument(); });
+    connectAction(Command::Open, [this] { openFile(); });
+    connectAction(Command::Save, [this] { save(); });
+    connectAction(Command::SaveAs, [this] { saveAs(); });
+    connectAction(Command::Exit, [this] { exitEditor(); });
+    connectAction(Command::Undo, [this] { undoLastEdit(); });
+    action(Command::Undo)->setEnabled(false);
 
     // Cut, copy and paste act on whichever edit control has the focus.
     auto onFocused = [](auto editorOp, auto lineOp, auto plainOp) {
@@ -171,10 +174,11 @@ void MainWindow::buildMenus() {
                 (p->*plainOp)();
         };
     };
-    connectAction("Cut1", onFocused(&QsciScintilla::cut, &QLineEdit::cut, &QPlainTextEdit::cut));
-    connectAction("Copy1",
+    connectAction(Command::Cut,
+                  onFocused(&QsciScintilla::cut, &QLineEdit::cut, &QPlainTextEdit::cut));
+    connectAction(Command::Copy,
                   onFocused(&QsciScintilla::copy, &QLineEdit::copy, &QPlainTextEdit::copy));
-    connectAction("Paste1",
+    connectAction(Command::Paste,
                   onFocused(&QsciScintilla::paste, &QLineEdit::paste, &QPlainTextEdit::paste));
 }
 
@@ -189,107 +193,94 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void MainWindow::setMenuIcons() {
     // Theme icons where the desktop has them, the style's own otherwise.
     const struct {
-        const char* item;
+        Command command;
         const char* theme;
         QStyle::StandardPixmap fallback;
     } icons[] = {
-        {"new", "document-new", QStyle::SP_FileIcon},
-        {"localopen", "document-open", QStyle::SP_DialogOpenButton},
-        {"localsave", "document-save", QStyle::SP_DialogSaveButton},
-        {"localsaveas", "document-save-as", QStyle::SP_DialogSaveButton},
-        {"menuexit", "application-exit", QStyle::SP_DialogCloseButton},
-        {"undo", "edit-undo", QStyle::SP_ArrowBack},
-        {"parsemenu", "dialog-information", QStyle::SP_MessageBoxInformation},
-        {"compilemenu", "system-run", QStyle::SP_MediaPlay},
-        {"find", "edit-find", QStyle::SP_FileDialogContentsView},
-        {"gotoline", "go-jump", QStyle::SP_ArrowForward},
-        {"contexthelp1", "help-contents", QStyle::SP_DialogHelpButton},
+        {Command::New, "document-new", QStyle::SP_FileIcon},
+        {Command::Open, "document-open", QStyle::SP_DialogOpenButton},
+        {Command::Save, "document-save", QStyle::SP_DialogSaveButton},
+        {Command::SaveAs, "document-save-as", QStyle::SP_DialogSaveButton},
+        {Command::Exit, "application-exit", QStyle::SP_DialogCloseButton},
+        {Command::Undo, "edit-undo", QStyle::SP_ArrowBack},
+        {Command::ScriptInfo, "dialog-information", QStyle::SP_MessageBoxInformation},
+        {Command::Compile, "system-run", QStyle::SP_MediaPlay},
+        {Command::Find, "edit-find", QStyle::SP_FileDialogContentsView},
+        {Command::GoToLine, "go-jump", QStyle::SP_ArrowForward},
+        {Command::ContextHelp, "help-contents", QStyle::SP_DialogHelpButton},
     };
     for (const auto& icon : icons)
-        if (QAction* item = action(icon.item))
+        if (QAction* item = action(icon.command))
             item->setIcon(QIcon::fromTheme(QString::fromLatin1(icon.theme),
                                            style()->standardIcon(icon.fallback)));
     setWindowIcon(QIcon::fromTheme(QStringLiteral("accessories-text-editor"),
                                    style()->standardIcon(QStyle::SP_FileIcon)));
 }
 
-QAction* MainWindow::action(const std::string& name) const {
-    const auto it = m_actions.find(name);
+QAction* MainWindow::action(Command command) const {
+    const auto it = m_actions.find(command);
     return it == m_actions.end() ? nullptr : it->second;
 }
 
-void MainWindow::connectAction(const std::string& name, std::function<void()> handler) {
-    QAction* item = action(name);
+void MainWindow::connectAction(Command command, std::function<void()> handler) {
+    QAction* item = action(command);
     if (!item)
         return;
     connect(item, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
     item->setEnabled(true);
 }
 
-int MainWindow::modified() const {
-    return text->tag();
+bool MainWindow::isModified() const {
+    return m_document->isModified();
 }
-void MainWindow::setModified(int value) {
-    text->setTag(value);
+void MainWindow::setModified(bool value) {
+    m_document->setModified(value);
 }
 
 // Questions -------------------------------------------------------------------
 
 MessageDialog* MainWindow::message() {
     // Made at the first question: a dialog nobody has seen yet costs start-up time.
-    if (!msg)
-        msg = new MessageDialog(this);
-    return msg;
+    if (!m_message)
+        m_message = new MessageDialog(this);
+    return m_message;
 }
 
-bool MainWindow::ask(const std::string& question) {
-    return message()->showQuestion(question) != MessageDialog::Yes;
+bool MainWindow::confirm(const std::string& question) {
+    return message()->showQuestion(question) == MessageDialog::Yes;
 }
 
-bool MainWindow::asksave(const std::string& question) {
+bool MainWindow::unsavedChangesSettled(const std::string& question) {
     message()->save->show();
     message()->cancel->show();
     message()->yes->hide();
     const MessageDialog::Answer answer = message()->showQuestion(question);
-    bool stop = false;
+    bool settled = true;
     if (answer == MessageDialog::Cancel) {
-        stop = true;
+        settled = false;
     } else if (answer == MessageDialog::Ok) {
-        localsaveClick();
+        save();
         // A save that did not happen (save as cancelled, the write failed)
         // must not let the caller throw the changes away.
-        stop = modified() != 0;
+        settled = !isModified();
     }
     message()->save->hide();
     message()->cancel->hide();
     message()->yes->show();
-    return stop;
+    return settled;
 }
 
 void MainWindow::alert(const std::string& notice) {
     message()->yes->hide();
     message()->no->hide();
-    message()->whatever->show();
+    message()->whateverButton->show();
     message()->showQuestion(notice);
     message()->yes->show();
     message()->no->show();
-    message()->whatever->hide();
+    message()->whateverButton->hide();
 }
 
 // Helpers ---------------------------------------------------------------------
-
-std::string MainWindow::rightafter(const std::string& text, char separator) const {
-    return textutil::rightafter(text, separator);
-}
-
-std::string MainWindow::setting(const NameValueList& list, const std::string& name,
-                                const std::string& fallback) const {
-    return list.valueOr(name, fallback);
-}
-
-std::string MainWindow::docpath() const {
-    return cur.value("localdir") + cur.value("filename");
-}
 
 void MainWindow::readThousandsSeparator() {
     textutil::setThousandsSeparator(systemThousandsSeparator());
@@ -301,14 +292,14 @@ void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!m_shown) {
         m_shown = true;
-        FormShow();
+        startUp();
     }
 }
 
-void MainWindow::FormShow() {
+void MainWindow::startUp() {
     // The control has no length limit of its own, so large files load whole.
-    evalini();
-    setfilename("untitled.vgs");
+    readSettings();
+    m_document->setName(Document::kUntitled);
     startRecovery();
     // A restored copy is the document now; opening the command line's files
     // would replace it without a question, so the user is told instead.
@@ -320,14 +311,16 @@ void MainWindow::FormShow() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (modified() == 1 &&
-        asksave("Do you want to save the changes you have made to this file before you quit?")) {
+    if (isModified() &&
+        !unsavedChangesSettled(
+            "Do you want to save the changes you have made to this file before you quit?")) {
         event->ignore();
         return;
     }
     documentClean();
-    cur.setValue("filename", "");
-    updateini();
+    // The settings file keeps the directory of the last document, not its name.
+    m_settings.setValue("filename", "");
+    writeSettings();
     event->accept();
 }
 
@@ -339,39 +332,39 @@ void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
 }
 
-void MainWindow::textChange() {
-    setModified(1);
-    if (QAction* undo = action("undo"))
+void MainWindow::onTextChanged() {
+    setModified(true);
+    if (QAction* undo = action(Command::Undo))
         undo->setEnabled(text->canUndoNow());
 }
 
-void MainWindow::textKeyUp(int key) {
+void MainWindow::onEditorKeyReleased(int key) {
     if (key != Qt::Key_Escape)
         return;
     if (hooks.escapeReleased)
         hooks.escapeReleased();
 }
 
-void MainWindow::textSelectionChange() {
+void MainWindow::onCaretMoved() {
     const int y = text->caretLine();
     const int x = text->caretColumn();
-    xylabel->setText(QStringLiteral("%1:%2").arg(y + 1).arg(text->caretCharacterColumn()));
+    caretLabel->setText(QStringLiteral("%1:%2").arg(y + 1).arg(text->caretCharacterColumn()));
     m_caretToken = normalisedToken(gettoken(text->lineText(y), x).token);
     // A label cannot show more than a line's width anyway; laying out a token
     // of megabytes would cost every keystroke in such a line.
     const size_t shown = std::min<size_t>(m_caretToken.size(), 1000);
-    infolabel->setText(QString::fromLocal8Bit(m_caretToken.data(), qsizetype(shown)));
+    tokenLabel->setText(QString::fromLocal8Bit(m_caretToken.data(), qsizetype(shown)));
 }
 
-void MainWindow::menuexitClick() {
+void MainWindow::exitEditor() {
     close();
 }
 
-void MainWindow::undoClick() {
+void MainWindow::undoLastEdit() {
     text->undoLast();
 }
 
-void MainWindow::jumptoline(int32_t column, int32_t line, const std::string& docpath,
-                            bool selectline) {
-    ::jumptoline(*text, cur, column, line, docpath, selectline);
+void MainWindow::jumpToLine(int32_t column, int32_t line, const std::string& documentPath,
+                            bool selectLine) {
+    ::jumpToLine(*text, m_settings.list(), column, line, documentPath, selectLine);
 }

@@ -2,7 +2,8 @@
 // the settings list and the operations the other windows call.
 #pragma once
 
-#include "logic/settings/namevaluelist.h"
+#include "app/menutable.h"
+#include "logic/settings/settings.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -28,6 +29,7 @@ class CompilerIntegration;
 class EditingTools;
 class VerdiganLexer;
 class DiskWatch;
+class Document;
 class RecoveryStore;
 class RecoveryWriter;
 struct RecoveryCopy;
@@ -53,89 +55,83 @@ public:
 
     // Controls.
     EditorControl* text = nullptr;
-    QFrame* Bevel1 = nullptr;
-    QFrame* Bevel2 = nullptr;
-    QLabel* xylabel = nullptr;
-    QLabel* infolabel = nullptr;
-    QLabel* breaklabel = nullptr; // the document's line breaks: "CR LF", "LF" or "CR"
-    EditorFileDialog* browseo = nullptr;
-    EditorFileDialog* browses = nullptr;
-    QMenu* recentmenu = nullptr;
+    // The open document: its name, directory, modified flag and line breaks.
+    Document* document() const { return m_document; }
+    QFrame* caretPanel = nullptr;
+    QFrame* tokenPanel = nullptr;
+    QLabel* caretLabel = nullptr;
+    QLabel* tokenLabel = nullptr;
+    QLabel* lineBreakLabel = nullptr; // the document's line breaks: "CR LF", "LF" or "CR"
+    EditorFileDialog* openDialog = nullptr;
+    EditorFileDialog* saveDialog = nullptr;
+    QMenu* recentMenu = nullptr;
     QAction* recentItems[10] = {};
 
-    // The settings list and the fields that mirror settings.
-    NameValueList cur;
-    std::string inipath;
-    std::string helpdir, incdir, exedir, compileoptions;
-    int compilerversion = 2;
+    // The settings, and the fields that mirror settings.
+    Settings& settings() { return m_settings; }
+    const Settings& settings() const { return m_settings; }
+    std::string settingsPath;
+    std::string helpDirectory, includeDirectory, compilerDirectory, compileOptions;
+    int compilerVersion = 2;
 
     // The shared dialogs. The message dialog is made at its first use.
     MessageDialog* message();
-    LocateDialog* findloc = nullptr;
+    LocateDialog* locateDialog = nullptr;
 
     // The subsystems, created with the windows; the main window forwards its
     // menu commands to them.
-    ContextHelp* contexthelp = nullptr;
+    ContextHelp* contextHelp = nullptr;
     ScriptAnalysis* analysis = nullptr;
     CompilerIntegration* compiler = nullptr;
     EditingTools* tools = nullptr;
     // Conveniences beyond the classic editor (each may be off).
     VerdiganLexer* lexer = nullptr;
-    DiskWatch* diskwatch = nullptr;
+    DiskWatch* diskWatch = nullptr;
     CompletionPopup* completionPopup = nullptr;
     std::unique_ptr<completion::CompletionSource> completionSource;
 
     // Moves the caret to a line of the open document (the information window
     // and the error console use it).
-    void jumptoline(int32_t column, int32_t line, const std::string& docpath, bool selectline);
+    void jumpToLine(int32_t column, int32_t line, const std::string& documentPath, bool selectLine);
 
-    // The normalised token under the caret, as `infolabel` shows it.
+    // The normalised token under the caret, as `tokenLabel` shows it.
     const std::string& caretToken() const { return m_caretToken; }
 
     // Windows whose placement the settings keep, by prefix ("help", "info", "error").
     std::map<std::string, QWidget*> placedWindows;
     MainHooks hooks;
 
-    // A menu item by its name in the menu table ("localsave", "parsemenu", ...).
-    QAction* action(const std::string& name) const;
-    // Gives a menu item its handler and enables it.
-    void connectAction(const std::string& name, std::function<void()> handler);
+    // The menu item of a command.
+    QAction* action(Command command) const;
+    // Gives a command's menu item its handler and enables it.
+    void connectAction(Command command, std::function<void()> handler);
 
-    int modified() const;
-    void setModified(int value);
+    bool isModified() const;
+    void setModified(bool value);
 
-    // Questions and notices.
-    bool ask(const std::string& question);
-    bool asksave(const std::string& question);
+    // Questions and notices. True when the answer is yes.
+    bool confirm(const std::string& question);
+    // Offers to save the changes first: true when the caller may go on (they
+    // were saved or the user let them go), false when cancelled or the save
+    // did not happen.
+    bool unsavedChangesSettled(const std::string& question);
     void alert(const std::string& message);
 
-    // Text helpers that belong to the main window.
-    std::string rightafter(const std::string& text, char separator) const;
-    std::string setting(const NameValueList& list, const std::string& name,
-                        const std::string& fallback) const;
-    // "localdir" followed by "filename".
-    std::string docpath() const;
-
     // Settings.
-    void evalini();
-    void updateini();
-    void savewindowinfo(QWidget* window, const std::string& prefix);
-    void loadwindowinfo(QWidget* window, const std::string& prefix);
-    // A convenience that a settings line "name=off" turns off.
-    bool featureOn(const std::string& name) const;
+    void readSettings();
+    void writeSettings();
+    void savePlacement(QWidget* window, const std::string& prefix);
+    void loadPlacement(QWidget* window, const std::string& prefix);
 
     // Documents.
-    void setfilename(const std::string& name);
-    // Names the document after a full path: "filename" and "localdir".
-    void nameAfter(const std::string& path);
-    void newClick();
-    void localopenClick();
-    void openlocal();
+    void newDocument();
+    void openFile();
+    void openChosenFile();
     // The open step on one path; false when the file could not be loaded.
     bool openPath(const std::string& path);
-    void localsaveClick();
-    void localsaveasClick();
-    void savelocal();
+    void save();
+    void saveAs();
+    void saveToChosenFile();
     void openCommandLineFiles();
     // Line breaks: the status line and the menu show the document's; a
     // conversion is saved with the next save.
@@ -146,17 +142,17 @@ public:
     void textLoaded();
 
     // Recent files.
-    void buildrecent();
-    void eachrecent(QAction* item, const std::string& name);
-    void addrecent(const std::string& path);
-    void recentClick(QAction* item);
+    void buildRecentMenu();
+    void showRecentItem(QAction* item, const std::string& name);
+    void addRecent(const std::string& path);
+    void openRecent(QAction* item);
 
     // Events.
-    void textChange();
-    void textKeyUp(int key);
-    void textSelectionChange();
-    void menuexitClick();
-    void undoClick();
+    void onTextChanged();
+    void onEditorKeyReleased(int key);
+    void onCaretMoved();
+    void exitEditor();
+    void undoLastEdit();
 
     // Changes of the open file on disk (made by other programs).
     void watchDocument(const std::string& path);
@@ -175,7 +171,7 @@ public:
     int recoveryInterval = 5000;
 
     // Runs the start-up steps once; called on the first show.
-    void FormShow();
+    void startUp();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -191,11 +187,16 @@ private:
     void readThousandsSeparator();
     bool isSettingsFile(const std::string& path) const;
 
+    // The settings list keeps the document's "localdir" and "filename" too.
+    void documentRenamed();
+
+    Settings m_settings;
+    Document* m_document = nullptr;
     std::vector<std::string> m_arguments;
-    std::map<std::string, QAction*> m_actions;
+    std::map<Command, QAction*> m_actions;
     bool m_shown = false;
     std::string m_caretToken;
-    MessageDialog* msg = nullptr;
+    MessageDialog* m_message = nullptr;
     // The settings file is there but could not be read: it is never written.
     bool m_settingsUnread = false;
     std::unique_ptr<RecoveryStore> m_recoveryStore;

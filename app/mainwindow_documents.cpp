@@ -1,138 +1,101 @@
 // The one document: naming it, new, open, save and save as.
 #include "app/mainwindow.h"
 
-#include "logic/text/linebreaks.h"
-#include "logic/text/textutil.h"
-#include "platform/editorcontrol.h"
+#include "document/document.h"
 #include "platform/errorreport.h"
 #include "platform/filedialogs.h"
 #include "platform/filesystem.h"
 
-namespace {
-const char* const kUntitled = "untitled.vgs";
+void MainWindow::documentRenamed() {
+    m_settings.setValue("filename", m_document->name());
+    m_settings.setValue("localdir", m_document->directory());
+    setWindowTitle(QStringLiteral("Verdigan Script Editor - ") + fsys::toQt(m_document->name()));
 }
 
-void MainWindow::setfilename(const std::string& name) {
-    cur.setValue("filename", name);
-    setWindowTitle(QStringLiteral("Verdigan Script Editor - ") + fsys::toQt(name));
-}
-
-void MainWindow::nameAfter(const std::string& path) {
-    const std::string name = rightafter(path, fsys::separator());
-    setfilename(name);
-    cur.setValue("localdir", textutil::leftpart(path, int32_t(path.size() - name.size())));
-}
-
-void MainWindow::newClick() {
-    if (modified() == 1 &&
-        ask("Are you absolutely certain that you want to clobber your existing file and start a "
+void MainWindow::newDocument() {
+    if (isModified() &&
+        !confirm(
+            "Are you absolutely certain that you want to clobber your existing file and start a "
             "brand new empty one?"))
         return;
-    setfilename(kUntitled);
-    text->clearText();
-    setModified(0);
+    m_document->clear();
     watchDocument({});
     documentClean();
 }
 
-void MainWindow::localopenClick() {
-    if (modified() == 1 &&
-        asksave("Do you want to save the changes you have made to the current file before you open "
-                "a different one?"))
+void MainWindow::openFile() {
+    if (isModified() &&
+        !unsavedChangesSettled(
+            "Do you want to save the changes you have made to the current file before you open "
+            "a different one?"))
         return;
-    browseo->setStartDirectory(setting(cur, "localdir", ""));
-    browseo->setFileName({});
-    if (!browseo->run())
+    openDialog->setStartDirectory(m_document->directory());
+    openDialog->setFileName({});
+    if (!openDialog->run())
         return;
-    openlocal();
+    openChosenFile();
 }
 
 bool MainWindow::openPath(const std::string& path) {
-    const std::string previousName = cur.value("filename");
-    const std::string previousDir = cur.value("localdir");
-    nameAfter(path);
-    if (isSettingsFile(path))
-        updateini();
-
-    if (!fsys::pathExists(path)) {
-        // A file that is not there yet keeps the name, so a later save creates it.
-        showErrorReport(this, "Cannot open file " + path);
+    const std::string error = m_document->open(path, [this, &path] {
+        // The settings file shows what this session has set so far.
+        if (isSettingsFile(path))
+            writeSettings();
+    });
+    if (!error.empty()) {
+        showErrorReport(this, error);
         return false;
     }
-    QString reason;
-    if (!text->loadFile(path, &reason)) {
-        // Keeping the new name would let a save write this text over that
-        // file, or over the device or FIFO that the name is.
-        setfilename(previousName);
-        cur.setValue("localdir", previousDir);
-        showErrorReport(this, "Cannot open file " + path + ". " + fsys::fromQt(reason));
-        return false;
-    }
-    setModified(0);
     watchDocument(path);
     documentClean();
-    addrecent(path);
+    addRecent(path);
     return true;
 }
 
-void MainWindow::openlocal() {
-    openPath(browseo->fileName());
+void MainWindow::openChosenFile() {
+    openPath(openDialog->fileName());
 }
 
 void MainWindow::openCommandLineFiles() {
     for (const std::string& argument : m_arguments) {
         // A bare name from a shell is relative to the current directory.
         const std::string path = fsys::absolutePath(argument);
-        browseo->setFileName(path);
+        openDialog->setFileName(path);
         if (!openPath(path))
             break;
     }
 }
 
-void MainWindow::localsaveClick() {
-    const std::string name = cur.value("filename");
-    if (name.empty() || name == kUntitled || cur.value("localdir").empty()) {
-        localsaveasClick();
+void MainWindow::save() {
+    if (!m_document->hasFile()) {
+        saveAs();
         return;
     }
-    browses->setFileName(cur.value("localdir") + name);
-    savelocal();
+    saveDialog->setFileName(m_document->path());
+    saveToChosenFile();
 }
 
-void MainWindow::localsaveasClick() {
-    browses->setStartDirectory(setting(cur, "localdir", ""));
-    browses->setFileName(cur.value("filename"));
-    if (!browses->run())
+void MainWindow::saveAs() {
+    saveDialog->setStartDirectory(m_document->directory());
+    saveDialog->setFileName(m_document->name());
+    if (!saveDialog->run())
         return;
-    savelocal();
+    saveToChosenFile();
 }
 
-void MainWindow::savelocal() {
-    const std::string path = browses->fileName();
-    nameAfter(path);
+void MainWindow::saveToChosenFile() {
+    const std::string path = saveDialog->fileName();
+    m_document->setPath(path);
     if (!confirmOverwrite(path))
         return;
-    const auto [before, after] = text->textPieces();
-    // The editor holds CR LF: a file with other breaks gets its own back,
-    // converted around the gap into pieces of a megabyte, so that neither the
-    // gap moves nor one block the size of the text is allocated.
-    const LineBreakStyle style = text->lineBreakStyle();
-    bool written = false;
-    if (style == LineBreakStyle::CrLf) {
-        written = fsys::writeWholeFile(path, {before, after});
-    } else {
-        const std::vector<std::string> converted = withLineBreaks({before, after}, style);
-        written = fsys::writeWholeFile(
-            path, std::vector<std::string_view>(converted.begin(), converted.end()));
-    }
-    if (!written) {
-        showErrorReport(this, "Cannot create file " + path);
+    const std::string error = m_document->save();
+    if (!error.empty()) {
+        showErrorReport(this, error);
         return;
     }
-    setModified(0);
     watchDocument(path);
     documentClean();
     if (isSettingsFile(path))
-        evalini();
-    addrecent(path);
+        readSettings();
+    addRecent(path);
 }

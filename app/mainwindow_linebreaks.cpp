@@ -2,6 +2,7 @@
 // conversion, and the guard against lines too long to edit.
 #include "app/mainwindow.h"
 
+#include "document/document.h"
 #include "document/recoverystore.h"
 #include "logic/text/linebreaks.h"
 #include "platform/editorcontrol.h"
@@ -21,12 +22,13 @@ constexpr size_t kLongLine = size_t(1) << 20;
 
 const struct {
     LineBreakStyle style;
+    Command command;
     const char* name;
     const char* caption;
 } kBreakItems[] = {
-    {LineBreakStyle::CrLf, "breakscrlf", "&Windows (CR LF)"},
-    {LineBreakStyle::Lf, "breakslf", "&Unix (LF)"},
-    {LineBreakStyle::Cr, "breakscr", "classic &Mac (CR)"},
+    {LineBreakStyle::CrLf, Command::LineBreaksCrLf, "breakscrlf", "&Windows (CR LF)"},
+    {LineBreakStyle::Lf, Command::LineBreaksLf, "breakslf", "&Unix (LF)"},
+    {LineBreakStyle::Cr, Command::LineBreaksCr, "breakscr", "classic &Mac (CR)"},
 };
 
 } // namespace
@@ -43,27 +45,27 @@ void MainWindow::buildLineBreakMenu(QMenu* parent, const char* caption) {
         group->addAction(item);
         const LineBreakStyle style = entry.style;
         connect(item, &QAction::triggered, this, [this, style] { convertLineBreaks(style); });
-        m_actions[entry.name] = item;
+        m_actions[entry.command] = item;
     }
     showLineBreaks();
 }
 
 void MainWindow::showLineBreaks() {
-    const LineBreakStyle style = text->lineBreakStyle();
-    if (breaklabel)
-        breaklabel->setText(QString::fromLatin1(lineBreakName(style)));
+    const LineBreakStyle style = m_document->lineBreakStyle();
+    if (lineBreakLabel)
+        lineBreakLabel->setText(QString::fromLatin1(lineBreakName(style)));
     for (const auto& entry : kBreakItems)
-        if (QAction* item = action(entry.name))
+        if (QAction* item = action(entry.command))
             item->setChecked(entry.style == style);
 }
 
 void MainWindow::convertLineBreaks(LineBreakStyle style) {
     showLineBreaks(); // the check mark stays where it was when nothing changes
-    if (style == text->lineBreakStyle())
+    if (style == m_document->lineBreakStyle())
         return;
     // The text in the editor keeps its CR LF breaks; only the save converts.
-    text->setLineBreakStyle(style);
-    setModified(1);
+    m_document->setLineBreakStyle(style);
+    setModified(true);
     showLineBreaks();
     if (m_recoveryWriter)
         m_recoveryWriter->documentChanged();

@@ -8,14 +8,14 @@
 #include <QAction>
 #include <QMessageBox>
 
-void MainWindow::buildrecent() {
+void MainWindow::buildRecentMenu() {
     for (int i = 0; i < kRecentSlots; ++i)
-        eachrecent(recentItems[i], recentSlotName(i));
+        showRecentItem(recentItems[i], recentSlotName(i));
 }
 
-void MainWindow::eachrecent(QAction* item, const std::string& name) {
+void MainWindow::showRecentItem(QAction* item, const std::string& name) {
     item->setVisible(false);
-    const std::string path = cur.value(name);
+    const std::string path = m_settings.value(name);
     if (path.empty())
         return;
     QString caption = fsys::toQt(path);
@@ -26,19 +26,19 @@ void MainWindow::eachrecent(QAction* item, const std::string& name) {
     item->setVisible(true);
 }
 
-void MainWindow::addrecent(const std::string& path) {
-    addRecentPath(cur, path, fsys::samePath);
-    buildrecent();
+void MainWindow::addRecent(const std::string& path) {
+    addRecentPath(m_settings.list(), path, fsys::samePath);
+    buildRecentMenu();
 }
 
-void MainWindow::recentClick(QAction* item) {
+void MainWindow::openRecent(QAction* item) {
     const std::string path = item->data().toByteArray().toStdString();
-    if (modified() == 1 && ask("Are you sure you want to open " + path +
-                               ", and lose the changes you have made to the current file?"))
+    if (isModified() && !confirm("Are you sure you want to open " + path +
+                                 ", and lose the changes you have made to the current file?"))
         return;
     if (fsys::fileExists(path)) {
-        browseo->setFileName(path);
-        openlocal();
+        openDialog->setFileName(path);
+        openChosenFile();
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("file not found"),

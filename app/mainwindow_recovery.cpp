@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 
 #include "document/diskwatch.h"
+#include "document/document.h"
 #include "document/recoverystore.h"
 #include "features/dialogs/messagedialog.h"
 #include "platform/editorcontrol.h"
@@ -25,11 +26,11 @@ namespace {
 } // namespace
 
 void MainWindow::startRecovery() {
-    if (m_recoveryStore || !featureOn("recovery"))
+    if (m_recoveryStore || !m_settings.featureOn("recovery"))
         return;
     m_recoveryStore = std::make_unique<RecoveryStore>();
     m_recoveryWriter = new RecoveryWriter(
-        *m_recoveryStore, [this] { return modified() != 0; }, [this] { return docpath(); },
+        *m_recoveryStore, [this] { return isModified(); }, [this] { return m_document->path(); },
         [this] {
             // The editor's own buffer, around its gap: taking it moves nothing.
             const auto [before, after] = text->textPieces();
@@ -39,7 +40,7 @@ void MainWindow::startRecovery() {
     // The file as the document last read or wrote it: a restore after a crash
     // then knows whether another program changed it meanwhile.
     m_recoveryWriter->setBase([this] {
-        return diskwatch && !diskwatch->path().empty() ? diskwatch->accepted().toText()
+        return diskWatch && !diskWatch->path().empty() ? diskWatch->accepted().toText()
                                                        : std::string();
     });
     m_recoveryWriter->setOnResult(
@@ -118,16 +119,16 @@ bool MainWindow::restoreCopy(const RecoveryCopy& copy) {
     }
     // The document takes the original's name, but the file itself is never
     // read or written here: the user saves when ready.
-    nameAfter(path);
+    m_document->setPath(path);
     text->loadText(bytes);
-    setModified(1);
+    setModified(true);
     // Watched against the file the changes were made to, when the copy says
     // which that was: a save over a file changed since then asks first.
     DiskFingerprint recorded;
-    if (cur.value("filename") == "untitled.vgs")
+    if (m_document->name() == Document::kUntitled)
         watchDocument({});
-    else if (diskwatch && DiskFingerprint::fromText(base, recorded))
-        diskwatch->watch(path, recorded);
+    else if (diskWatch && DiskFingerprint::fromText(base, recorded))
+        diskWatch->watch(path, recorded);
     else
         watchDocument(path);
     // The old copy goes only once a copy of this editor's own is on disk, so

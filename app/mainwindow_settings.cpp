@@ -1,8 +1,8 @@
 // Reading and writing the settings file, and applying it to the windows.
 #include "app/mainwindow.h"
 
+#include "document/document.h"
 #include "logic/settings/settingsfile.h"
-#include "logic/text/textutil.h"
 #include "platform/editorcontrol.h"
 #include "platform/errorreport.h"
 #include "platform/filedialogs.h"
@@ -11,101 +11,99 @@
 #include "platform/windowplacement.h"
 
 #include <QAction>
-
-using textutil::numberof;
+#include <QSignalBlocker>
 
 namespace {
 const char* const kPlacedPrefixes[] = {"help", "info", "error"};
 }
 
-void MainWindow::evalini() {
+void MainWindow::readSettings() {
     // A device or a pipe in its place means no settings, as the user chose:
     // nothing is read from it (a pipe would block) and nothing written.
-    if (fsys::isSpecialFile(inipath)) {
+    if (fsys::isSpecialFile(settingsPath)) {
         m_settingsUnread = false;
         return;
     }
     // Anything else under that name counts as the user's file, also when it
     // is not a regular one (a directory) or cannot be read: writing the
     // defaults over it at exit would lose what it holds.
-    if (fsys::pathExists(inipath)) {
+    if (fsys::pathExists(settingsPath)) {
         std::string bytes;
         QString reason = QStringLiteral("not a regular file");
-        if (!fsys::fileExists(inipath) || !fsys::readWholeFile(inipath, bytes, &reason)) {
+        if (!fsys::fileExists(settingsPath) || !fsys::readWholeFile(settingsPath, bytes, &reason)) {
             m_settingsUnread = true;
-            showErrorReport(this, "Cannot open file " + inipath + " (" + fsys::fromQt(reason) +
+            showErrorReport(this, "Cannot open file " + settingsPath + " (" + fsys::fromQt(reason) +
                                       "). It is kept as it is: the settings of this session are "
                                       "not saved");
             return;
         }
-        cur.setLines(parseSettingsText(bytes));
+        m_settings.setLines(parseSettingsText(bytes));
+        // The document takes the list's "localdir" and "filename"; the list
+        // holds them already and the caption stays as it is.
+        const QSignalBlocker quiet(m_document);
+        m_document->setIdentity(m_settings.value("localdir"), m_settings.value("filename"));
     }
     m_settingsUnread = false;
 
-    loadwindowinfo(this, "window");
+    loadPlacement(this, "window");
     for (const char* prefix : kPlacedPrefixes) {
         const auto it = placedWindows.find(prefix);
         if (it != placedWindows.end())
-            loadwindowinfo(it->second, prefix);
+            loadPlacement(it->second, prefix);
     }
 
-    const bool wrap = cur.value("wordwrap") == "true";
+    const bool wrap = m_settings.wordWrap();
     text->setWrapping(wrap);
-    if (QAction* item = action("wraptext"))
+    if (QAction* item = action(Command::Wrap))
         item->setChecked(wrap);
 
     EditorFont font = text->editorFont();
-    font.name = setting(cur, "fontname", "Fixedsys");
-    font.size = numberof(setting(cur, "fontsize", "9"));
-    font.color = numberof(setting(cur, "fontcolor", "0"));
+    font.name = m_settings.fontName();
+    font.size = m_settings.fontSize();
+    font.color = m_settings.fontColour();
     text->setEditorFont(font);
-    text->setBackgroundColour(numberof(setting(cur, "bgcolor", "16777215")));
+    text->setBackgroundColour(m_settings.backgroundColour());
 
-    browseo->setFilterIndex(numberof(setting(cur, "openfilterindex", "1")));
-    browses->setFilterIndex(numberof(setting(cur, "savefilterindex", "1")));
+    openDialog->setFilterIndex(m_settings.openFilterIndex());
+    saveDialog->setFilterIndex(m_settings.saveFilterIndex());
 
-    helpdir = cur.value("helpfiles");
-    incdir = cur.value("includefiles");
-    exedir = cur.value("exefiles");
-    compileoptions = cur.value("compileoptions");
-    compilerversion = numberof(setting(cur, "compilerversion", "2"));
+    helpDirectory = m_settings.helpDirectory();
+    includeDirectory = m_settings.includeDirectory();
+    compilerDirectory = m_settings.compilerDirectory();
+    compileOptions = m_settings.compileOptions();
+    compilerVersion = m_settings.compilerVersion();
 
     if (hooks.afterSettingsRead)
         hooks.afterSettingsRead();
-    buildrecent();
+    buildRecentMenu();
 
     // Conveniences beyond the classic editor: on unless a line turns them off.
     // These lines are read only; the editor never writes them.
-    text->setLineNumbers(featureOn("linenumbers"));
-    text->setBraceMatch(featureOn("bracematch"));
+    text->setLineNumbers(m_settings.featureOn("linenumbers"));
+    text->setBraceMatch(m_settings.featureOn("bracematch"));
 }
 
-bool MainWindow::featureOn(const std::string& name) const {
-    const std::string v = textutil::asciiLower(cur.value(name));
-    return !(v == "off" || v == "false" || v == "0" || v == "no");
-}
-
-void MainWindow::updateini() {
-    savewindowinfo(this, "window");
+void MainWindow::writeSettings() {
+    savePlacement(this, "window");
     for (const char* prefix : kPlacedPrefixes) {
         const auto it = placedWindows.find(prefix);
         if (it != placedWindows.end())
-            savewindowinfo(it->second, prefix);
+            savePlacement(it->second, prefix);
     }
 
-    cur.setValue("wordwrap", text->wrapping() ? "true" : "false");
+    m_settings.setWordWrap(text->wrapping());
     const EditorFont& font = text->editorFont();
-    cur.setValue("fontname", font.name);
-    cur.setValue("fontsize", std::to_string(font.size));
-    cur.setValue("fontcolor", std::to_string(font.color));
-    cur.setValue("bgcolor", std::to_string(text->backgroundColour()));
-    cur.setValue("openfilterindex", std::to_string(browseo->filterIndex()));
-    cur.setValue("savefilterindex", std::to_string(browses->filterIndex()));
-    cur.setValue("helpfiles", helpdir);
-    cur.setValue("includefiles", incdir);
-    cur.setValue("exefiles", exedir);
-    cur.setValue("compileoptions", compileoptions);
-    cur.setValue("compilerversion", std::to_string(compilerversion));
+    m_settings.setFontName(font.name);
+    m_settings.setFontSize(font.size);
+    m_settings.setFontColour(font.color);
+    m_settings.setBackgroundColour(text->backgroundColour());
+    m_settings.setOpenFilterIndex(openDialog->filterIndex());
+    m_settings.setSaveFilterIndex(saveDialog->filterIndex());
+    m_settings.setHelpDirectory(helpDirectory);
+    m_settings.setIncludeDirectory(includeDirectory);
+    m_settings.setCompilerDirectory(compilerDirectory);
+    m_settings.setCompileOptions(compileOptions);
+    m_settings.setCompilerVersion(compilerVersion);
     if (hooks.beforeSettingsWritten)
         hooks.beforeSettingsWritten();
 
@@ -113,35 +111,35 @@ void MainWindow::updateini() {
     // user's choice: it is left as it is, with no message at every exit. A file
     // that could not be read was told of at start: the file the user has is
     // worth more than this session's settings.
-    if (fsys::isSpecialFile(inipath) || m_settingsUnread)
+    if (fsys::isSpecialFile(settingsPath) || m_settingsUnread)
         return;
     QString reason;
-    if (!ensureSettingsDirectory(inipath) ||
-        !fsys::writeWholeFile(inipath, settingsText(cur.lines()), &reason))
-        showErrorReport(this, "Cannot create file " + inipath);
+    if (!ensureSettingsDirectory(settingsPath) ||
+        !fsys::writeWholeFile(settingsPath, settingsText(m_settings.lines()), &reason))
+        showErrorReport(this, "Cannot create file " + settingsPath);
 }
 
-void MainWindow::savewindowinfo(QWidget* window, const std::string& prefix) {
+void MainWindow::savePlacement(QWidget* window, const std::string& prefix) {
     if (window->isMaximized()) {
-        cur.setValue(prefix + "state", "maximized");
+        m_settings.setValue(prefix + "state", "maximized");
         return;
     }
     if (window->isMinimized()) {
-        cur.setValue(prefix + "state", "minimized");
+        m_settings.setValue(prefix + "state", "minimized");
         return;
     }
     const QRect outer = outerGeometry(window);
-    cur.setValue(prefix + "state", "normal");
-    cur.setValue(prefix + "X", std::to_string(outer.x()));
-    cur.setValue(prefix + "Y", std::to_string(outer.y()));
-    cur.setValue(prefix + "width", std::to_string(outer.width()));
-    cur.setValue(prefix + "height", std::to_string(outer.height()));
+    m_settings.setValue(prefix + "state", "normal");
+    m_settings.setValue(prefix + "X", std::to_string(outer.x()));
+    m_settings.setValue(prefix + "Y", std::to_string(outer.y()));
+    m_settings.setValue(prefix + "width", std::to_string(outer.width()));
+    m_settings.setValue(prefix + "height", std::to_string(outer.height()));
 }
 
-void MainWindow::loadwindowinfo(QWidget* window, const std::string& prefix) {
-    applyOuterPlacement(window, screenfit::readStored(cur, prefix));
+void MainWindow::loadPlacement(QWidget* window, const std::string& prefix) {
+    applyOuterPlacement(window, screenfit::readStored(m_settings.list(), prefix));
 
-    const std::string state = cur.value(prefix + "state");
+    const std::string state = m_settings.value(prefix + "state");
     Qt::WindowStates states = window->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized);
     if (state == "maximized")
         window->setWindowState(states | Qt::WindowMaximized);
@@ -150,5 +148,5 @@ void MainWindow::loadwindowinfo(QWidget* window, const std::string& prefix) {
 }
 
 bool MainWindow::isSettingsFile(const std::string& path) const {
-    return fsys::samePath(path, inipath);
+    return fsys::samePath(path, settingsPath);
 }

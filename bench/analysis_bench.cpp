@@ -128,13 +128,13 @@ void scanBench() {
         fsys::readWholeFile(paths[0], bytesOfMain);
         text.loadText(bytesOfMain);
     }
-    LocateDialog findloc(&window);
-    ScriptAnalysis analysis(&window, text, cur, findloc);
+    LocateDialog locateDialog(&window);
+    ScriptAnalysis analysis(&window, text, cur, locateDialog);
     window.show();
     // Timed on its own: a baseline run right after it pays for freeing what
     // it left behind.
     const double f2 = bench::timeMedian(7, [&] {
-        analysis.parsemenuClick();
+        analysis.showScriptInfo();
         QApplication::processEvents();
     });
     if (analysis.lists().scripts.count() != lists.scripts.count())
@@ -168,7 +168,7 @@ void jumpBench() {
     for (int run = 0; run < 21; ++run) {
         text.setSelStart(0);
         double t0 = bench::nowMs();
-        jumptoline(text, cur, 0, last, {}, false);
+        jumpToLine(text, cur, 0, last, {}, false);
         jump.push_back(bench::nowMs() - t0);
         if (text.selStart() != lastStart)
             std::fprintf(stderr, "jump went to %lld\n", static_cast<long long>(text.selStart()));

@@ -52,8 +52,8 @@ struct Rig {
     QWidget window;
     EditorControl* text = new EditorControl(&window);
     NameValueList cur;
-    EditorFileDialog* browseo = new EditorFileDialog(&window, EditorFileDialog::Open);
-    EditorFileDialog* browses = new EditorFileDialog(&window, EditorFileDialog::Save);
+    EditorFileDialog* openDialog = new EditorFileDialog(&window, EditorFileDialog::Open);
+    EditorFileDialog* saveDialog = new EditorFileDialog(&window, EditorFileDialog::Save);
     QAction* wrap = new QAction(&window);
     QAction* undo = new QAction(&window);
     std::unique_ptr<EditingTools> tools;
@@ -61,7 +61,7 @@ struct Rig {
     Rig() {
         window.resize(800, 600);
         tools = std::make_unique<EditingTools>(
-            &window, *text, cur, *browseo, *browses, [](const std::string&) {}, wrap, undo);
+            &window, *text, cur, *openDialog, *saveDialog, [](const std::string&) {}, wrap, undo);
         window.show();
         QApplication::processEvents();
     }
@@ -160,15 +160,15 @@ void benchBlocks(Rig& rig) {
     const auto nothing = [] {};
     std::vector<double> put, sort, indent, strip;
     for (int run = 0; run < 15; ++run) {
-        // putblock puts back the block list, filled outside the timing.
-        put.push_back(once([&] { rig.tools->getblock(); },
+        // replaceSelectionWithBlock puts back the block list, filled outside the timing.
+        put.push_back(once([&] { rig.tools->takeSelectionAsBlock(); },
                            [&] {
                                EditorUndoStep step(*rig.text);
-                               rig.tools->putblock();
+                               rig.tools->replaceSelectionWithBlock();
                            }));
-        sort.push_back(once(nothing, [&] { rig.tools->sortblockClick(); }));
-        indent.push_back(once(nothing, [&] { rig.tools->indentClick(); }));
-        strip.push_back(once(nothing, [&] { rig.tools->stripblankClick(); }));
+        sort.push_back(once(nothing, [&] { rig.tools->sortBlock(); }));
+        indent.push_back(once(nothing, [&] { rig.tools->indentBlock(); }));
+        strip.push_back(once(nothing, [&] { rig.tools->stripBlanks(); }));
     }
     const double putMedian = bench::median(put);
     bench::row("sort block vs putblock", "32,767 bytes", bench::median(sort), putMedian, 3, 0);

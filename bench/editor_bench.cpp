@@ -107,12 +107,12 @@ int openOnce(const std::string& mode, const std::string& path) {
     main->show();
     QCoreApplication::processEvents();
     const double t0 = bench::nowMs();
-    main->browseo->setFileName(path);
-    main->openlocal();
+    main->openDialog->setFileName(path);
+    main->openChosenFile();
     paintNow(main->text);
     std::printf("%.4f\n", bench::nowMs() - t0);
     std::fflush(stdout);
-    main->setModified(0);
+    main->setModified(false);
     delete main;
     return 0;
 }
@@ -148,11 +148,11 @@ TypingFigures typeWithCopies(const QTemporaryDir& dir, const std::string& path, 
     const std::string ini = QFile::encodeName(dir.filePath("typing.ini")).toStdString();
     std::ofstream(ini, std::ios::binary | std::ios::trunc) << (copies ? "" : "recovery=off\r\n");
     MainWindow* main = createWindows({});
-    main->inipath = ini;
+    main->settingsPath = ini;
     main->recoveryInterval = 50;
     main->show();
-    main->browseo->setFileName(path);
-    main->openlocal();
+    main->openDialog->setFileName(path);
+    main->openChosenFile();
     paintNow(main->text);
     main->text->setFocus();
     main->text->setSelStart(main->text->textLength());
@@ -172,7 +172,7 @@ TypingFigures typeWithCopies(const QTemporaryDir& dir, const std::string& path, 
         }
     }
     figures.medianKey = bench::median(keys);
-    main->setModified(0);
+    main->setModified(false);
     delete main;
     return figures;
 }
@@ -183,8 +183,8 @@ std::pair<double, double> idleCopy(const std::string& path) {
     MainWindow* main = createWindows({});
     main->recoveryInterval = 50;
     main->show();
-    main->browseo->setFileName(path);
-    main->openlocal();
+    main->openDialog->setFileName(path);
+    main->openChosenFile();
     main->text->setFocus();
     main->text->setSelStart(main->text->textLength());
     const long rss = statusKb("VmRSS:");
@@ -211,7 +211,7 @@ std::pair<double, double> idleCopy(const std::string& path) {
     loop.exec();
     const double ms = bench::nowMs() - t0;
     const double extraMb = double(statusKb("VmHWM:") - rss) / 1024.0 * 1.048576;
-    main->setModified(0);
+    main->setModified(false);
     delete main;
     return {ms, extraMb};
 }
@@ -242,8 +242,8 @@ int main(int argc, char** argv) {
     MainWindow* main = createWindows({});
     main->show();
     QCoreApplication::processEvents();
-    main->browseo->setFileName(path);
-    main->openlocal();
+    main->openDialog->setFileName(path);
+    main->openChosenFile();
     paintNow(main->text);
     const double peakMb = double(statusKb("VmHWM:") - rssBefore) / 1024.0 * 1.048576;
     const double rssMb = double(statusKb("VmRSS:") - rssBefore) / 1024.0 * 1.048576;
@@ -260,9 +260,9 @@ int main(int argc, char** argv) {
     std::vector<double> saves, copies;
     const std::string savedPath = QFile::encodeName(dir.filePath("saved.vgs")).toStdString();
     for (int i = 0; i < 5; ++i) {
-        main->browses->setFileName(savedPath);
+        main->saveDialog->setFileName(savedPath);
         double s0 = bench::nowMs();
-        main->savelocal();
+        main->saveToChosenFile();
         saves.push_back(bench::nowMs() - s0);
         s0 = bench::nowMs();
         QProcess::execute(QStringLiteral("cp"),
@@ -282,9 +282,9 @@ int main(int argc, char** argv) {
     const long peakBeforeLf = statusKb("VmRSS:");
     std::vector<double> lfSaves;
     for (int i = 0; i < 5; ++i) {
-        main->browses->setFileName(savedPath);
+        main->saveDialog->setFileName(savedPath);
         const double s0 = bench::nowMs();
-        main->savelocal();
+        main->saveToChosenFile();
         lfSaves.push_back(bench::nowMs() - s0);
     }
     const double lfPeakMb = double(statusKb("VmHWM:") - peakBeforeLf) / 1024.0 * 1.048576;
@@ -300,7 +300,7 @@ int main(int argc, char** argv) {
     const double longLine = keyMedian(main->text, 5, Qt::Key_X);
     main->text->setSelStart(main->text->textLength() - 2);
     const double shortLine = keyMedian(main->text, 5, Qt::Key_X);
-    main->setModified(0);
+    main->setModified(false);
     delete main;
 
     const TypingFigures withCopies = typeWithCopies(dir, path, true);

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     for (size_t size : {size_t(1) << 20, size_t(20) << 20}) {
         const std::vector<std::string> lines = report(size);
         const int runs = size > (size_t(1) << 20) ? 3 : 7;
-        const double base = bench::timeMedian(runs, [&] { console.errorlist->loadLines(lines); });
+        const double base = bench::timeMedian(runs, [&] { console.reportView->loadLines(lines); });
         const double ms = bench::timeMedian(runs, [&] { console.showReport(lines); });
         bench::row("error console: show report", std::to_string(size >> 20) + " MB", ms, base, 1.5,
                    -1);

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     const double showing = bench::timeMedian(5, [&] {
         view->hide();
         view->delay->stop();
-        view->delayTag = 0;
+        view->requestWaiting = false;
         view->show();
     });
     bench::row("help viewer showing (index filled, sorted)", size, showing, baseline, 0, 0);

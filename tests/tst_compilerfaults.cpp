@@ -74,9 +74,11 @@ private:
     // in body waits until the test creates the go file.
     void writeCompiler(const std::string& body);
     void pressF5();
-    pid_t lastPid() const { return m_main->compiler->exe()->lastPid(); }
+    pid_t lastPid() const { return m_main->compiler->launcher()->lastPid(); }
     QString toolsPath(const QString& name) const { return m_dir->filePath("tools/" + name); }
-    QString consoleText() const { return m_main->compiler->errorform()->errorlist->toPlainText(); }
+    QString consoleText() const {
+        return m_main->compiler->errorConsole()->reportView->toPlainText();
+    }
 
     // Recovery copies of this run only, whatever other runs left behind.
     QTemporaryDir m_state;
@@ -98,7 +100,7 @@ void CompilerFaultsTest::init() {
 
 void CompilerFaultsTest::cleanup() {
     if (m_main) {
-        m_main->setModified(0);
+        m_main->setModified(false);
         delete m_main;
         m_main = nullptr;
     }
@@ -113,12 +115,12 @@ void CompilerFaultsTest::cleanup() {
 MainWindow* CompilerFaultsTest::start() {
     delete m_main;
     m_main = createWindows({m_doc});
-    m_main->inipath = str(m_dir->filePath("scrivlet.ini"));
+    m_main->settingsPath = str(m_dir->filePath("scrivlet.ini"));
     m_main->show();
     m_main->activateWindow();
     if (!QTest::qWaitForWindowActive(m_main))
         qWarning("main window not active");
-    m_main->exedir = str(m_dir->filePath("tools")) + "/";
+    m_main->compilerDirectory = str(m_dir->filePath("tools")) + "/";
     return m_main;
 }
 
@@ -146,9 +148,9 @@ void CompilerFaultsTest::f5AgainWhileItRuns() {
     // It hangs until it is killed.
     writeCompiler("echo $$ > \"$D/pid\"\nexec sleep 600");
     MainWindow* w = start();
-    const std::string exedir = w->exedir;
+    const std::string compilerDirectory = w->compilerDirectory;
     pressF5();
-    QCOMPARE(w->compiler->exe()->runningCount(), 1);
+    QCOMPARE(w->compiler->launcher()->runningCount(), 1);
     const pid_t first = lastPid();
     QTRY_VERIFY(QFileInfo::exists(toolsPath("pid")));
     QVERIFY(running(first));
@@ -160,25 +162,25 @@ void CompilerFaultsTest::f5AgainWhileItRuns() {
     cancelLocate(&title);
     pressF5();
     QCOMPARE(title, QStringLiteral("Cant find the Compiler! Where is it?"));
-    QCOMPARE(w->exedir, exedir);
+    QCOMPARE(w->compilerDirectory, compilerDirectory);
     QCOMPARE(readFile(m_doc), std::string("more line one\r\nline two\r\nline three\r\n"));
-    QCOMPARE(w->modified(), 0);
-    QCOMPARE(w->compiler->exe()->runningCount(), 1);
+    QCOMPARE(w->isModified(), false);
+    QCOMPARE(w->compiler->launcher()->runningCount(), 1);
     QCOMPARE(lastPid(), first);
     QVERIFY(running(first));
-    QVERIFY(!w->compiler->errorform()->isVisible());
+    QVERIFY(!w->compiler->errorConsole()->isVisible());
 
     // Killed, it is seen to end; the next F5 starts a new one.
     QCOMPARE(kill(first, SIGKILL), 0);
-    QTRY_COMPARE(w->compiler->exe()->runningCount(), 0);
-    QVERIFY(!w->compiler->errorform()->isVisible());
+    QTRY_COMPARE(w->compiler->launcher()->runningCount(), 0);
+    QVERIFY(!w->compiler->errorConsole()->isVisible());
     QFile::remove(toolsPath("pid"));
     pressF5();
-    QCOMPARE(w->compiler->exe()->runningCount(), 1);
+    QCOMPARE(w->compiler->launcher()->runningCount(), 1);
     QVERIFY(lastPid() != first);
     QTRY_VERIFY(QFileInfo::exists(toolsPath("pid")));
     kill(lastPid(), SIGKILL);
-    QTRY_COMPARE(w->compiler->exe()->runningCount(), 0);
+    QTRY_COMPARE(w->compiler->launcher()->runningCount(), 0);
 }
 
 void CompilerFaultsTest::editorDeletedWhileItRuns() {
@@ -233,10 +235,10 @@ void CompilerFaultsTest::compilerFloodsStandardOutput() {
     w->text->setSelStart(0);
     QTest::keyClicks(w->text, "typed ");
     QCOMPARE(w->text->wholeText(), std::string("typed line one\r\nline two\r\nline three\r\n"));
-    QCOMPARE(w->compiler->exe()->runningCount(), 1);
+    QCOMPARE(w->compiler->launcher()->runningCount(), 1);
 
     writeFile(*m_dir, "tools/go", "");
-    QTRY_VERIFY_WITH_TIMEOUT(w->compiler->errorform()->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->compiler->errorConsole()->isVisible(), 10000);
     QVERIFY(consoleText().contains("line two is wrong"));
     QVERIFY(!QFileInfo::exists(toolsPath("vg_error.htm")));
 }
@@ -252,21 +254,21 @@ void CompilerFaultsTest::compilerDoneAtOnce() {
     QFETCH(QString, ending);
     writeCompiler("cp \"$D/report.source\" \"$D/vg_error.htm\"\n" + ending.toStdString());
     MainWindow* w = start();
-    ErrorConsole* console = w->compiler->errorform();
+    ErrorConsole* console = w->compiler->errorConsole();
     // Twice in a row: the first end frees the program for the second F5.
     for (int run = 0; run < 2; ++run) {
         pressF5();
         QTRY_VERIFY_WITH_TIMEOUT(console->isVisible(), 10000);
-        QTRY_COMPARE(w->compiler->exe()->runningCount(), 0);
+        QTRY_COMPARE(w->compiler->launcher()->runningCount(), 0);
         QVERIFY(consoleText().contains("line two is wrong"));
         QVERIFY(!QFileInfo::exists(toolsPath("vg_error.htm")));
         QVERIFY(!QApplication::activeModalWidget());
-        QCOMPARE(w->modified(), 0);
+        QCOMPARE(w->isModified(), false);
         QCOMPARE(readFile(m_doc), std::string("line one\r\nline two\r\nline three\r\n"));
     }
     // The report's link leads to the document's second line.
     bool handled = false;
-    console->errorlistHotSpotClick("doc.vgs#2", handled);
+    console->reportLinkClicked("doc.vgs#2", handled);
     QVERIFY(handled);
     QCOMPARE(w->text->selectedText(), std::string("line two"));
 }

@@ -12,12 +12,12 @@ Q_DECLARE_METATYPE(std::string)
 class TestOptform : public QObject {
     Q_OBJECT
 private slots:
-    void alteropts_data();
-    void alteropts();
+    void editLetters_data();
+    void editLetters();
     void versionChangeKeepsMarks();
 };
 
-void TestOptform::alteropts_data() {
+void TestOptform::editLetters_data() {
     QTest::addColumn<std::string>("stored");
     QTest::addColumn<int>("version");
     QTest::addColumn<std::string>("checkedAtStart");
@@ -51,7 +51,7 @@ void TestOptform::alteropts_data() {
                                        << QString("d") << false << std::string() << 0;
 }
 
-void TestOptform::alteropts() {
+void TestOptform::editLetters() {
     QFETCH(std::string, stored);
     QFETCH(int, version);
     QFETCH(std::string, checkedAtStart);
@@ -63,7 +63,7 @@ void TestOptform::alteropts() {
     QFETCH(int, resultVersion);
 
     CompilerOptionsDialog form;
-    form.optletters = "before";
+    form.chosenLetters = "before";
     std::string seenChecked;
     std::string seenEnabled;
     int seenVersion = 0;
@@ -86,17 +86,17 @@ void TestOptform::alteropts() {
         else
             testsupport::closeWindow(modal);
     });
-    QCOMPARE(form.alteropts(stored, version), accept);
+    QCOMPARE(form.editLetters(stored, version), accept);
     QCOMPARE(seenModal, &form);
 
     QCOMPARE(seenChecked, checkedAtStart);
     QCOMPARE(seenVersion, shownVersion);
     QCOMPARE(seenEnabled, optionletters::lettersOfVersion(shownVersion));
     if (accept) {
-        QCOMPARE(form.optletters, letters);
+        QCOMPARE(form.chosenLetters, letters);
         QCOMPARE(form.version->currentIndex() + 1, resultVersion);
     } else {
-        QCOMPARE(form.optletters, std::string("before"));
+        QCOMPARE(form.chosenLetters, std::string("before"));
     }
 }
 
@@ -105,12 +105,14 @@ void TestOptform::versionChangeKeepsMarks() {
     for (const char* l = optionletters::allLetters; *l; ++l)
         form.box(*l)->setChecked(true);
     form.version->setCurrentIndex(0);
-    QVERIFY(form.k->isEnabled() && form.v->isEnabled() && form.y->isEnabled());
-    QVERIFY(!form.c->isEnabled() && !form.d->isEnabled() && !form.w->isEnabled() &&
-            !form.f->isEnabled());
+    QVERIFY(form.keepTemporaryFilesBox->isEnabled() && form.verboseBox->isEnabled() &&
+            form.overwriteOutputBox->isEnabled());
+    QVERIFY(!form.noColourBox->isEnabled() && !form.debugReportBox->isEnabled() &&
+            !form.suppressWarningsBox->isEnabled() && !form.fastCompileBox->isEnabled());
     form.version->setCurrentIndex(1);
-    QVERIFY(!form.k->isEnabled() && !form.v->isEnabled() && form.y->isEnabled());
-    QVERIFY(form.c->isEnabled() && form.f->isEnabled());
+    QVERIFY(!form.keepTemporaryFilesBox->isEnabled() && !form.verboseBox->isEnabled() &&
+            form.overwriteOutputBox->isEnabled());
+    QVERIFY(form.noColourBox->isEnabled() && form.fastCompileBox->isEnabled());
     for (const char* l = optionletters::allLetters; *l; ++l)
         QVERIFY(form.box(*l)->isChecked());
 }

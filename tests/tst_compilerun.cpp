@@ -36,8 +36,8 @@ namespace {
 struct Jump {
     int32_t column;
     int32_t line;
-    std::string docpath;
-    bool selectline;
+    std::string documentPath;
+    bool selectLine;
 };
 
 // Everything the main window hands to the compile commands, with a save that
@@ -47,10 +47,10 @@ struct Rig {
     QMainWindow main;
     EditorControl* text = new EditorControl(&main);
     NameValueList cur;
-    std::string exedir;
-    std::string compileoptions;
-    int compilerversion = 2;
-    LocateDialog* findloc = new LocateDialog(&main);
+    std::string compilerDirectory;
+    std::string compileOptions;
+    int compilerVersion = 2;
+    LocateDialog* locateDialog = new LocateDialog(&main);
     QAction* optionsItem = new QAction(QStringLiteral("&options"), &main);
     int saves = 0;
     int saveAses = 0;
@@ -61,33 +61,33 @@ struct Rig {
     std::unique_ptr<CompilerIntegration> ci;
 
     Rig() {
-        exedir = tmp.filePath("vgc").toStdString() + "/";
-        QDir().mkpath(QString::fromStdString(exedir));
+        compilerDirectory = tmp.filePath("vgc").toStdString() + "/";
+        QDir().mkpath(QString::fromStdString(compilerDirectory));
         ci = std::make_unique<CompilerIntegration>(
-            &main, *text, cur, exedir, compileoptions, compilerversion, *findloc, optionsItem,
-            [this] { save(); }, [this] { ++saveAses; }, [this] { return modified; },
-            [this](int32_t column, int32_t line, const std::string& docpath, bool select) {
-                jumps.push_back({column, line, docpath, select});
+            &main, *text, cur, compilerDirectory, compileOptions, compilerVersion, *locateDialog,
+            optionsItem, [this] { save(); }, [this] { ++saveAses; }, [this] { return modified; },
+            [this](int32_t column, int32_t line, const std::string& documentPath, bool select) {
+                jumps.push_back({column, line, documentPath, select});
             });
         QObject::connect(
-            ci->exe(), &ProcessLauncher::procCompleted,
+            ci->launcher(), &ProcessLauncher::procCompleted,
             [this](const std::string&, const std::string&, int, bool) { ++completions; });
         main.show();
     }
 
     ~Rig() {
         // A test that failed half-way leaves no compiler behind.
-        if (ci->exe()->runningCount() > 0)
-            kill(-ci->exe()->lastPid(), SIGKILL);
+        if (ci->launcher()->runningCount() > 0)
+            kill(-ci->launcher()->lastPid(), SIGKILL);
     }
 
-    std::string docpath() const { return cur.value("localdir") + cur.value("filename"); }
+    std::string documentPath() const { return cur.value("localdir") + cur.value("filename"); }
 
     void save() {
         ++saves;
         if (saveFails)
             return;
-        fsys::writeWholeFile(docpath(), text->wholeText());
+        fsys::writeWholeFile(documentPath(), text->wholeText());
         modified = false;
     }
 
@@ -99,12 +99,12 @@ struct Rig {
         cur.setValue("localdir", dir);
         cur.setValue("filename", filename);
         if (onDisk)
-            fsys::writeWholeFile(docpath(), "old\r\n");
+            fsys::writeWholeFile(documentPath(), "old\r\n");
         text->loadText("script main\r\nend\r\n");
         modified = true;
     }
 
-    std::string record() const { return exedir + "received.txt"; }
+    std::string record() const { return compilerDirectory + "received.txt"; }
 
     // The compiler records its working directory and arguments, then runs body.
     void writeCompiler(const std::string& body, const std::string& name = "VGCOMP.EXE",
@@ -113,21 +113,21 @@ struct Rig {
             "#!/bin/sh\n{ pwd -P; printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '%s\\n' "
             "\"$a\"; done; } > '" +
             record() + ".part'\nmv '" + record() + ".part' '" + record() + "'\n" + body + "\n";
-        const std::string path = exedir + name;
+        const std::string path = compilerDirectory + name;
         fsys::writeWholeFile(path, script);
         chmod(path.c_str(), mode);
     }
 
     // A compiler body that leaves the given report behind.
     std::string writesReport(const std::string& html, const std::string& name = "vg_error.htm") {
-        fsys::writeWholeFile(exedir + "report.source", html);
-        return "cp '" + exedir + "report.source' '" + exedir + name + "'";
+        fsys::writeWholeFile(compilerDirectory + "report.source", html);
+        return "cp '" + compilerDirectory + "report.source' '" + compilerDirectory + name + "'";
     }
 
     bool compileAndWait(int timeoutMs = 10000) {
         const int before = completions;
-        ci->compilemenuClick();
-        if (ci->exe()->runningCount() == 0 && completions == before)
+        ci->compile();
+        if (ci->launcher()->runningCount() == 0 && completions == before)
             return false;
         QElapsedTimer t;
         t.start();
@@ -151,7 +151,7 @@ struct Rig {
         return lines;
     }
 
-    QString consoleText() const { return ci->errorform()->errorlist->toPlainText(); }
+    QString consoleText() const { return ci->errorConsole()->reportView->toPlainText(); }
 };
 
 std::string canonicalDir(const std::string& dir) {
@@ -259,17 +259,17 @@ void TestCompileRun::commandLine() {
     Rig rig;
     rig.setDocument(dirname, filename);
     rig.modified = false; // an unchanged document is saved all the same
-    rig.compilerversion = version;
-    rig.compileoptions = letters;
+    rig.compilerVersion = version;
+    rig.compileOptions = letters;
     rig.writeCompiler("");
     QVERIFY(rig.compileAndWait());
 
-    const std::string path = rig.docpath();
+    const std::string path = rig.documentPath();
     QCOMPARE(rig.saves, 1);
     QCOMPARE(testsupport::readFile(path), std::string("script main\r\nend\r\n"));
-    QCOMPARE(rig.ci->exe()->procFileName, rig.exedir + "VGCOMP.EXE");
-    QCOMPARE(rig.ci->exe()->procCurrentDir, rig.cur.value("localdir"));
-    QCOMPARE(rig.ci->exe()->procParameters,
+    QCOMPARE(rig.ci->launcher()->procFileName, rig.compilerDirectory + "VGCOMP.EXE");
+    QCOMPARE(rig.ci->launcher()->procCurrentDir, rig.cur.value("localdir"));
+    QCOMPARE(rig.ci->launcher()->procParameters,
              "-z" + letters + " " + (quoted ? "\"" + path + "\"" : path));
     QCOMPARE(rig.received(),
              (Strings{canonicalDir(rig.cur.value("localdir")), "2", "-z" + letters, path}));
@@ -283,17 +283,17 @@ void TestCompileRun::fixedNamesInOtherCase() {
     rig.setDocument("d", "game.vgs");
     rig.writeCompiler(rig.writesReport("<p>compiled</p>", "VG_Error.HTM"), "vgcomp.exe");
     QVERIFY(rig.compileAndWait());
-    QCOMPARE(rig.ci->exe()->procFileName, rig.exedir + "vgcomp.exe");
-    QVERIFY(rig.ci->errorform()->isVisible());
+    QCOMPARE(rig.ci->launcher()->procFileName, rig.compilerDirectory + "vgcomp.exe");
+    QVERIFY(rig.ci->errorConsole()->isVisible());
     QVERIFY(rig.consoleText().contains("compiled"));
-    QVERIFY(!QFile::exists(QString::fromStdString(rig.exedir + "VG_Error.HTM")));
+    QVERIFY(!QFile::exists(QString::fromStdString(rig.compilerDirectory + "VG_Error.HTM")));
 }
 
 void TestCompileRun::nameThatIsNotUtf8ReachesTheCompiler() {
     // A Latin-1 name: the argument carries its bytes, as the file system has them.
     Rig rig;
     rig.setDocument("d", "caf\xe9.vgs", false);
-    const std::string path = rig.docpath();
+    const std::string path = rig.documentPath();
     QCOMPARE(::close(::open(path.c_str(), O_CREAT | O_WRONLY, 0644)), 0);
     rig.writeCompiler("");
     // Were the file not found, "Must save file before compiling" would come
@@ -311,7 +311,7 @@ void TestCompileRun::nameThatIsNotUtf8ReachesTheCompiler() {
     QTest::qWait(50);
     QVERIFY(compiled);
     QVERIFY(!*noticed);
-    QCOMPARE(rig.ci->exe()->procParameters, "-z \"" + path + "\"");
+    QCOMPARE(rig.ci->launcher()->procParameters, "-z \"" + path + "\"");
     QCOMPARE(rig.received(), (Strings{canonicalDir(rig.cur.value("localdir")), "2", "-z", path}));
     QCOMPARE(::unlink(path.c_str()), 0);
 }
@@ -322,12 +322,12 @@ void TestCompileRun::unsavedDocument() {
     rig.writeCompiler("");
     QString text, caption;
     answerMessage(&text, &caption);
-    rig.ci->compilemenuClick();
+    rig.ci->compile();
     QCOMPARE(text, QString("Must save file before compiling"));
     QCOMPARE(caption, QString("unsaved file"));
     QCOMPARE(rig.saveAses, 1);
     QCOMPARE(rig.saves, 0);
-    QCOMPARE(rig.ci->exe()->runningCount(), 0);
+    QCOMPARE(rig.ci->launcher()->runningCount(), 0);
     QTest::qWait(100);
     QVERIFY(rig.received().empty());
 }
@@ -337,9 +337,9 @@ void TestCompileRun::failedSaveStartsNothing() {
     rig.setDocument("d", "game.vgs");
     rig.saveFails = true;
     rig.writeCompiler("");
-    rig.ci->compilemenuClick();
+    rig.ci->compile();
     QCOMPARE(rig.saves, 1);
-    QCOMPARE(rig.ci->exe()->runningCount(), 0);
+    QCOMPARE(rig.ci->launcher()->runningCount(), 0);
     QTest::qWait(100);
     QVERIFY(rig.received().empty());
 }
@@ -363,8 +363,8 @@ void TestCompileRun::invalidVersion() {
     QFETCH(int, versionAfter);
     Rig rig;
     rig.setDocument("d", "game.vgs");
-    rig.compilerversion = stored;
-    rig.compileoptions = "cky";
+    rig.compilerVersion = stored;
+    rig.compileOptions = "cky";
     rig.writeCompiler("");
     QString text, caption;
     testsupport::whenModalAppears([&](QWidget* box) {
@@ -381,21 +381,21 @@ void TestCompileRun::invalidVersion() {
         });
         testsupport::clickButton(box, "OK");
     });
-    rig.ci->compilemenuClick();
+    rig.ci->compile();
     QCOMPARE(text, QString("Must choose compiler version"));
     QCOMPARE(caption, QString("invalid compiler version"));
-    QCOMPARE(rig.compilerversion, versionAfter);
+    QCOMPARE(rig.compilerVersion, versionAfter);
     if (compiles) {
         QTRY_COMPARE(rig.completions, 1);
         const std::string letters = versionAfter == 1 ? "ky" : "cy";
         QCOMPARE(rig.received(), (Strings{canonicalDir(rig.cur.value("localdir")), "2",
-                                          "-z" + letters, rig.docpath()}));
+                                          "-z" + letters, rig.documentPath()}));
         QCOMPARE(rig.optionsItem->text(), QString::fromStdString("&options " + letters));
     } else {
-        QCOMPARE(rig.ci->exe()->runningCount(), 0);
+        QCOMPARE(rig.ci->launcher()->runningCount(), 0);
         QTest::qWait(100);
         QVERIFY(rig.received().empty());
-        QCOMPARE(rig.compileoptions, std::string("cky"));
+        QCOMPARE(rig.compileOptions, std::string("cky"));
     }
 }
 
@@ -419,24 +419,24 @@ void TestCompileRun::launchFailure() {
     else
         rig.writeCompiler("");
     if (kind == "nodir")
-        rig.exedir = rig.tmp.filePath("nowhere/").toStdString();
+        rig.compilerDirectory = rig.tmp.filePath("nowhere/").toStdString();
     else if (kind == "noseparator")
-        rig.exedir.pop_back();
+        rig.compilerDirectory.pop_back();
     else if (kind == "directory") {
-        QFile::remove(QString::fromStdString(rig.exedir + "VGCOMP.EXE"));
-        QDir().mkpath(QString::fromStdString(rig.exedir + "VGCOMP.EXE"));
+        QFile::remove(QString::fromStdString(rig.compilerDirectory + "VGCOMP.EXE"));
+        QDir().mkpath(QString::fromStdString(rig.compilerDirectory + "VGCOMP.EXE"));
     } else if (kind == "missing")
-        QFile::remove(QString::fromStdString(rig.exedir + "VGCOMP.EXE"));
-    const std::string before = rig.exedir;
-    rig.ci->errorform()->show();
+        QFile::remove(QString::fromStdString(rig.compilerDirectory + "VGCOMP.EXE"));
+    const std::string before = rig.compilerDirectory;
+    rig.ci->errorConsole()->show();
 
     QString title;
     answerFindloc(&title, "/chosen/dir/", accept);
-    rig.ci->compilemenuClick();
+    rig.ci->compile();
     QCOMPARE(title, QString("Cant find the Compiler! Where is it?"));
-    QCOMPARE(rig.exedir, accept ? std::string("/chosen/dir/") : before);
-    QVERIFY(!rig.ci->errorform()->isVisible());
-    QCOMPARE(rig.ci->exe()->runningCount(), 0);
+    QCOMPARE(rig.compilerDirectory, accept ? std::string("/chosen/dir/") : before);
+    QVERIFY(!rig.ci->errorConsole()->isVisible());
+    QCOMPARE(rig.ci->launcher()->runningCount(), 0);
     QTest::qWait(100);
     QCOMPARE(rig.completions, 0);
     QVERIFY(rig.received().empty());
@@ -446,24 +446,24 @@ void TestCompileRun::secondCompileWhileRunning() {
     Rig rig;
     rig.setDocument("d", "game.vgs");
     rig.writeCompiler("exec sleep 600");
-    rig.ci->compilemenuClick();
-    QCOMPARE(rig.ci->exe()->runningCount(), 1);
-    const pid_t pid = rig.ci->exe()->lastPid();
-    const std::string before = rig.exedir;
+    rig.ci->compile();
+    QCOMPARE(rig.ci->launcher()->runningCount(), 1);
+    const pid_t pid = rig.ci->launcher()->lastPid();
+    const std::string before = rig.compilerDirectory;
 
     QString title;
     answerFindloc(&title, "/elsewhere/", false);
-    rig.ci->compilemenuClick();
+    rig.ci->compile();
     QCOMPARE(title, QString("Cant find the Compiler! Where is it?"));
-    QCOMPARE(rig.exedir, before);
+    QCOMPARE(rig.compilerDirectory, before);
     QCOMPARE(rig.saves, 2);
 
     kill(pid, SIGKILL);
     QTRY_COMPARE(rig.completions, 1);
     // Once it has ended the next compile starts.
-    rig.ci->compilemenuClick();
-    QCOMPARE(rig.ci->exe()->runningCount(), 1);
-    kill(rig.ci->exe()->lastPid(), SIGKILL);
+    rig.ci->compile();
+    QCOMPARE(rig.ci->launcher()->runningCount(), 1);
+    kill(rig.ci->launcher()->lastPid(), SIGKILL);
     QTRY_COMPARE(rig.completions, 2);
 }
 
@@ -478,39 +478,39 @@ void TestCompileRun::locateCompiler() {
     QFETCH(bool, accept);
     QFETCH(std::string, expected);
     Rig rig;
-    rig.exedir = "/old/dir/";
+    rig.compilerDirectory = "/old/dir/";
     QString title;
     answerFindloc(&title, "/typed/dir", accept);
-    rig.ci->locatecompiler1Click();
+    rig.ci->locateCompiler();
     QCOMPARE(title, QString("Where is the Compiler?"));
-    QCOMPARE(rig.exedir, expected);
+    QCOMPARE(rig.compilerDirectory, expected);
 }
 
 void TestCompileRun::optionsMenu() {
     Rig rig;
-    rig.compilerversion = 3;
-    rig.compileoptions = "cw";
+    rig.compilerVersion = 3;
+    rig.compileOptions = "cw";
     rig.optionsItem->setText("stale");
     // Closed: neither field changes, but the caption is set all the same.
     testsupport::whenModalAppears([](QWidget* modal) { testsupport::closeWindow(modal); });
-    rig.ci->menucloptionsClick();
-    QCOMPARE(rig.compilerversion, 3);
-    QCOMPARE(rig.compileoptions, std::string("cw"));
+    rig.ci->editOptions();
+    QCOMPARE(rig.compilerVersion, 3);
+    QCOMPARE(rig.compileOptions, std::string("cw"));
     QCOMPARE(rig.optionsItem->text(), QString("&options cw"));
 
     testsupport::whenModalAppears([](QWidget* modal) {
         auto* form = qobject_cast<CompilerOptionsDialog*>(modal);
         if (form)
-            form->y->setChecked(true);
+            form->overwriteOutputBox->setChecked(true);
         testsupport::clickButton(modal, "ok");
     });
-    rig.ci->menucloptionsClick();
-    QCOMPARE(rig.compilerversion, 2);
-    QCOMPARE(rig.compileoptions, std::string("cwy"));
+    rig.ci->editOptions();
+    QCOMPARE(rig.compilerVersion, 2);
+    QCOMPARE(rig.compileOptions, std::string("cwy"));
     QCOMPARE(rig.optionsItem->text(), QString("&options cwy"));
 
-    rig.compileoptions.clear();
-    rig.ci->setcloptmenu();
+    rig.compileOptions.clear();
+    rig.ci->showOptionsInMenu();
     QCOMPARE(rig.optionsItem->text(), QString("&options"));
 }
 
@@ -523,29 +523,29 @@ void TestCompileRun::reportShownAndDeleted() {
         "<p>warning: <a href=\"http://example.com/\">web</a></p></body></html>\r\n";
     rig.writeCompiler(rig.writesReport(report));
     QVERIFY(rig.compileAndWait());
-    ErrorConsole* console = rig.ci->errorform();
+    ErrorConsole* console = rig.ci->errorConsole();
     QVERIFY(console->isVisible());
     QCOMPARE(console->windowTitle(), QString("Errors and Warnings"));
     QVERIFY(console->windowFlags() & Qt::Tool);
     QCOMPARE(console->parentWidget(), &rig.main);
     QVERIFY(rig.consoleText().contains("error: missing end"));
-    QVERIFY(!fsys::fileExists(rig.exedir + "vg_error.htm"));
-    QCOMPARE(console->docdir, rig.cur.value("localdir"));
-    QCOMPARE(console->holder.size(), size_t(4));
+    QVERIFY(!fsys::fileExists(rig.compilerDirectory + "vg_error.htm"));
+    QCOMPARE(console->documentDirectory, rig.cur.value("localdir"));
+    QCOMPARE(console->reportLines.size(), size_t(4));
 
     // Links read like the text: no underline.
-    const QTextCursor link = console->errorlist->document()->find("missing end");
+    const QTextCursor link = console->reportView->document()->find("missing end");
     QVERIFY(!link.charFormat().fontUnderline());
     QVERIFY(link.charFormat().isAnchor());
 
-    QVERIFY(clickLink(console->errorlist, "missing end"));
+    QVERIFY(clickLink(console->reportView, "missing end"));
     QCOMPARE(rig.jumps.size(), size_t(1));
     QCOMPARE(rig.jumps[0].line, 1);
-    QCOMPARE(rig.jumps[0].docpath, rig.docpath());
-    QVERIFY(clickLink(console->errorlist, "web"));
+    QCOMPARE(rig.jumps[0].documentPath, rig.documentPath());
+    QVERIFY(clickLink(console->reportView, "web"));
     QCOMPARE(rig.jumps.size(), size_t(1));
     QVERIFY(rig.consoleText().contains("error: missing end"));
-    QVERIFY(console->errorlist->source().isEmpty());
+    QVERIFY(console->reportView->source().isEmpty());
 }
 
 void TestCompileRun::compilerBehaviour_data() {
@@ -568,26 +568,26 @@ void TestCompileRun::compilerBehaviour() {
     rig.writeCompiler((report ? rig.writesReport("<p>the report</p>") + "\n" : std::string()) +
                       body);
     // An earlier report stays out of view and is cleared at the end.
-    rig.ci->errorform()->showReport({"<p>earlier</p>"});
-    rig.ci->errorform()->show();
+    rig.ci->errorConsole()->showReport({"<p>earlier</p>"});
+    rig.ci->errorConsole()->show();
 
     const int savedErr = dup(STDERR_FILENO);
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDERR_FILENO);
-    rig.ci->compilemenuClick();
+    rig.ci->compile();
     dup2(savedErr, STDERR_FILENO);
     close(null);
     close(savedErr);
-    QVERIFY(!rig.ci->errorform()->isVisible());
+    QVERIFY(!rig.ci->errorConsole()->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(rig.completions, 1, 20000);
 
-    QCOMPARE(rig.ci->errorform()->isVisible(), report);
+    QCOMPARE(rig.ci->errorConsole()->isVisible(), report);
     QCOMPARE(rig.consoleText().contains("the report"), report);
     QVERIFY(!rig.consoleText().contains("earlier"));
     // F6 then shows the console, empty when there was no report.
     if (!report) {
-        rig.ci->errorconsolemenuitemClick();
-        QVERIFY(rig.ci->errorform()->isVisible());
+        rig.ci->toggleErrorConsole();
+        QVERIFY(rig.ci->errorConsole()->isVisible());
         QVERIFY(rig.consoleText().trimmed().isEmpty());
     }
 }
@@ -596,20 +596,20 @@ void TestCompileRun::hangingCompiler() {
     Rig rig;
     rig.setDocument("d", "game.vgs");
     rig.writeCompiler("exec sleep 600");
-    rig.ci->compilemenuClick();
-    const pid_t pid = rig.ci->exe()->lastPid();
+    rig.ci->compile();
+    const pid_t pid = rig.ci->launcher()->lastPid();
     QTRY_VERIFY(!rig.received().empty());
 
     // The editor goes on: its commands work while the compiler runs.
-    rig.ci->errorconsolemenuitemClick();
-    QVERIFY(rig.ci->errorform()->isVisible());
+    rig.ci->toggleErrorConsole();
+    QVERIFY(rig.ci->errorConsole()->isVisible());
     rig.text->selectRange(0, 6);
     QCOMPARE(rig.text->selectedText(), std::string("script"));
     QCOMPARE(rig.completions, 0);
 
     QCOMPARE(kill(pid, SIGKILL), 0);
     QTRY_COMPARE(rig.completions, 1);
-    QVERIFY(rig.ci->errorform()->isVisible()); // shown by the user meanwhile, now empty
+    QVERIFY(rig.ci->errorConsole()->isVisible()); // shown by the user meanwhile, now empty
     QVERIFY(rig.consoleText().trimmed().isEmpty());
 }
 
@@ -639,10 +639,10 @@ void TestCompileRun::links() {
     QFETCH(QString, file);
     Rig rig;
     rig.setDocument("doc dir", "game.vgs");
-    const std::string docdir = rig.cur.value("localdir");
-    fsys::writeWholeFile(docdir + "lib.vgi", "x\r\n");
-    QVERIFY(QDir().mkpath(QString::fromStdString(docdir + "C# docs")));
-    fsys::writeWholeFile(docdir + "C# docs/g.vgs", "x\r\n");
+    const std::string documentDirectory = rig.cur.value("localdir");
+    fsys::writeWholeFile(documentDirectory + "lib.vgi", "x\r\n");
+    QVERIFY(QDir().mkpath(QString::fromStdString(documentDirectory + "C# docs")));
+    fsys::writeWholeFile(documentDirectory + "C# docs/g.vgs", "x\r\n");
     // The working directory holds files of the same names, which never win.
     const QString cwd = rig.tmp.filePath("cwd");
     QVERIFY(QDir().mkpath(cwd + "/C# docs"));
@@ -651,61 +651,61 @@ void TestCompileRun::links() {
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(cwd));
     const std::map<QString, std::string> targets{
-        {"full", rig.docpath() + "#12"},
+        {"full", rig.documentPath() + "#12"},
         {"relative", "game.vgs#3"},
         {"nohash", "game.vgs"},
         {"nonumber", "game.vgs#x"},
         {"twohash", "game.vgs#5#9"},
         {"include", "lib.vgi#7"},
         {"hashpath", "C# docs/g.vgs#2"},
-        {"hashfull", docdir + "C# docs/g.vgs#9"},
+        {"hashfull", documentDirectory + "C# docs/g.vgs#9"},
         {"hashfirst", "#5"},
         {"missing", "gone.vgs#5"},
-        {"fileurl", "file://" + rig.docpath() + "#5"},
+        {"fileurl", "file://" + rig.documentPath() + "#5"},
         {"web", "http://example.com/game.vgs#5"},
     };
-    fsys::writeWholeFile(rig.exedir + "vg_error.htm",
+    fsys::writeWholeFile(rig.compilerDirectory + "vg_error.htm",
                          "<p>before</p><p><a href=\"" +
                              htmlEscaped(targets.at(kind)).toStdString() +
                              "\">the message</a></p>");
-    rig.ci->exeProcCompleted();
+    rig.ci->compilerFinished();
     // The document moves on; links still resolve against the directory of the report.
     rig.cur.setValue("localdir", "/elsewhere/");
-    ErrorConsole* console = rig.ci->errorform();
+    ErrorConsole* console = rig.ci->errorConsole();
     QVERIFY(console->isVisible());
-    QVERIFY(clickLink(console->errorlist, "the message"));
+    QVERIFY(clickLink(console->reportView, "the message"));
     QDir::setCurrent(before);
     QCOMPARE(!rig.jumps.empty(), jumps);
     if (jumps) {
         QCOMPARE(rig.jumps.size(), size_t(1));
         QCOMPARE(rig.jumps[0].column, 0);
         QCOMPARE(rig.jumps[0].line, line);
-        QCOMPARE(rig.jumps[0].selectline, true);
-        QCOMPARE(rig.jumps[0].docpath, console->docdir + file.toStdString());
+        QCOMPARE(rig.jumps[0].selectLine, true);
+        QCOMPARE(rig.jumps[0].documentPath, console->documentDirectory + file.toStdString());
     }
     QVERIFY(rig.consoleText().contains("before"));
-    QVERIFY(console->errorlist->source().isEmpty());
+    QVERIFY(console->reportView->source().isEmpty());
 }
 
 void TestCompileRun::consoleToggles() {
     Rig rig;
     rig.setDocument("d", "game.vgs");
-    ErrorConsole* console = rig.ci->errorform();
+    ErrorConsole* console = rig.ci->errorConsole();
     QVERIFY(!console->isVisible());
-    rig.ci->errorconsolemenuitemClick();
+    rig.ci->toggleErrorConsole();
     QVERIFY(console->isVisible());
-    rig.ci->errorconsolemenuitemClick();
+    rig.ci->toggleErrorConsole();
     QVERIFY(!console->isVisible());
 
-    fsys::writeWholeFile(rig.exedir + "vg_error.htm", "<p>kept</p>");
-    rig.ci->exeProcCompleted();
+    fsys::writeWholeFile(rig.compilerDirectory + "vg_error.htm", "<p>kept</p>");
+    rig.ci->compilerFinished();
     QVERIFY(console->isVisible());
-    rig.ci->errorconsolemenuitemClick();
+    rig.ci->toggleErrorConsole();
     QVERIFY(!console->isVisible());
-    rig.ci->errorconsolemenuitemClick();
+    rig.ci->toggleErrorConsole();
     QVERIFY(console->isVisible());
     QVERIFY(rig.consoleText().contains("kept"));
-    QVERIFY(!fsys::fileExists(rig.exedir + "vg_error.htm"));
+    QVERIFY(!fsys::fileExists(rig.compilerDirectory + "vg_error.htm"));
 }
 
 void TestCompileRun::hostileReportsShow_data() {
@@ -724,9 +724,9 @@ void TestCompileRun::hostileReportsShow() {
     console.show();
     QVERIFY(QTest::qWaitForWindowExposed(&console));
     console.showReport(hostile.lines);
-    const QString text = console.errorlist->toPlainText();
+    const QString text = console.reportView->toPlainText();
     QVERIFY(text.contains(QString::fromStdString(hostile.shownText)));
-    QCOMPARE(testsupport::linkTarget(console.errorlist, "after"), std::string("#about-after"));
+    QCOMPARE(testsupport::linkTarget(console.reportView, "after"), std::string("#about-after"));
 }
 
 QTEST_MAIN(TestCompileRun)

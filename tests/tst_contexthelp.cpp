@@ -29,8 +29,8 @@ const std::string kReference = "<html><body>\r\n"
 struct Fixture {
     QWidget main;
     QLineEdit* editor = new QLineEdit(&main);
-    LocateDialog findloc{&main};
-    std::string helpdir;
+    LocateDialog locateDialog{&main};
+    std::string helpDirectory;
     std::string token;
     int focusCalls = 0;
     std::unique_ptr<ContextHelp> help;
@@ -39,14 +39,14 @@ struct Fixture {
         main.resize(500, 300);
         main.show();
         help = std::make_unique<ContextHelp>(
-            &main, helpdir, findloc, [this] { return token; },
+            &main, helpDirectory, locateDialog, [this] { return token; },
             [this] {
                 ++focusCalls;
                 main.activateWindow();
                 editor->setFocus();
             });
     }
-    HelpViewer* view() const { return help->helpview(); }
+    HelpViewer* view() const { return help->viewer(); }
     QString shown() const { return view()->html->toPlainText(); }
     void settle() const { QTRY_VERIFY(!view()->delay->isActive()); }
 };
@@ -74,9 +74,9 @@ void TestContextHelp::hiddenViewerOpensOnTheToken() {
     QTemporaryDir dir;
     testsupport::writeFile(dir, "cmdreference.html", kReference);
     Fixture f;
-    f.helpdir = dirOf(dir);
+    f.helpDirectory = dirOf(dir);
     f.token = "script";
-    f.help->contexthelp1Click();
+    f.help->showContextHelp();
 
     QVERIFY(f.view()->isVisible());
     QVERIFY(f.shown().contains("Script text"));
@@ -84,22 +84,22 @@ void TestContextHelp::hiddenViewerOpensOnTheToken() {
     QCOMPARE(f.view()->help.size(), size_t(6));
     QCOMPARE(f.focusCalls, 1);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.editor));
-    QCOMPARE(f.helpdir, dirOf(dir));
+    QCOMPARE(f.helpDirectory, dirOf(dir));
 }
 
 void TestContextHelp::openViewerShowsTheNewToken() {
     QTemporaryDir dir;
     testsupport::writeFile(dir, "cmdreference.html", kReference);
     Fixture f;
-    f.helpdir = dirOf(dir);
+    f.helpDirectory = dirOf(dir);
     f.token = "script";
-    f.help->contexthelp1Click();
+    f.help->showContextHelp();
     f.settle();
     f.view()->index->setCurrentRow(0);
     f.settle();
 
     f.token = "begin";
-    f.help->contexthelp1Click();
+    f.help->showContextHelp();
     QVERIFY(f.shown().contains("Begin text"));
     QVERIFY(f.view()->index->selectedItems().isEmpty());
     QCOMPARE(f.focusCalls, 1); // only the opening hands the focus back
@@ -107,7 +107,7 @@ void TestContextHelp::openViewerShowsTheNewToken() {
     // A word that is not in the reference changes nothing.
     f.settle();
     f.token = "nosuchword";
-    f.help->contexthelp1Click();
+    f.help->showContextHelp();
     QVERIFY(f.shown().contains("Begin text"));
 }
 
@@ -115,15 +115,15 @@ void TestContextHelp::minimizedViewerIsRestored() {
     QTemporaryDir dir;
     testsupport::writeFile(dir, "cmdreference.html", kReference);
     Fixture f;
-    f.helpdir = dirOf(dir);
+    f.helpDirectory = dirOf(dir);
     f.token = "script";
-    f.help->contexthelp1Click();
+    f.help->showContextHelp();
     f.settle();
 
     f.view()->showMinimized();
     QTRY_VERIFY(f.view()->isMinimized());
     f.token = "begin";
-    f.help->contexthelp1Click();
+    f.help->showContextHelp();
     QTRY_VERIFY(!f.view()->isMinimized());
     QVERIFY(f.view()->isVisible());
     QVERIFY(f.shown().contains("Begin text"));
@@ -135,26 +135,26 @@ void TestContextHelp::referenceIsReadOnlyWhenOpening() {
     QTemporaryDir dir;
     const std::string path = testsupport::writeFile(dir, "cmdreference.html", kReference);
     Fixture f;
-    f.helpdir = dirOf(dir);
+    f.helpDirectory = dirOf(dir);
     f.token = "script";
-    f.help->contexthelp1Click();
+    f.help->showContextHelp();
     f.settle();
 
     testsupport::writeFile(dir, "cmdreference.html",
                            "<a name=\"about-script\">\n<p>Changed text</p>\n");
-    f.help->contexthelp1Click();
+    f.help->showContextHelp();
     QVERIFY(f.shown().contains("Script text"));
 
     f.view()->hide();
     f.settle();
-    f.help->contexthelp1Click();
+    f.help->showContextHelp();
     QVERIFY(f.shown().contains("Changed text"));
     f.settle();
 
     // Deleted while open: still served from the lines read; once hidden, F1 asks.
     QVERIFY(QFile::remove(QString::fromStdString(path)));
     f.token = "script";
-    f.help->contexthelp1Click();
+    f.help->showContextHelp();
     QVERIFY(f.shown().contains("Changed text"));
     f.view()->hide();
     QString title;
@@ -162,7 +162,7 @@ void TestContextHelp::referenceIsReadOnlyWhenOpening() {
         title = modal->windowTitle();
         testsupport::closeWindow(modal);
     });
-    f.help->contexthelp1Click();
+    f.help->showContextHelp();
     QCOMPARE(title, QStringLiteral("Where is the Help File?"));
     QVERIFY(!f.view()->isVisible());
 }
@@ -172,9 +172,9 @@ void TestContextHelp::nameFoundIgnoringCaseAndInTheCurrentDirectory() {
     testsupport::writeFile(dir, "CmdReference.HTML", kReference);
     const QString old = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
-    Fixture f; // helpdir empty: the current directory
+    Fixture f; // helpDirectory empty: the current directory
     f.token = "begin";
-    f.help->contexthelp1Click();
+    f.help->showContextHelp();
     QDir::setCurrent(old);
     QVERIFY(f.view()->isVisible());
     QVERIFY(f.shown().contains("Begin text"));
@@ -199,25 +199,25 @@ void TestContextHelp::missingReferenceAsksWhereItIs() {
     QFETCH(QString, expected);
 
     Fixture f;
-    f.helpdir = "/old/";
+    f.helpDirectory = "/old/";
     f.token = "script";
     QString title, start;
     testsupport::whenModalAppears([&](QWidget* modal) {
-        auto* findloc = qobject_cast<LocateDialog*>(modal);
-        QVERIFY(findloc);
+        auto* locateDialog = qobject_cast<LocateDialog*>(modal);
+        QVERIFY(locateDialog);
         title = modal->windowTitle();
-        start = findloc->loc->text();
-        findloc->loc->setText(typed);
+        start = locateDialog->directoryEdit->text();
+        locateDialog->directoryEdit->setText(typed);
         if (accept)
-            findloc->okaybutton->click();
+            locateDialog->okButton->click();
         else
             testsupport::closeWindow(modal);
     });
-    f.help->contexthelp1Click();
+    f.help->showContextHelp();
 
     QCOMPARE(title, QStringLiteral("Where is the Help File?"));
     QCOMPARE(start, QStringLiteral("/old/"));
-    QCOMPARE(QString::fromStdString(f.helpdir), expected);
+    QCOMPARE(QString::fromStdString(f.helpDirectory), expected);
     // The reference is not opened: the user presses F1 again.
     QVERIFY(!f.view()->isVisible());
     QVERIFY(f.view()->help.empty());
@@ -227,8 +227,8 @@ void TestContextHelp::escapeFromTheEditorHidesTheViewer() {
     QTemporaryDir dir;
     testsupport::writeFile(dir, "cmdreference.html", kReference);
     Fixture f;
-    f.helpdir = dirOf(dir);
-    f.help->contexthelp1Click();
+    f.helpDirectory = dirOf(dir);
+    f.help->showContextHelp();
     QVERIFY(f.view()->isVisible());
     f.help->hideViewer();
     QVERIFY(!f.view()->isVisible());

@@ -1,5 +1,6 @@
 // The message dialog's keys and button sets, and the file locating dialog.
 #include "app/mainwindow.h"
+#include "document/document.h"
 #include "features/dialogs/locatedialog.h"
 #include "features/dialogs/messagedialog.h"
 #include "platform/filedialogs.h"
@@ -38,9 +39,9 @@ void DialogsTest::enterAnswersTheFocusedButton() {
     QFETCH(bool, stops);
     std::unique_ptr<MainWindow> main(createWindows({}));
     QTemporaryDir dir;
-    main->inipath = QFile::encodeName(dir.filePath("s.ini")).toStdString();
-    main->cur.setValue("localdir", QFile::encodeName(dir.path()).toStdString() + "/");
-    main->setfilename("named.vgs");
+    main->settingsPath = QFile::encodeName(dir.filePath("s.ini")).toStdString();
+    main->document()->setDirectory(QFile::encodeName(dir.path()).toStdString() + "/");
+    main->document()->setName("named.vgs");
     QStringList shown;
     whenModalAppears([&](QWidget* w) {
         for (QPushButton* b : w->findChildren<QPushButton*>())
@@ -48,7 +49,8 @@ void DialogsTest::enterAnswersTheFocusedButton() {
                 shown << b->text();
         QTest::keyClick(w, Qt::Key_Return);
     });
-    const bool result = saveQuestion ? main->asksave("save?") : main->ask("sure?");
+    const bool result =
+        saveQuestion ? !main->unsavedChangesSettled("save?") : !main->confirm("sure?");
     QCOMPARE(result, stops);
     if (saveQuestion) {
         QCOMPARE(shown.size(), 3);
@@ -69,10 +71,10 @@ void DialogsTest::escapeDoesNothingAndCloseIsCancel() {
         stillOpenAfterEscape = w->isVisible();
         w->close();
     });
-    QVERIFY(main->asksave("save?"));
+    QVERIFY(!main->unsavedChangesSettled("save?"));
     QVERIFY(stillOpenAfterEscape);
     whenModalAppears([](QWidget* w) { w->close(); });
-    QVERIFY(main->ask("sure?"));
+    QVERIFY(!main->confirm("sure?"));
 }
 
 void DialogsTest::noticeShowsOnlyWhatever() {
@@ -89,47 +91,48 @@ void DialogsTest::noticeShowsOnlyWhatever() {
     });
     main->alert("unable to work with blocks bigger than 32k");
     QCOMPARE(shown, QStringList{"&whatever"});
-    QCOMPARE(focused, main->message()->whatever);
+    QCOMPARE(focused, main->message()->whateverButton);
     QVERIFY(!main->message()->yes->isHidden() && !main->message()->no->isHidden() &&
-            main->message()->whatever->isHidden());
+            main->message()->whateverButton->isHidden());
 }
 
 void DialogsTest::findthingReturnsTheEditOnOk() {
-    LocateDialog findloc;
+    LocateDialog locateDialog;
     std::string result;
     QString caption;
     whenModalAppears([&](QWidget* w) {
         caption = w->windowTitle();
-        findloc.loc->setText("/typed/without/separator");
+        locateDialog.directoryEdit->setText("/typed/without/separator");
         QVERIFY(clickButton(w, "okaybutton"));
     });
-    findloc.findthing("/start/", "Verdigan Compiler|vgcomp.exe", "Where is the Compiler?", result);
+    locateDialog.askForDirectory("/start/", "Verdigan Compiler|vgcomp.exe",
+                                 "Where is the Compiler?", result);
     QCOMPARE(caption, QStringLiteral("Where is the Compiler?"));
     QCOMPARE(result, std::string("/typed/without/separator"));
 
     whenModalAppears([&](QWidget* w) {
-        findloc.loc->clear();
+        locateDialog.directoryEdit->clear();
         QVERIFY(clickButton(w, "okaybutton"));
     });
-    findloc.findthing("/start/", "x|x", "t", result);
+    locateDialog.askForDirectory("/start/", "x|x", "t", result);
     QCOMPARE(result, std::string());
 }
 
 void DialogsTest::findthingReturnsStartWhenClosed() {
-    LocateDialog findloc;
+    LocateDialog locateDialog;
     std::string result = "unchanged";
     whenModalAppears([&](QWidget* w) {
-        findloc.loc->setText("/elsewhere/");
+        locateDialog.directoryEdit->setText("/elsewhere/");
         w->close();
     });
-    findloc.findthing("/start/", "x|x", "t", result);
+    locateDialog.askForDirectory("/start/", "x|x", "t", result);
     QCOMPARE(result, std::string("/start/"));
 }
 
 void DialogsTest::browseKeepsTheChosenFilesDirectory() {
     QTemporaryDir dir;
     const std::string exe = writeFile(dir, "tools/vgc/vgcomp.exe", "#!/bin/sh\n");
-    LocateDialog findloc;
+    LocateDialog locateDialog;
     std::string result;
     whenModalAppears([&](QWidget* w) {
         whenModalAppears(
@@ -137,19 +140,20 @@ void DialogsTest::browseKeepsTheChosenFilesDirectory() {
         QVERIFY(clickButton(w, "browse"));
         QVERIFY(clickButton(w, "okaybutton"));
     });
-    findloc.findthing("", "Verdigan Compiler|vgcomp.exe", "Where is the Compiler?", result);
+    locateDialog.askForDirectory("", "Verdigan Compiler|vgcomp.exe", "Where is the Compiler?",
+                                 result);
     QCOMPARE(result, QFile::encodeName(dir.filePath("tools/vgc/")).toStdString());
 }
 
 void DialogsTest::cancelledBrowseLeavesTheEdit() {
-    LocateDialog findloc;
+    LocateDialog locateDialog;
     std::string result;
     whenModalAppears([&](QWidget* w) {
         whenModalAppears([](QWidget* browser) { rejectDialog(browser); });
         QVERIFY(clickButton(w, "browse"));
         QVERIFY(clickButton(w, "okaybutton"));
     });
-    findloc.findthing("/kept/", "x|x", "t", result);
+    locateDialog.askForDirectory("/kept/", "x|x", "t", result);
     QCOMPARE(result, std::string("/kept/"));
 }
 

@@ -121,8 +121,8 @@ private:
     std::unique_ptr<QWidget> m_window;
     EditorControl* m_text = nullptr;
     NameValueList m_cur;
-    EditorFileDialog* m_browseo = nullptr;
-    EditorFileDialog* m_browses = nullptr;
+    EditorFileDialog* m_openDialog = nullptr;
+    EditorFileDialog* m_saveDialog = nullptr;
     QAction* m_wrap = nullptr;
     QAction* m_undo = nullptr;
     std::vector<std::string> m_alerts;
@@ -133,10 +133,10 @@ private:
 void TestEditingTools::init() {
     m_window = std::make_unique<QWidget>();
     m_text = new EditorControl(m_window.get());
-    m_browseo = new EditorFileDialog(m_window.get(), EditorFileDialog::Open);
-    m_browses = new EditorFileDialog(m_window.get(), EditorFileDialog::Save);
-    m_browseo->setEditorFilter("all files|*.*");
-    m_browses->setEditorFilter("all files|*.*");
+    m_openDialog = new EditorFileDialog(m_window.get(), EditorFileDialog::Open);
+    m_saveDialog = new EditorFileDialog(m_window.get(), EditorFileDialog::Save);
+    m_openDialog->setEditorFilter("all files|*.*");
+    m_saveDialog->setEditorFilter("all files|*.*");
     m_wrap = new QAction("&wrap", m_window.get());
     m_undo = new QAction("&undo", m_window.get());
     m_dir = std::make_unique<QTemporaryDir>();
@@ -144,7 +144,7 @@ void TestEditingTools::init() {
     m_cur.setValue("localdir", QFile::encodeName(m_dir->path()).toStdString() + "/");
     m_alerts.clear();
     m_tools = std::make_unique<EditingTools>(
-        m_window.get(), *m_text, m_cur, *m_browseo, *m_browses,
+        m_window.get(), *m_text, m_cur, *m_openDialog, *m_saveDialog,
         [this](const std::string& message) { m_alerts.push_back(message); }, m_wrap, m_undo);
     m_window->show();
 }
@@ -178,7 +178,7 @@ void TestEditingTools::blockLimit() {
         doc += "line\r\n";
     doc.resize(size_t(size));
     setDocument(doc + "tail", 0, size);
-    m_tools->indentClick();
+    m_tools->indentBlock();
     if (accepted) {
         QVERIFY(m_alerts.empty());
         QCOMPARE(m_text->rangeText(0, 5), " line"s);
@@ -214,9 +214,9 @@ void TestEditingTools::transformInEditor_data() {
 
 void TestEditingTools::runCommand(const QString& command) {
     const std::map<QString, void (EditingTools::*)()> commands = {
-        {"sort", &EditingTools::sortblockClick}, {"upper", &EditingTools::toupperClick},
-        {"lower", &EditingTools::tolowerClick},  {"strip", &EditingTools::stripblankClick},
-        {"indent", &EditingTools::indentClick},  {"unindent", &EditingTools::unindentClick}};
+        {"sort", &EditingTools::sortBlock},     {"upper", &EditingTools::toUpperCase},
+        {"lower", &EditingTools::toLowerCase},  {"strip", &EditingTools::stripBlanks},
+        {"indent", &EditingTools::indentBlock}, {"unindent", &EditingTools::unindentBlock}};
     (m_tools.get()->*commands.at(command))();
 }
 
@@ -241,7 +241,7 @@ void TestEditingTools::transformInEditor() {
         QVERIFY(!m_text->canUndoNow());
     } else {
         // One undo step gives the text back.
-        m_tools->undoClick();
+        m_tools->undoLastEdit();
         QCOMPARE(m_text->wholeText(), document);
     }
 }
@@ -249,13 +249,13 @@ void TestEditingTools::transformInEditor() {
 void TestEditingTools::transformsChain() {
     // Each result stays selected, so the commands apply one after the other.
     setDocument("b\r\n\r\na\r\n", 0, 8);
-    m_tools->stripblankClick();
-    m_tools->sortblockClick();
-    m_tools->indentClick();
-    m_tools->toupperClick();
+    m_tools->stripBlanks();
+    m_tools->sortBlock();
+    m_tools->indentBlock();
+    m_tools->toUpperCase();
     QCOMPARE(m_text->wholeText(), " A\r\n B\r\n"s);
     QCOMPARE(m_text->selLength(), int64_t(8));
-    m_tools->undoClick();
+    m_tools->undoLastEdit();
     QCOMPARE(m_text->wholeText(), " a\r\n b\r\n"s);
 }
 
@@ -330,7 +330,7 @@ void TestEditingTools::columnTransform() {
     if (result == document) {
         QVERIFY(!m_text->canUndoNow());
     } else {
-        m_tools->undoClick();
+        m_tools->undoLastEdit();
         QCOMPARE(m_text->wholeText(), document);
     }
 }
@@ -342,11 +342,11 @@ void TestEditingTools::columnBlockLimit() {
     setDocument(doc);
     testsupport::selectColumn(*m_text, 0, 1, 2);
     const auto pieces = m_text->selectionPieces();
-    m_tools->indentClick();
+    m_tools->indentBlock();
     QCOMPARE(m_alerts, std::vector<std::string>{"unable to work with blocks bigger than 32k"});
     QCOMPARE(m_text->wholeText(), doc);
     QCOMPARE(m_text->selectionPieces(), pieces);
-    m_tools->toupperClick();
+    m_tools->toUpperCase();
     QCOMPARE(m_alerts.size(), size_t(1));
     QCOMPARE(m_text->rangeText(0, 2), "Xx"s);
 }
@@ -438,7 +438,7 @@ void TestEditingTools::readIn() {
     const std::string path = testsupport::writeFile(*m_dir, "block.txt", bytes);
     setDocument("XselY", 1, 3);
     chooseFile(path);
-    m_tools->readblockClick();
+    m_tools->readBlock();
     QVERIFY(m_alerts.empty());
     QCOMPARE(m_text->wholeText(), "X" + inserted + "Y");
     QCOMPARE(m_text->selStart(), int64_t(1));
@@ -450,7 +450,7 @@ void TestEditingTools::readInTooBig() {
     const std::string path = testsupport::writeFile(*m_dir, "big.txt", std::string(32768, 'x'));
     setDocument("XselY", 1, 3);
     chooseFile(path);
-    m_tools->readblockClick();
+    m_tools->readBlock();
     QCOMPARE(m_alerts, std::vector<std::string>{"unable to load a block bigger than 32k"});
     QCOMPARE(m_text->wholeText(), "XselY"s);
     QCOMPARE(m_text->selLength(), int64_t(3));
@@ -465,7 +465,7 @@ void TestEditingTools::readInUnreadable() {
         QFile::remove(QString::fromStdString(path));
         answerMessageBox(report);
     });
-    m_tools->readblockClick();
+    m_tools->readBlock();
     QCOMPARE(*report, QString::fromStdString("Cannot open file " + path + "."));
     QCOMPARE(m_text->wholeText(), "XselY"s);
     QCOMPARE(m_text->selStart(), int64_t(1));
@@ -476,7 +476,7 @@ void TestEditingTools::readInUnreadable() {
 void TestEditingTools::readInCancelled() {
     setDocument("XselY", 1, 3);
     cancelDialog();
-    m_tools->readblockClick();
+    m_tools->readBlock();
     QCOMPARE(m_text->wholeText(), "XselY"s);
     QVERIFY(!m_text->canUndoNow());
 }
@@ -507,11 +507,11 @@ void TestEditingTools::writeOut() {
     const std::string path = testsupport::writeFile(*m_dir, "out.txt", "old contents");
     setDocument(document);
     if (length == int(document.size()))
-        m_tools->selectallClick();
+        m_tools->selectAllText();
     else
         m_text->selectRange(start, length);
     chooseFile(path);
-    m_tools->writeblockClick();
+    m_tools->writeBlock();
     QCOMPARE(testsupport::readFile(path), written);
     QCOMPARE(m_text->wholeText(), toCrLf(document));
     QCOMPARE(m_text->selLength(), int64_t(length));
@@ -534,11 +534,11 @@ void TestEditingTools::columnReadIn() {
     setDocument(doc);
     testsupport::selectColumn(*m_text, 1, columns, 2);
     chooseFile(path);
-    m_tools->readblockClick();
+    m_tools->readBlock();
     QCOMPARE(m_text->wholeText(), result);
     QCOMPARE(m_text->selStart(), int64_t(1));
     QCOMPARE(m_text->selLength(), int64_t(6));
-    m_tools->undoClick();
+    m_tools->undoLastEdit();
     QCOMPARE(m_text->wholeText(), doc);
 }
 
@@ -562,7 +562,7 @@ void TestEditingTools::columnWriteOut() {
     testsupport::selectColumn(*m_text, start, columns, 2);
     const auto pieces = m_text->selectionPieces();
     chooseFile(path);
-    m_tools->writeblockClick();
+    m_tools->writeBlock();
     QCOMPARE(testsupport::readFile(path), written);
     QCOMPARE(m_text->wholeText(), doc);
     QCOMPARE(m_text->selectionPieces(), pieces);
@@ -579,7 +579,7 @@ void TestEditingTools::writeOutUnwritable() {
         QVERIFY(QDir().rmdir(QString::fromStdString(dir)));
         answerMessageBox(report);
     });
-    m_tools->writeblockClick();
+    m_tools->writeBlock();
     QCOMPARE(*report, QString::fromStdString("Cannot create file " + path + "."));
     QVERIFY(!QFile::exists(QString::fromStdString(path)));
     QCOMPARE(m_text->wholeText(), "abc"s);
@@ -593,7 +593,7 @@ void TestEditingTools::findNextWraps() {
     FindReplaceDialog& finder = m_tools->finder();
     finder.findEdit->setText("word");
     // From the end of the text the search goes on at the start, case ignored.
-    m_tools->finderFind();
+    m_tools->findNext();
     QCOMPARE(m_text->selStart(), int64_t(0));
     QCOMPARE(m_text->selLength(), int64_t(4));
     finder.findNextButton->click();
@@ -601,7 +601,7 @@ void TestEditingTools::findNextWraps() {
     finder.matchCaseBox->setChecked(true);
     finder.findNextButton->click();
     QCOMPARE(m_text->selStart(), int64_t(11));
-    m_tools->finderFind();
+    m_tools->findNext();
     QCOMPARE(m_text->selStart(), int64_t(5));
 }
 
@@ -610,7 +610,7 @@ void TestEditingTools::findNextSetsUpDownColumn() {
     for (int i = 0; i < 6; ++i)
         QTest::keyClick(m_text, Qt::Key_Right);
     m_tools->finder().findEdit->setText("lm");
-    m_tools->finderFind();
+    m_tools->findNext();
     QCOMPARE(m_text->caretColumn(), 3);
     QTest::keyClick(m_text, Qt::Key_Down);
     QCOMPARE(m_text->caretLine(), 3);
@@ -620,19 +620,19 @@ void TestEditingTools::findNextSetsUpDownColumn() {
 void TestEditingTools::findClickTakesTheSelection() {
     setDocument("abc def", 4, 3);
     FindReplaceDialog& finder = m_tools->finder();
-    m_tools->findClick();
+    m_tools->showFind();
     QVERIFY(finder.isVisible());
     QVERIFY(!finder.isModal());
     QCOMPARE(finder.findText(), QString("def"));
     m_text->selectRange(1, 0);
     finder.close();
-    m_tools->findClick();
+    m_tools->showFind();
     QCOMPARE(finder.findText(), QString("def"));
     // An empty find text finds nothing and changes nothing.
     finder.findEdit->clear();
     finder.replaceEdit->setText("x");
-    m_tools->finderFind();
-    m_tools->finderReplace();
+    m_tools->findNext();
+    m_tools->replaceFound();
     QCOMPARE(m_text->selStart(), int64_t(1));
     QCOMPARE(m_text->wholeText(), "abc def"s);
 }
@@ -642,7 +642,7 @@ void TestEditingTools::replaceOnlyOnExactSelection() {
     FindReplaceDialog& finder = m_tools->finder();
     finder.findEdit->setText("word");
     finder.replaceEdit->setText("X");
-    m_tools->finderFind();
+    m_tools->findNext();
     QCOMPARE(m_text->selStart(), int64_t(0));
     // "Word" was found case-blind, but replace wants the find text exactly.
     finder.replaceButton->click();
@@ -664,7 +664,7 @@ void TestEditingTools::columnFindAndReplace() {
     testsupport::selectColumn(*m_text, 2, 3, 3);
     QCOMPARE(m_text->selectionPieces().size(), size_t(4));
     FindReplaceDialog& finder = m_tools->finder();
-    m_tools->findClick();
+    m_tools->showFind();
     QCOMPARE(finder.findText(), QString("foo"));
     finder.replaceEdit->setText("bar\n");
     finder.replaceButton->click();
@@ -672,7 +672,7 @@ void TestEditingTools::columnFindAndReplace() {
     // The caret after the last replacement, so find next goes on from there.
     QCOMPARE(m_text->selStart(), int64_t(27));
     QCOMPARE(m_text->selLength(), int64_t(0));
-    m_tools->undoClick();
+    m_tools->undoLastEdit();
     QCOMPARE(m_text->wholeText(), doc);
 
     // No piece is the find text: nothing changes.
@@ -695,7 +695,7 @@ void TestEditingTools::replaceAllFromTheStart() {
     QCOMPARE(m_text->selLength(), int64_t(0));
     QVERIFY(changes >= 1);
     // One undo step.
-    m_tools->undoClick();
+    m_tools->undoLastEdit();
     QCOMPARE(m_text->wholeText(), "cat a cat\r\ncat"s);
 }
 
@@ -812,10 +812,10 @@ void TestEditingTools::replaceAllSameAsOneByOne() {
 void TestEditingTools::wrapFlip() {
     setDocument("some text");
     QVERIFY(!m_text->wrapping());
-    m_tools->wraptextClick();
+    m_tools->toggleWrap();
     QVERIFY(m_text->wrapping());
     QVERIFY(m_wrap->isChecked());
-    m_tools->wraptextClick();
+    m_tools->toggleWrap();
     QVERIFY(!m_text->wrapping());
     QVERIFY(!m_wrap->isChecked());
     QCOMPARE(m_text->wholeText(), "some text"s);
@@ -836,7 +836,7 @@ void TestEditingTools::fontApplyThenCancel() {
         picker->sizeEdit->setText("20");
         picker->reject();
     });
-    m_tools->menufontClick();
+    m_tools->chooseFont();
     QCOMPARE(sizeAfterApply, 14);
     QCOMPARE(m_text->editorFont().size, 14);
 }
@@ -864,7 +864,7 @@ void TestEditingTools::fontChoices() {
         picker->colourBox->setCurrentIndex(picker->colourBox->findText("Red"));
         picker->accept();
     });
-    m_tools->menufontClick();
+    m_tools->chooseFont();
     const EditorFont chosen = m_text->editorFont();
     QCOMPARE(chosen.size, stored);
     QCOMPARE(chosen.name, "Fixedsys"s); // not installed: the name is kept
@@ -883,7 +883,7 @@ void TestEditingTools::backgroundColour() {
         dialog->setCurrentColor(QColor(1, 2, 3));
         dialog->accept();
     });
-    m_tools->bgcolormenuClick();
+    m_tools->chooseBackgroundColour();
     QCOMPARE(*shown, QColor(Qt::white));
     QCOMPARE(m_text->backgroundColour(), 1 + 256 * 2 + 65536 * 3);
 
@@ -894,7 +894,7 @@ void TestEditingTools::backgroundColour() {
         dialog->setCurrentColor(QColor(9, 9, 9));
         dialog->reject();
     });
-    m_tools->bgcolormenuClick();
+    m_tools->chooseBackgroundColour();
     QCOMPARE(*shown, QColor(1, 2, 3));
     QCOMPARE(m_text->backgroundColour(), 1 + 256 * 2 + 65536 * 3);
 }
@@ -905,12 +905,12 @@ void TestEditingTools::blockFilesNamedInBytes() {
     const std::string out = testsupport::writeFileNamed(*m_dir, "out\xe9.txt", "old contents");
     setDocument("XselY", 1, 3);
     chooseFile(QFile::decodeName(in.c_str()).toStdString());
-    m_tools->readblockClick();
+    m_tools->readBlock();
     QCOMPARE(m_text->wholeText(), "Xread\r\nY"s);
 
     m_text->selectRange(1, 4);
     chooseFile(QFile::decodeName(out.c_str()).toStdString());
-    m_tools->writeblockClick();
+    m_tools->writeBlock();
     const std::string written = testsupport::readFile(out);
     const int files = testsupport::countFiles(*m_dir);
     // QTemporaryDir cannot remove names it cannot hold.

@@ -4,6 +4,7 @@
 // the document is still modified and the user was told.
 #include "app/mainwindow.h"
 #include "document/diskwatch.h"
+#include "document/document.h"
 #include "document/recoverystore.h"
 #include "features/dialogs/messagedialog.h"
 #include "platform/editorcontrol.h"
@@ -251,7 +252,7 @@ void FileFaultsTest::cleanup() {
     ++g_generation;
     qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
     if (m_main) {
-        m_main->setModified(0);
+        m_main->setModified(false);
         delete m_main;
         m_main = nullptr;
     }
@@ -271,7 +272,7 @@ MainWindow* FileFaultsTest::start(const QStringList& args) {
     for (const QString& arg : args)
         files.push_back(QFile::encodeName(arg).toStdString());
     m_main = createWindows(files);
-    m_main->inipath = str(m_dir->filePath("scrivlet.ini"));
+    m_main->settingsPath = str(m_dir->filePath("scrivlet.ini"));
     m_main->show();
     return m_main;
 }
@@ -313,7 +314,7 @@ void FileFaultsTest::typeInto(MainWindow* w, const char* keys) {
     w->text->setFocus();
     w->text->setSelStart(0);
     QTest::keyClicks(w->text, keys);
-    QCOMPARE(w->modified(), 1);
+    QCOMPARE(w->isModified(), true);
 }
 
 void FileFaultsTest::failedSaveKeepsTheDisk_data() {
@@ -345,21 +346,21 @@ void FileFaultsTest::failedSaveKeepsTheDisk() {
         QCOMPARE(w->text->wholeText(), original.toStdString());
         typeInto(w, "edited ");
         acknowledgeReport(&report);
-        w->action("localsave")->trigger();
+        w->action(Command::Save)->trigger();
         QCOMPARE(report, "Cannot create file " + path + ".");
     } else {
         w = start();
         typeInto(w, "new document ");
         choosePathThenAcknowledge(disk + "/new.vgs", &report);
-        w->action("localsaveas")->trigger();
+        w->action(Command::SaveAs)->trigger();
         QCOMPARE(report, "Cannot create file " + disk + "/new.vgs.");
     }
     // Nothing on the disk changed: no half-written file, no temporary left.
     QCOMPARE(snapshot(disk), before);
-    QCOMPARE(w->modified(), 1);
+    QCOMPARE(w->isModified(), true);
     QVERIFY(w->text->wholeText().find("edited ") == 0 ||
             w->text->wholeText().find("new document ") == 0);
-    QCOMPARE(w->cur.value("recent0"), existing ? str(path) : std::string());
+    QCOMPARE(w->settings().value("recent0"), existing ? str(path) : std::string());
 }
 
 void FileFaultsTest::settingsAtExitCannotBeWritten_data() {
@@ -382,7 +383,7 @@ void FileFaultsTest::settingsAtExitCannotBeWritten() {
 
     delete m_main;
     m_main = createWindows({});
-    m_main->inipath = str(ini);
+    m_main->settingsPath = str(ini);
     m_main->show();
     QCOMPARE(m_main->text->editorFont().size, 11);
     QString report;
@@ -418,7 +419,7 @@ void FileFaultsTest::settingsFileIsAPipe() {
 
     delete m_main;
     m_main = createWindows({});
-    m_main->inipath = str(ini);
+    m_main->settingsPath = str(ini);
     m_main->show();
     // Pointed there to keep no settings: the editor closes without a word.
     QString report;
@@ -462,11 +463,11 @@ void FileFaultsTest::unreadableSettingsAreKept() {
     QVERIFY(report.contains("kept as it is"));
 
     // Neither opening it in the editor nor the exit writes over it.
-    w->compileoptions = "cwy";
+    w->compileOptions = "cwy";
     QString later;
     acknowledgeReport(&later);
-    w->browseo->setFileName(str(ini));
-    w->openlocal();
+    w->openDialog->setFileName(str(ini));
+    w->openChosenFile();
     QTRY_VERIFY(!later.isEmpty());
     QVERIFY(later.startsWith("Cannot open file "));
     later.clear();
@@ -523,7 +524,7 @@ void FileFaultsTest::recoveryAnswers() {
     QVERIFY(responder.messages[0].contains(QString::fromStdString(doc)));
     if (restored) {
         QCOMPARE(w->text->wholeText(), std::string("unsaved\r\n"));
-        QCOMPARE(w->cur.value("filename"), std::string("doc.vgs"));
+        QCOMPARE(w->document()->name(), std::string("doc.vgs"));
         // The command line's file was not opened, and the user was told which.
         QTRY_COMPARE(responder.messages.size(), 2);
         QVERIFY(responder.messages[1].contains(QString::fromStdString(other)));
@@ -571,10 +572,10 @@ void FileFaultsTest::restoredTextIsProtected() {
 
     if (!changedBeforeRestore)
         writeFile(*m_dir, "doc.vgs", "another program's text\r\n");
-    w->localsaveClick();
+    w->save();
     QVERIFY(responder.messages.last().contains("Save over it?"));
     QCOMPARE(readFile(doc), std::string("another program's text\r\n"));
-    QCOMPARE(w->modified(), 1);
+    QCOMPARE(w->isModified(), true);
     QCOMPARE(copiesIn(state).size(), size_t(1));
 }
 
@@ -585,7 +586,7 @@ void FileFaultsTest::unwritableStateFolderIsToldOnce() {
     Responder responder(Rules{});
     delete m_main;
     m_main = createWindows({});
-    m_main->inipath = str(m_dir->filePath("scrivlet.ini"));
+    m_main->settingsPath = str(m_dir->filePath("scrivlet.ini"));
     m_main->recoveryInterval = 10;
     m_main->show();
     typeInto(m_main, "unsaved");
@@ -613,14 +614,14 @@ void FileFaultsTest::blockWriteOutOntoAFullDisk() {
     w->text->selectRange(0, 9); // "xone\r\ntwo"
     QString report;
     choosePathThenAcknowledge(blockFile, &report);
-    w->action("writeblock")->trigger();
+    w->action(Command::WriteBlock)->trigger();
     QCOMPARE(report, "Cannot create file " + blockFile + ".");
     QCOMPARE(snapshot(disk), before);
     // The editor is as it was: text, selection, modified.
     QCOMPARE(w->text->wholeText(), std::string("xone\r\ntwo\r\nthree\r\n"));
     QCOMPARE(w->text->selStart(), int64_t(0));
     QCOMPARE(w->text->selLength(), int64_t(9));
-    QCOMPARE(w->modified(), 1);
+    QCOMPARE(w->isModified(), true);
     QCOMPARE(testsupport::readFile(doc), std::string("one\r\ntwo\r\nthree\r\n"));
 }
 
@@ -630,7 +631,7 @@ void FileFaultsTest::saveAsOntoADirectory() {
     writeFile(*m_dir, "sub/inside.vgs", "inside\r\n");
     const auto before = snapshot(m_dir->path());
     MainWindow* w = start();
-    w->cur.setValue("localdir", str(m_dir->path()) + "/");
+    w->document()->setDirectory(str(m_dir->path()) + "/");
     typeInto(w, "unsaved");
 
     // The save dialog does not take a directory for a file: it opens it.
@@ -642,19 +643,19 @@ void FileFaultsTest::saveAsOntoADirectory() {
         shownDirectory = qobject_cast<QFileDialog*>(dialog)->directory().absolutePath();
         rejectDialog(dialog);
     });
-    w->action("localsaveas")->trigger();
+    w->action(Command::SaveAs)->trigger();
     QVERIFY(stayedOpen);
     QCOMPARE(shownDirectory, QDir(sub).absolutePath());
 
     // A path that names a directory is refused with the message.
     QString report;
     acknowledgeReport(&report);
-    w->browses->setFileName(str(sub));
-    w->savelocal();
+    w->saveDialog->setFileName(str(sub));
+    w->saveToChosenFile();
     QCOMPARE(report, "Cannot create file " + sub + ".");
     QVERIFY(QFileInfo(sub).isDir());
     QCOMPARE(snapshot(m_dir->path()), before);
-    QCOMPARE(w->modified(), 1);
+    QCOMPARE(w->isModified(), true);
     QCOMPARE(w->text->wholeText(), std::string("unsaved"));
 }
 
@@ -675,23 +676,23 @@ void FileFaultsTest::readOnlyFileAndDirectory() {
     typeInto(w, "edit ");
     QString report;
     acknowledgeReport(&report);
-    w->action("localsave")->trigger();
+    w->action(Command::Save)->trigger();
     QCOMPARE(report, QString::fromStdString("Cannot create file " + locked + "."));
-    QCOMPARE(w->modified(), 1);
+    QCOMPARE(w->isModified(), true);
 
     report.clear();
     choosePathThenAcknowledge(ro + "/new.vgs", &report);
-    w->action("localsaveas")->trigger();
+    w->action(Command::SaveAs)->trigger();
     QCOMPARE(report, "Cannot create file " + ro + "/new.vgs.");
-    QCOMPARE(w->modified(), 1);
+    QCOMPARE(w->isModified(), true);
     QCOMPARE(snapshot(m_dir->path()), before);
 
     // The writable file in the read-only directory is written in place.
     w = start({QString::fromStdString(inside)});
     typeInto(w, "edit ");
-    w->action("localsave")->trigger();
+    w->action(Command::Save)->trigger();
     QCOMPARE(testsupport::readFile(inside), std::string("edit inside\r\n"));
-    QCOMPARE(w->modified(), 0);
+    QCOMPARE(w->isModified(), false);
 }
 
 void FileFaultsTest::symlinkIsSavedThrough_data() {
@@ -710,10 +711,10 @@ void FileFaultsTest::symlinkIsSavedThrough() {
     QCOMPARE(::symlink(pointsTo.constData(), QFile::encodeName(link).constData()), 0);
 
     MainWindow* w = start({link});
-    QCOMPARE(w->cur.value("filename"), std::string("link.vgs"));
+    QCOMPARE(w->document()->name(), std::string("link.vgs"));
     typeInto(w, "through ");
-    w->action("localsave")->trigger();
-    QCOMPARE(w->modified(), 0);
+    w->action(Command::Save)->trigger();
+    QCOMPARE(w->isModified(), false);
     // The target holds the text; the link is still the same link.
     QCOMPARE(testsupport::readFile(target), std::string("through target\r\n"));
     QVERIFY(QFileInfo(link).isSymLink());
@@ -794,11 +795,11 @@ void FileFaultsTest::fileChangedWhileOpen() {
         else if (text.contains("Reload it"))
             msg->no->click();
         else
-            (msg->whatever->isVisible() ? msg->whatever : msg->yes)->click();
+            (msg->whateverButton->isVisible() ? msg->whateverButton : msg->yes)->click();
     });
     answerer.start();
     QTest::qWait(50);
-    w->action("localsave")->trigger();
+    w->action(Command::Save)->trigger();
     answerer.stop();
 
     const QString question = "The file " + path +
@@ -807,14 +808,14 @@ void FileFaultsTest::fileChangedWhileOpen() {
     QCOMPARE(told.contains(question), !answer.isEmpty());
     if (saves) {
         QCOMPARE(testsupport::readFile(doc), std::string("mine on disk\r\n"));
-        QCOMPARE(w->modified(), 0);
-        QCOMPARE(w->cur.value("recent0"), doc);
+        QCOMPARE(w->isModified(), false);
+        QCOMPARE(w->settings().value("recent0"), doc);
         QVERIFY(report.isEmpty());
         return;
     }
     QCOMPARE(report, fails ? "Cannot create file " + path + "." : QString());
     QCOMPARE(snapshot(m_dir->path()), before);
-    QCOMPARE(w->modified(), 1);
+    QCOMPARE(w->isModified(), true);
     QCOMPARE(w->text->wholeText(), std::string("mine on disk\r\n"));
 }
 
@@ -837,8 +838,8 @@ void FileFaultsTest::fileModeIsKept() {
     // The mode changes while the document is open; the save keeps the new one.
     QCOMPARE(::chmod(doc.c_str(), mode_t(mode)), 0);
     typeInto(w, "more ");
-    w->action("localsave")->trigger();
-    QCOMPARE(w->modified(), 0);
+    w->action(Command::Save)->trigger();
+    QCOMPARE(w->isModified(), false);
     QCOMPARE(testsupport::readFile(doc), std::string("more text\r\n"));
     QCOMPARE(int(modeOf(path)), mode);
 }

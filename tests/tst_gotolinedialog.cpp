@@ -33,7 +33,7 @@ int64_t stepCharacters(const std::string& joined, int64_t p, int64_t count, bool
 
 // The jump written out step by step over the joined text of all lines: what
 // the quick one must match.
-void joinedTextJump(EditorControl& text, int32_t column, int32_t line, bool selectline, bool utf8) {
+void joinedTextJump(EditorControl& text, int32_t column, int32_t line, bool selectLine, bool utf8) {
     std::string joined;
     for (int i = 0; i < text.lineCount(); ++i)
         joined += text.lineText(i) + "\r\n";
@@ -52,7 +52,7 @@ void joinedTextJump(EditorControl& text, int32_t column, int32_t line, bool sele
         if (p >= 1 && joined[size_t(p - 1)] == '\r')
             ++count;
     }
-    if (selectline)
+    if (selectLine)
         text.setSelLength(int64_t(text.lineText(line).size()));
 }
 
@@ -78,7 +78,7 @@ void TestGoToLineDialog::jump_data() {
     QTest::addColumn<QByteArray>("doc");
     QTest::addColumn<int>("column");
     QTest::addColumn<int>("line");
-    QTest::addColumn<bool>("selectline");
+    QTest::addColumn<bool>("selectLine");
     QTest::addColumn<bool>("wrap");
     QTest::addColumn<int>("selStart");
     QTest::addColumn<int>("selLength");
@@ -125,7 +125,7 @@ void TestGoToLineDialog::jump() {
     QFETCH(QByteArray, doc);
     QFETCH(int, column);
     QFETCH(int, line);
-    QFETCH(bool, selectline);
+    QFETCH(bool, selectLine);
     QFETCH(bool, wrap);
     EditorControl text, reference;
     text.setWrapping(wrap);
@@ -135,11 +135,11 @@ void TestGoToLineDialog::jump() {
     reference.selectRange(1, 1);
 
     const NameValueList cur({"localdir=/doc/", "filename=a.vgs"});
-    jumptoline(text, cur, column, line, {}, selectline);
+    jumpToLine(text, cur, column, line, {}, selectLine);
     QTEST(int(text.selStart()), "selStart");
     QTEST(int(text.selLength()), "selLength");
 
-    joinedTextJump(reference, column, line, selectline, isValidUtf8(doc.toStdString()));
+    joinedTextJump(reference, column, line, selectLine, isValidUtf8(doc.toStdString()));
     QCOMPARE(text.selStart(), reference.selStart());
     QCOMPARE(text.selLength(), reference.selLength());
 }
@@ -149,7 +149,7 @@ void TestGoToLineDialog::otherDocument() {
     text.loadText("ab\r\ncd\r\nef");
     const NameValueList cur({"localdir=/doc/", "filename=a.vgs"});
     struct Case {
-        const char* docpath;
+        const char* documentPath;
         bool moves;
     } cases[] = {
         {"", true},
@@ -165,15 +165,15 @@ void TestGoToLineDialog::otherDocument() {
     };
     for (const Case& c : cases) {
         text.selectRange(0, 2);
-        jumptoline(text, cur, 0, 1, c.docpath, true);
+        jumpToLine(text, cur, 0, 1, c.documentPath, true);
         QCOMPARE(text.selStart(), c.moves ? 4 : 0);
         QCOMPARE(text.selLength(), 2);
     }
 }
 
 void TestGoToLineDialog::dialog_data() {
-    QTest::addColumn<QString>("linepos");
-    QTest::addColumn<QString>("rowpos");
+    QTest::addColumn<QString>("lineField");
+    QTest::addColumn<QString>("columnField");
     QTest::addColumn<QString>("enterIn");
     QTest::addColumn<int>("caret");
 
@@ -201,15 +201,15 @@ void TestGoToLineDialog::dialog_data() {
 }
 
 void TestGoToLineDialog::dialog() {
-    QFETCH(QString, linepos);
-    QFETCH(QString, rowpos);
+    QFETCH(QString, lineField);
+    QFETCH(QString, columnField);
     QFETCH(QString, enterIn);
     QMainWindow main;
     auto* text = new EditorControl(&main);
     main.setCentralWidget(text);
     NameValueList cur;
-    LocateDialog findloc(&main);
-    ScriptAnalysis analysis(&main, *text, cur, findloc);
+    LocateDialog locateDialog(&main);
+    ScriptAnalysis analysis(&main, *text, cur, locateDialog);
     std::string doc;
     for (int i = 0; i < 1500; ++i)
         doc += "ab\r\n";
@@ -218,14 +218,14 @@ void TestGoToLineDialog::dialog() {
 
     bool seen = false;
     testsupport::whenModalAppears([&](QWidget* modal) {
-        seen = modal == analysis.gotobox();
-        analysis.gotobox()->linepos->setText(linepos);
-        analysis.gotobox()->rowpos->setText(rowpos);
-        auto* field = analysis.gotobox()->findChild<QLineEdit*>(enterIn);
+        seen = modal == analysis.goToLineDialog();
+        analysis.goToLineDialog()->lineField->setText(lineField);
+        analysis.goToLineDialog()->columnField->setText(columnField);
+        auto* field = analysis.goToLineDialog()->findChild<QLineEdit*>(enterIn);
         field->setFocus();
         QTest::keyClick(field, Qt::Key_Return);
     });
-    analysis.gotolineClick();
+    analysis.goToLine();
     QVERIFY(seen);
     QTEST(int(text->selStart()), "caret");
     QCOMPARE(text->selLength(), 0);
@@ -236,44 +236,44 @@ void TestGoToLineDialog::dialogPrefillsAndCloseBoxCancels() {
     auto* text = new EditorControl(&main);
     main.setCentralWidget(text);
     NameValueList cur;
-    LocateDialog findloc(&main);
-    ScriptAnalysis analysis(&main, *text, cur, findloc);
+    LocateDialog locateDialog(&main);
+    ScriptAnalysis analysis(&main, *text, cur, locateDialog);
     text->loadText("ab\r\ncd\r\nef");
     main.show();
-    GoToLineDialog* box = analysis.gotobox();
+    GoToLineDialog* box = analysis.goToLineDialog();
     QCOMPARE(box->windowTitle(), QString("Goto Line"));
 
     // Opened and accepted at once: the caret stays, the selection goes.
     text->selectRange(5, 4);
     testsupport::whenModalAppears([&](QWidget*) {
-        QCOMPARE(box->linepos->text(), QString("3"));
-        QCOMPARE(box->rowpos->text(), QString("1"));
-        QCOMPARE(box->focusWidget(), box->linepos);
-        QTest::keyClick(box->linepos, Qt::Key_Return);
+        QCOMPARE(box->lineField->text(), QString("3"));
+        QCOMPARE(box->columnField->text(), QString("1"));
+        QCOMPARE(box->focusWidget(), box->lineField);
+        QTest::keyClick(box->lineField, Qt::Key_Return);
     });
-    analysis.gotolineClick();
+    analysis.goToLine();
     QCOMPARE(text->selStart(), 9);
     QCOMPARE(text->selLength(), 0);
 
     // Escape does nothing; the close box leaves without moving.
     text->selectRange(1, 1);
     testsupport::whenModalAppears([&](QWidget*) {
-        box->linepos->setText("3");
-        QTest::keyClick(box->linepos, Qt::Key_Escape);
+        box->lineField->setText("3");
+        QTest::keyClick(box->lineField, Qt::Key_Escape);
         QVERIFY(box->isVisible());
         testsupport::closeWindow(box);
     });
-    analysis.gotolineClick();
+    analysis.goToLine();
     QCOMPARE(text->selStart(), 1);
     QCOMPARE(text->selLength(), 1);
 
     // The button accepts too.
     testsupport::whenModalAppears([&](QWidget*) {
-        box->linepos->setText("2");
-        box->rowpos->setText("2");
+        box->lineField->setText("2");
+        box->columnField->setText("2");
         testsupport::clickButton(box, "GO");
     });
-    analysis.gotolineClick();
+    analysis.goToLine();
     QCOMPARE(text->selStart(), 6);
 }
 
@@ -294,17 +294,17 @@ void TestGoToLineDialog::dialogColumnIsTheStatusColumn() {
     auto* text = new EditorControl(&main);
     main.setCentralWidget(text);
     NameValueList cur;
-    LocateDialog findloc(&main);
-    ScriptAnalysis analysis(&main, *text, cur, findloc);
+    LocateDialog locateDialog(&main);
+    ScriptAnalysis analysis(&main, *text, cur, locateDialog);
     text->loadText(doc.toStdString());
     main.show();
     text->setSelStart(caret);
     QString offered;
     testsupport::whenModalAppears([&](QWidget*) {
-        offered = analysis.gotobox()->rowpos->text();
-        QTest::keyClick(analysis.gotobox()->linepos, Qt::Key_Return);
+        offered = analysis.goToLineDialog()->columnField->text();
+        QTest::keyClick(analysis.goToLineDialog()->lineField, Qt::Key_Return);
     });
-    analysis.gotolineClick();
+    analysis.goToLine();
     QTEST(offered, "row");
     QCOMPARE(offered.toInt(), text->caretCharacterColumn());
     QCOMPARE(text->selStart(), int64_t(caret));
@@ -321,7 +321,7 @@ void TestGoToLineDialog::dialogTarget() {
 
 void TestGoToLineDialog::jumpSetsUpDownColumn_data() {
     QTest::addColumn<int>("column");
-    QTest::addColumn<bool>("selectline");
+    QTest::addColumn<bool>("selectLine");
     QTest::addColumn<int>("downColumn");
     QTest::newRow("go to line, row 0") << 0 << false << 0;
     QTest::newRow("jump to a column") << 2 << false << 2;
@@ -331,14 +331,14 @@ void TestGoToLineDialog::jumpSetsUpDownColumn_data() {
 void TestGoToLineDialog::jumpSetsUpDownColumn() {
     // Down after a jump keeps the column the jump gave, not the one before it.
     QFETCH(int, column);
-    QFETCH(bool, selectline);
+    QFETCH(bool, selectLine);
     EditorControl text;
     text.show();
     text.loadText("abcdefgh\r\nijklmnop\r\nqrs\r\ntuvwxyz01\r\n");
     for (int i = 0; i < 6; ++i)
         QTest::keyClick(&text, Qt::Key_Right);
-    jumptoline(text, NameValueList({"localdir=/doc/", "filename=a.vgs"}), column, 2, {},
-               selectline);
+    jumpToLine(text, NameValueList({"localdir=/doc/", "filename=a.vgs"}), column, 2, {},
+               selectLine);
     QTest::keyClick(&text, Qt::Key_Down);
     QCOMPARE(text.caretLine(), 3);
     QTEST(text.caretColumn(), "downColumn");

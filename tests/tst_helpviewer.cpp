@@ -127,7 +127,7 @@ void TestHelpView::showingBuildsTheIndexAndShowsTheToken() {
 }
 
 void TestHelpView::indexIsFilledEvenWhileTheLookupWaits() {
-    m_view->seekitem("Beta"); // starts the timer
+    m_view->lookUp("Beta"); // starts the timer
     QSignalSpy shown(m_view, &HelpViewer::itemShown);
     m_token = "zeta";
     m_view->show();
@@ -157,15 +157,15 @@ void TestHelpView::throttleThreeIndexClicks() {
     const QString alpha = m_view->html->toPlainText();
     QVERIFY(alpha.contains("Alpha text") && alpha.contains("Alpha again"));
     QVERIFY(alpha.indexOf("Alpha text") < alpha.indexOf("Alpha again"));
-    QCOMPARE(m_view->delayTag, 1);
-    QCOMPARE(m_view->lastitem, std::string("zeta"));
+    QCOMPARE(m_view->requestWaiting, true);
+    QCOMPARE(m_view->lastItem, std::string("zeta"));
 
     // The third when the timer runs out; the second never.
     QVERIFY(shown.wait(1000));
     QVERIFY(clock.elapsed() >= 150);
     QCOMPARE(shown.at(1).at(0).value<std::string>(), std::string("zeta"));
     QVERIFY(m_view->html->toPlainText().contains("Zeta text"));
-    QCOMPARE(m_view->delayTag, 0);
+    QCOMPARE(m_view->requestWaiting, false);
     QVERIFY(m_view->delay->isActive()); // the delayed lookup starts the timer again
     QTRY_VERIFY(!m_view->delay->isActive());
     QCOMPARE(shown.count(), 2);
@@ -208,7 +208,7 @@ void TestHelpView::itemsWithoutTextChangeNothing() {
     showIdle("zeta");
     const QString zeta = m_view->html->toPlainText();
     for (const char* item : {"empty", "beta", "nothing", ""}) {
-        m_view->seekitem(item);
+        m_view->lookUp(item);
         QCOMPARE(m_view->html->toPlainText(), zeta);
         QTRY_VERIFY(!m_view->delay->isActive());
     }
@@ -219,10 +219,10 @@ void TestHelpView::itemsWithoutTextChangeNothing() {
 
 void TestHelpView::waitingLookupRunsWhileHidden() {
     showIdle("zeta");
-    m_view->seekitem("alpha");
-    m_view->seekitem("Beta");
+    m_view->lookUp("alpha");
+    m_view->lookUp("Beta");
     m_view->hide();
-    QTRY_COMPARE(m_view->holder, std::vector<std::string>{"<p>Beta text</p>"});
+    QTRY_COMPARE(m_view->shownItemLines, std::vector<std::string>{"<p>Beta text</p>"});
 }
 
 void TestHelpView::escapeHidesAndLayoutFollowsTheWindow() {

@@ -2,6 +2,7 @@
 // them, their windows take part in the settings, and they meet each other
 // through the main window (the error console's links jump in the editor).
 #include "app/mainwindow.h"
+#include "document/document.h"
 #include "document/recoverystore.h"
 #include "features/analysis/scriptanalysis.h"
 #include "features/analysis/scriptinfowindow.h"
@@ -61,7 +62,7 @@ void IntegrationTest::init() {
 
 void IntegrationTest::cleanup() {
     if (m_main) {
-        m_main->setModified(0);
+        m_main->setModified(false);
         delete m_main;
         m_main = nullptr;
     }
@@ -73,7 +74,7 @@ MainWindow* IntegrationTest::start(const QStringList& args) {
     for (const QString& arg : args)
         files.push_back(QFile::encodeName(arg).toStdString());
     m_main = createWindows(files);
-    m_main->inipath = str(m_dir->filePath("scrivlet.ini"));
+    m_main->settingsPath = str(m_dir->filePath("scrivlet.ini"));
     m_main->show();
     m_main->activateWindow();
     if (!QTest::qWaitForWindowActive(m_main))
@@ -83,27 +84,56 @@ MainWindow* IntegrationTest::start(const QStringList& args) {
 
 void IntegrationTest::everyMenuItemHasItsCommand() {
     MainWindow* w = start();
-    const char* names[] = {"new",           "localopen",       "localsave",
-                           "localsaveas",   "menuexit",        "undo",
-                           "Cut1",          "Copy1",           "Paste1",
-                           "parsemenu",     "compilemenu",     "errorconsolemenuitem",
-                           "menucloptions", "locatecompiler1", "find",
-                           "findagain",     "gotoline",        "readblock",
-                           "writeblock",    "selectall",       "sortblock",
-                           "toupper",       "tolower",         "stripblank",
-                           "indent",        "unindent",        "wraptext",
-                           "menufont",      "bgcolormenu",     "contexthelp1",
-                           "locatehelp",    "breakscrlf",      "breakslf",
-                           "breakscr"};
-    for (const char* name : names) {
-        QAction* item = w->action(name);
+    // Each command has its item, under the object name it has always had.
+    const struct {
+        Command command;
+        const char* name;
+    } items[] = {
+        {Command::New, "new"},
+        {Command::Open, "localopen"},
+        {Command::Save, "localsave"},
+        {Command::SaveAs, "localsaveas"},
+        {Command::Exit, "menuexit"},
+        {Command::Undo, "undo"},
+        {Command::Cut, "Cut1"},
+        {Command::Copy, "Copy1"},
+        {Command::Paste, "Paste1"},
+        {Command::ScriptInfo, "parsemenu"},
+        {Command::Compile, "compilemenu"},
+        {Command::ErrorConsole, "errorconsolemenuitem"},
+        {Command::CompilerOptions, "menucloptions"},
+        {Command::LocateCompiler, "locatecompiler1"},
+        {Command::Find, "find"},
+        {Command::FindAgain, "findagain"},
+        {Command::GoToLine, "gotoline"},
+        {Command::ReadBlock, "readblock"},
+        {Command::WriteBlock, "writeblock"},
+        {Command::SelectAll, "selectall"},
+        {Command::SortBlock, "sortblock"},
+        {Command::UpperCase, "toupper"},
+        {Command::LowerCase, "tolower"},
+        {Command::StripBlanks, "stripblank"},
+        {Command::Indent, "indent"},
+        {Command::Unindent, "unindent"},
+        {Command::Wrap, "wraptext"},
+        {Command::Font, "menufont"},
+        {Command::BackgroundColour, "bgcolormenu"},
+        {Command::ContextHelp, "contexthelp1"},
+        {Command::LocateHelp, "locatehelp"},
+        {Command::LineBreaksCrLf, "breakscrlf"},
+        {Command::LineBreaksLf, "breakslf"},
+        {Command::LineBreaksCr, "breakscr"},
+    };
+    for (const auto& [command, name] : items) {
+        QAction* item = w->action(command);
         QVERIFY2(item, name);
+        QCOMPARE(item->objectName(), QString::fromLatin1(name));
         // Undo waits for a change; every other command is available.
-        if (std::string(name) != "undo")
+        if (command != Command::Undo)
             QVERIFY2(item->isEnabled(), name);
     }
-    QCOMPARE(w->action("localsaveas")->shortcut(), QKeySequence("Ctrl+A"));
-    QCOMPARE(w->action("selectall")->shortcut(), QKeySequence("Ctrl+Alt+A"));
+    QCOMPARE(w->action(Command::SaveAs)->shortcut(), QKeySequence("Ctrl+A"));
+    QCOMPARE(w->action(Command::SelectAll)->shortcut(), QKeySequence("Ctrl+Alt+A"));
 }
 
 void IntegrationTest::infoWindowOpensOnF2AndEscapeHidesIt() {
@@ -112,12 +142,12 @@ void IntegrationTest::infoWindowOpensOnF2AndEscapeHidesIt() {
     MainWindow* w = start({QString::fromStdString(doc)});
     w->text->setFocus();
     QTest::keyClick(w->text, Qt::Key_F2);
-    QTRY_VERIFY(w->analysis->infoform()->isVisible());
+    QTRY_VERIFY(w->analysis->infoWindow()->isVisible());
     QVERIFY(w->analysis->lists().globals.count() > 0);
     w->text->setFocus();
     QTest::keyClick(w->text, Qt::Key_Escape);
-    QTRY_VERIFY(!w->analysis->infoform()->isVisible());
-    QVERIFY(!w->contexthelp->helpview()->isVisible());
+    QTRY_VERIFY(!w->analysis->infoWindow()->isVisible());
+    QVERIFY(!w->contextHelp->viewer()->isVisible());
 }
 
 void IntegrationTest::compileReportLinksJumpInTheEditor() {
@@ -131,14 +161,14 @@ void IntegrationTest::compileReportLinksJumpInTheEditor() {
     QFile::setPermissions(QString::fromStdString(compiler),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     MainWindow* w = start({QString::fromStdString(doc)});
-    w->exedir = str(exeDir) + "/";
+    w->compilerDirectory = str(exeDir) + "/";
     w->text->setFocus();
     QTest::keyClick(w->text, Qt::Key_F5);
-    ErrorConsole* console = w->compiler->errorform();
+    ErrorConsole* console = w->compiler->errorConsole();
     QTRY_VERIFY_WITH_TIMEOUT(console->isVisible(), 10000);
     QVERIFY(!QFileInfo::exists(exeDir + "/vg_error.htm"));
     bool handled = false;
-    console->errorlistHotSpotClick(doc + "#2", handled);
+    console->reportLinkClicked(doc + "#2", handled);
     QCOMPARE(w->text->caretLine(), 1);
     QCOMPARE(w->text->selectedText(), std::string("line two"));
     // F6 hides the console and shows it again.
@@ -148,10 +178,10 @@ void IntegrationTest::compileReportLinksJumpInTheEditor() {
 
 void IntegrationTest::windowPlacementsAndPageSurviveARestart() {
     MainWindow* w = start();
-    w->compileoptions = "cwy";
-    w->analysis->infoform()->selectPageStepping(2);
-    w->contexthelp->helpview()->move(40, 50);
-    w->compiler->errorform()->move(60, 70);
+    w->compileOptions = "cwy";
+    w->analysis->infoWindow()->selectPageStepping(2);
+    w->contextHelp->viewer()->move(40, 50);
+    w->compiler->errorConsole()->move(60, 70);
     QVERIFY(w->close());
     const NameValueList saved(parseSettingsText(readFile(str(m_dir->filePath("scrivlet.ini")))));
     QCOMPARE(saved.value("infotab"), std::string("2"));
@@ -160,11 +190,11 @@ void IntegrationTest::windowPlacementsAndPageSurviveARestart() {
     QVERIFY(!saved.value("errorstate").empty());
 
     w = start();
-    QCOMPARE(w->analysis->infoform()->pageIndex(), 2);
+    QCOMPARE(w->analysis->infoWindow()->pageIndex(), 2);
     // The help viewer and the error console, made later, still get their placements.
-    QCOMPARE(w->contexthelp->helpview()->frameGeometry().topLeft(), QPoint(40, 50));
-    QCOMPARE(w->compiler->errorform()->frameGeometry().topLeft(), QPoint(60, 70));
-    QCOMPARE(w->action("menucloptions")->text(), QStringLiteral("&options cwy"));
+    QCOMPARE(w->contextHelp->viewer()->frameGeometry().topLeft(), QPoint(40, 50));
+    QCOMPARE(w->compiler->errorConsole()->frameGeometry().topLeft(), QPoint(60, 70));
+    QCOMPARE(w->action(Command::CompilerOptions)->text(), QStringLiteral("&options cwy"));
 }
 
 void IntegrationTest::placementFromSettingsStaysOnScreen_data() {
@@ -201,9 +231,9 @@ void IntegrationTest::placementFromSettingsStaysOnScreen() {
     MainWindow* w = start();
     QWidget* window = w;
     if (prefix == "help")
-        window = w->contexthelp->helpview();
+        window = w->contextHelp->viewer();
     else if (prefix == "error")
-        window = w->compiler->errorform();
+        window = w->compiler->errorConsole();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
 
@@ -222,13 +252,13 @@ void IntegrationTest::contextHelpFindsTheReferenceInHelpdir() {
               "<html><body>\r\n<a name=\"about-include\"></a>\r\n<h2>include</h2>\r\n"
               "<p>Reads another file.</p>\r\n</body></html>\r\n");
     MainWindow* w = start();
-    w->helpdir = str(m_dir->filePath("help")) + "/";
+    w->helpDirectory = str(m_dir->filePath("help")) + "/";
     w->text->loadText("include, lib.vgi\r\n");
     w->text->setSelStart(3);
     QCOMPARE(w->caretToken(), std::string("include"));
     w->text->setFocus();
     QTest::keyClick(w->text, Qt::Key_F1);
-    QTRY_VERIFY(w->contexthelp->helpview()->isVisible());
+    QTRY_VERIFY(w->contextHelp->viewer()->isVisible());
 }
 
 void IntegrationTest::extrasAreOnUnlessASettingTurnsThemOff() {
@@ -269,7 +299,7 @@ void IntegrationTest::changesOnDiskAreToldAndNeverReloadedSilently() {
     w->checkDiskChange();
     QVERIFY(question.contains("changed by another program"));
     QCOMPARE(w->text->wholeText(), std::string("second version\r\n"));
-    QCOMPARE(w->modified(), 0);
+    QCOMPARE(w->isModified(), false);
 
     // Unsaved edits: "nope" keeps them, and the question is not asked twice.
     w->text->setFocus();
@@ -282,14 +312,14 @@ void IntegrationTest::changesOnDiskAreToldAndNeverReloadedSilently() {
 
     // A later save asks before writing over the newer file.
     answerWith("nope", &question);
-    w->localsaveClick();
+    w->save();
     QVERIFY(question.contains("Save over it?"));
     QCOMPARE(readFile(doc), std::string("third\r\n"));
-    QCOMPARE(w->modified(), 1);
+    QCOMPARE(w->isModified(), true);
     answerWith("yesh", nullptr);
-    w->localsaveClick();
+    w->save();
     QCOMPARE(readFile(doc), std::string("mine second version\r\n"));
-    QCOMPARE(w->modified(), 0);
+    QCOMPARE(w->isModified(), false);
 
     // Deleted: told, the text stays.
     QFile::remove(QString::fromStdString(doc));
@@ -297,7 +327,7 @@ void IntegrationTest::changesOnDiskAreToldAndNeverReloadedSilently() {
     w->checkDiskChange();
     QVERIFY(question.contains("deleted"));
     QCOMPARE(w->text->wholeText(), std::string("mine second version\r\n"));
-    QCOMPARE(w->modified(), 1);
+    QCOMPARE(w->isModified(), true);
 }
 
 void IntegrationTest::aCopyLeftByACrashIsOfferedAndRestored() {
@@ -316,12 +346,12 @@ void IntegrationTest::aCopyLeftByACrashIsOfferedAndRestored() {
     QTRY_VERIFY(!question.isEmpty());
     QVERIFY(question.contains(QString::fromStdString(original)));
     QCOMPARE(w->text->wholeText(), std::string("unsaved \0 edits\r\n", 17));
-    QCOMPARE(w->modified(), 1);
-    QCOMPARE(w->cur.value("filename"), std::string("game.vgs"));
+    QCOMPARE(w->isModified(), true);
+    QCOMPARE(w->document()->name(), std::string("game.vgs"));
     QCOMPARE(readFile(original), std::string("saved text\r\n"));
 
     // Saving ends the copy; a clean exit leaves none.
-    w->localsaveClick();
+    w->save();
     QVERIFY(w->close());
     const QDir state(RecoveryStore::defaultDirectory());
     QVERIFY(state.entryList({"*.recovery"}, QDir::Files).isEmpty());

@@ -3,6 +3,7 @@
 // comes back byte for byte; any other comes back with CR LF line breaks and
 // no other byte changed.
 #include "app/mainwindow.h"
+#include "document/document.h"
 #include "features/analysis/scriptanalysis.h"
 #include "features/analysis/scriptinfowindow.h"
 #include "logic/text/lines.h"
@@ -37,8 +38,8 @@ bool sameBytes(std::string_view a, std::string_view b) {
     return a.size() == b.size() && a == b;
 }
 
-// What a generated document is, and what the editor must make of it.
-struct Document {
+// What a generated file is, and what the editor must make of it.
+struct GeneratedFile {
     std::string original; // the bytes on disk
     std::string loaded;   // the text the editor holds: CR LF line breaks
     int lineCount = 0;
@@ -56,8 +57,8 @@ void writeInChunks(const QString& path, const std::string& bytes) {
         f.write(bytes.data() + at, qint64(std::min(chunk, bytes.size() - at)));
 }
 
-Document describe(std::string bytes, const std::string& needle) {
-    Document d;
+GeneratedFile describe(std::string bytes, const std::string& needle) {
+    GeneratedFile d;
     d.original = std::move(bytes);
     d.loaded = isCrLfOnly(d.original) ? d.original : toCrLf(d.original);
     // The line count leaves out an empty last line.
@@ -126,7 +127,7 @@ void LargeFilesTest::init() {
 
 void LargeFilesTest::cleanup() {
     if (m_main) {
-        m_main->setModified(0);
+        m_main->setModified(false);
         delete m_main;
         m_main = nullptr;
     }
@@ -164,7 +165,7 @@ void LargeFilesTest::openScanJumpSearchSave() {
     QFETCH(std::string, value);
     QFETCH(bool, missingInclude);
 
-    Document d;
+    GeneratedFile d;
     if (kind == "large")
         d = describe(largeScript(), "marker near the end");
     else if (kind == "longline")
@@ -183,15 +184,15 @@ void LargeFilesTest::openScanJumpSearchSave() {
     writeInChunks(path, d.original);
 
     m_main = createWindows({});
-    m_main->inipath = str(m_dir->filePath("scrivlet.ini"));
+    m_main->settingsPath = str(m_dir->filePath("scrivlet.ini"));
     m_main->show();
     MainWindow* w = m_main;
 
     // Open.
-    w->browseo->setFileName(str(path));
-    w->openlocal();
-    QCOMPARE(w->cur.value("filename"), std::string("doc.vgs"));
-    QCOMPARE(w->modified(), 0);
+    w->openDialog->setFileName(str(path));
+    w->openChosenFile();
+    QCOMPARE(w->document()->name(), std::string("doc.vgs"));
+    QCOMPARE(w->isModified(), false);
     QVERIFY(sameBytes(w->text->textView(), d.loaded));
     QCOMPARE(w->text->lineCount(), d.lineCount);
 
@@ -202,10 +203,10 @@ void LargeFilesTest::openScanJumpSearchSave() {
             asked = dialog->windowTitle();
             closeWindow(dialog);
         });
-    w->analysis->parsemenuClick();
+    w->analysis->showScriptInfo();
     if (missingInclude)
         QVERIFY2(asked.startsWith("Where is the include file "), qPrintable(asked));
-    QVERIFY(w->analysis->infoform()->isVisible());
+    QVERIFY(w->analysis->infoWindow()->isVisible());
     const DeclarationLists& lists = w->analysis->lists();
     if (list == "globals")
         QCOMPARE(lists.globals.value(name), value);
@@ -213,10 +214,10 @@ void LargeFilesTest::openScanJumpSearchSave() {
         QCOMPARE(lists.constants.value(name), value);
     else
         QCOMPARE(lists.globals.count() + lists.constants.count() + lists.scripts.count(), 0);
-    QCOMPARE(w->modified(), 0);
+    QCOMPARE(w->isModified(), false);
     // Jump to the last line, selecting it.
     const int last = d.lineCount - 1;
-    w->jumptoline(0, last, w->docpath(), true);
+    w->jumpToLine(0, last, w->document()->path(), true);
     QCOMPARE(w->text->caretLine(), last);
     QVERIFY(sameBytes(w->text->selectedText(), d.lastLine));
 
@@ -224,8 +225,8 @@ void LargeFilesTest::openScanJumpSearchSave() {
     QCOMPARE(w->text->findText(d.needle, 0, w->text->textLength(), true, false), d.needleAt);
 
     // Save: the same bytes for a CR LF file; CR LF line breaks otherwise.
-    w->action("localsave")->trigger();
-    QCOMPARE(w->modified(), 0);
+    w->action(Command::Save)->trigger();
+    QCOMPARE(w->isModified(), false);
     const std::string saved = fileBytes(path);
     QVERIFY(sameBytes(saved, d.loaded));
     if (kind != "mixed")

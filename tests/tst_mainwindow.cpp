@@ -2,6 +2,7 @@
 // questions before changes are lost, driven through the real dialogs.
 #include "app/mainwindow.h"
 #include "document/diskwatch.h"
+#include "document/document.h"
 #include "features/dialogs/messagedialog.h"
 #include "logic/settings/settingsfile.h"
 #include "logic/text/lines.h"
@@ -103,7 +104,7 @@ void MainWindowTest::init() {
 
 void MainWindowTest::cleanup() {
     if (m_main) {
-        m_main->setModified(0);
+        m_main->setModified(false);
         delete m_main;
         m_main = nullptr;
     }
@@ -115,7 +116,7 @@ void MainWindowTest::cleanup() {
 MainWindow* MainWindowTest::start(const std::vector<std::string>& args) {
     delete m_main;
     m_main = createWindows(args);
-    m_main->inipath = iniPath();
+    m_main->settingsPath = iniPath();
     m_main->show();
     return m_main;
 }
@@ -123,9 +124,9 @@ MainWindow* MainWindowTest::start(const std::vector<std::string>& args) {
 void MainWindowTest::startsUntitledAndUnmodified() {
     MainWindow* w = start();
     QCOMPARE(w->windowTitle(), QStringLiteral("Verdigan Script Editor - untitled.vgs"));
-    QCOMPARE(w->cur.value("filename"), std::string("untitled.vgs"));
-    QCOMPARE(w->modified(), 0);
-    QVERIFY(!w->action("undo")->isEnabled());
+    QCOMPARE(w->document()->name(), std::string("untitled.vgs"));
+    QCOMPARE(w->isModified(), false);
+    QVERIFY(!w->action(Command::Undo)->isEnabled());
     QCOMPARE(w->text->textLength(), int64_t(0));
 }
 
@@ -137,10 +138,11 @@ void MainWindowTest::firstStartDefaults() {
     QCOMPARE(font.color, 0);
     QCOMPARE(w->text->backgroundColour(), 16777215);
     QVERIFY(!w->text->wrapping());
-    QCOMPARE(w->browseo->filterIndex(), 1);
-    QCOMPARE(w->browses->filterIndex(), 1);
-    QCOMPARE(w->compilerversion, 2);
-    QVERIFY(w->helpdir.empty() && w->exedir.empty() && w->incdir.empty());
+    QCOMPARE(w->openDialog->filterIndex(), 1);
+    QCOMPARE(w->saveDialog->filterIndex(), 1);
+    QCOMPARE(w->compilerVersion, 2);
+    QVERIFY(w->helpDirectory.empty() && w->compilerDirectory.empty() &&
+            w->includeDirectory.empty());
     for (QAction* item : w->recentItems)
         QVERIFY(!item->isVisible());
 
@@ -159,60 +161,60 @@ void MainWindowTest::typingMarksModifiedAndEnablesUndo() {
     MainWindow* w = start();
     w->text->setFocus();
     QTest::keyClicks(w->text, "a");
-    QCOMPARE(w->modified(), 1);
-    QVERIFY(w->action("undo")->isEnabled());
-    w->action("undo")->trigger();
+    QCOMPARE(w->isModified(), true);
+    QVERIFY(w->action(Command::Undo)->isEnabled());
+    w->action(Command::Undo)->trigger();
     QCOMPARE(w->text->textLength(), int64_t(0));
-    QVERIFY(!w->action("undo")->isEnabled());
+    QVERIFY(!w->action(Command::Undo)->isEnabled());
 }
 
 void MainWindowTest::statusLineFollowsTheCaret() {
     MainWindow* w = start();
     w->text->setFocus();
     QTest::keyClicks(w->text, "Foo+BAR");
-    QCOMPARE(w->xylabel->text(), QStringLiteral("1:7"));
-    QCOMPARE(w->infolabel->text(), QStringLiteral("bar"));
+    QCOMPARE(w->caretLabel->text(), QStringLiteral("1:7"));
+    QCOMPARE(w->tokenLabel->text(), QStringLiteral("bar"));
     w->text->loadText("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nset variable (x, 1)\r\n");
     w->text->setSelStart(w->text->lineStart(9));
-    QCOMPARE(w->xylabel->text(), QStringLiteral("10:0"));
-    QCOMPARE(w->infolabel->text(), QStringLiteral("setvariable"));
+    QCOMPARE(w->caretLabel->text(), QStringLiteral("10:0"));
+    QCOMPARE(w->tokenLabel->text(), QStringLiteral("setvariable"));
     // Document lines, also with wrap on.
     w->text->setWrapping(true);
     w->text->loadText(std::string(3000, 'x') + "\r\nlast");
     w->text->setSelStart(w->text->lineStart(1) + 2);
-    QCOMPARE(w->xylabel->text(), QStringLiteral("2:2"));
+    QCOMPARE(w->caretLabel->text(), QStringLiteral("2:2"));
     // The column counts characters: UTF-8 sequences, and in 8-bit text bytes.
     w->text->setWrapping(false);
     w->text->loadText("x\r\n\tcaf\xc3\xa9 au lait");
     w->text->setSelStart(9);
-    QCOMPARE(w->xylabel->text(), QStringLiteral("2:5"));
-    QCOMPARE(w->infolabel->text(), QString::fromUtf8("caf\xc3\xa9"
-                                                     "aulait"));
+    QCOMPARE(w->caretLabel->text(), QStringLiteral("2:5"));
+    QCOMPARE(w->tokenLabel->text(), QString::fromUtf8("caf\xc3\xa9"
+                                                      "aulait"));
     w->text->loadText("x\r\n\tcaf\xe9 au lait");
     w->text->setSelStart(8);
-    QCOMPARE(w->xylabel->text(), QStringLiteral("2:5"));
+    QCOMPARE(w->caretLabel->text(), QStringLiteral("2:5"));
 }
 
 void MainWindowTest::newAsksBeforeClobbering() {
     MainWindow* w = start();
-    w->cur.setValue("localdir", "/some/dir/");
+    w->document()->setDirectory("/some/dir/");
     w->text->setFocus();
     QTest::keyClicks(w->text, "keep me");
     answer("nope");
-    w->newClick();
+    w->newDocument();
     QCOMPARE(w->text->wholeText(), std::string("keep me"));
-    QCOMPARE(w->modified(), 1);
+    QCOMPARE(w->isModified(), true);
 
     answer("yesh");
-    w->newClick();
+    w->newDocument();
     QCOMPARE(w->text->textLength(), int64_t(0));
-    QCOMPARE(w->modified(), 0);
-    QCOMPARE(w->cur.value("filename"), std::string("untitled.vgs"));
-    QCOMPARE(w->cur.value("localdir"), std::string("/some/dir/"));
+    QCOMPARE(w->isModified(), false);
+    QCOMPARE(w->document()->name(), std::string("untitled.vgs"));
+    QCOMPARE(w->document()->directory(), std::string("/some/dir/"));
     // The dialog is back in its first state: yes and no, nothing else.
     QVERIFY(!w->message()->yes->isHidden() && !w->message()->no->isHidden());
     QVERIFY(w->message()->save->isHidden() && w->message()->cancel->isHidden() &&
-            w->message()->whatever->isHidden());
+            w->message()->whateverButton->isHidden());
 }
 
 void MainWindowTest::openAndSaveKeepBytes_data() {
@@ -244,61 +246,62 @@ void MainWindowTest::openAndSaveKeepBytes() {
     QFETCH(QString, breaks);
     const std::string path = writeFile(*m_dir, "doc.vgs", bytes.toStdString());
     MainWindow* w = start();
-    w->browseo->setFileName(path);
-    w->openlocal();
-    QCOMPARE(w->cur.value("filename"), std::string("doc.vgs"));
-    QCOMPARE(w->cur.value("localdir"), str(m_dir->path()) + "/");
+    w->openDialog->setFileName(path);
+    w->openChosenFile();
+    QCOMPARE(w->document()->name(), std::string("doc.vgs"));
+    QCOMPARE(w->document()->directory(), str(m_dir->path()) + "/");
     QCOMPARE(w->windowTitle(), QStringLiteral("Verdigan Script Editor - doc.vgs"));
-    QCOMPARE(w->modified(), 0);
-    QCOMPARE(w->cur.value("recent0"), path);
-    QCOMPARE(w->breaklabel->text(), breaks);
-    w->undoClick();
+    QCOMPARE(w->isModified(), false);
+    QCOMPARE(w->settings().value("recent0"), path);
+    QCOMPARE(w->lineBreakLabel->text(), breaks);
+    w->undoLastEdit();
     // The editor holds CR LF whatever the file has.
     QCOMPARE(w->text->wholeText(), toCrLf(bytes.toStdString()));
 
-    w->localsaveClick();
+    w->save();
     QCOMPARE(QByteArray::fromStdString(readFile(path)), saved);
-    QCOMPARE(w->modified(), 0);
+    QCOMPARE(w->isModified(), false);
 }
 
 void MainWindowTest::typedTextAndConversionsTakeTheDocumentsBreaks() {
     const std::string path = writeFile(*m_dir, "doc.vgs", "a\nb\n");
     MainWindow* w = start({path});
-    QVERIFY(w->action("breakslf")->isChecked());
+    QVERIFY(w->action(Command::LineBreaksLf)->isChecked());
     w->text->setFocus();
     w->text->setSelStart(w->text->textLength());
     QTest::keyClicks(w->text, "c");
     QTest::keyClick(w->text, Qt::Key_Return);
     QTest::keyClicks(w->text, "d");
-    w->localsaveClick();
+    w->save();
     QCOMPARE(readFile(path), std::string("a\nb\nc\nd"));
 
     // Converting is no edit of the text, but it is saved like one.
-    w->action("breakscr")->trigger();
-    QCOMPARE(w->modified(), 1);
-    QCOMPARE(w->breaklabel->text(), QStringLiteral("CR"));
-    QVERIFY(w->action("breakscr")->isChecked() && !w->action("breakslf")->isChecked());
+    w->action(Command::LineBreaksCr)->trigger();
+    QCOMPARE(w->isModified(), true);
+    QCOMPARE(w->lineBreakLabel->text(), QStringLiteral("CR"));
+    QVERIFY(w->action(Command::LineBreaksCr)->isChecked() &&
+            !w->action(Command::LineBreaksLf)->isChecked());
     QCOMPARE(w->text->wholeText(), std::string("a\r\nb\r\nc\r\nd"));
     QCOMPARE(readFile(path), std::string("a\nb\nc\nd"));
-    w->localsaveClick();
-    QCOMPARE(w->modified(), 0);
+    w->save();
+    QCOMPARE(w->isModified(), false);
     QCOMPARE(readFile(path), std::string("a\rb\rc\rd"));
-    w->action("breakscrlf")->trigger();
-    w->localsaveClick();
+    w->action(Command::LineBreaksCrLf)->trigger();
+    w->save();
     QCOMPARE(readFile(path), std::string("a\r\nb\r\nc\r\nd"));
 
     // Choosing the style the document has already changes nothing.
-    w->action("breakscrlf")->trigger();
-    QCOMPARE(w->modified(), 0);
-    QVERIFY(w->action("breakscrlf")->isChecked());
+    w->action(Command::LineBreaksCrLf)->trigger();
+    QCOMPARE(w->isModified(), false);
+    QVERIFY(w->action(Command::LineBreaksCrLf)->isChecked());
 
     // A new script gets CR LF.
-    w->action("breakslf")->trigger();
+    w->action(Command::LineBreaksLf)->trigger();
     answer("yesh");
-    w->newClick();
-    QCOMPARE(w->breaklabel->text(), QStringLiteral("CR LF"));
-    QVERIFY(w->action("breakscrlf")->isChecked());
-    QCOMPARE(w->breaklabel->accessibleName(), QStringLiteral("Line breaks"));
+    w->newDocument();
+    QCOMPARE(w->lineBreakLabel->text(), QStringLiteral("CR LF"));
+    QVERIFY(w->action(Command::LineBreaksCrLf)->isChecked());
+    QCOMPARE(w->lineBreakLabel->accessibleName(), QStringLiteral("Line breaks"));
 }
 
 void MainWindowTest::wideUnicodeFilesAreRefused_data() {
@@ -319,17 +322,17 @@ void MainWindowTest::wideUnicodeFilesAreRefused() {
     const std::string mine = writeFile(*m_dir, "mine.vgs", "mine\n");
     const std::string wide = writeFile(*m_dir, "wide.vgs", bytes.toStdString());
     MainWindow* w = start({mine});
-    w->browseo->setFileName(wide);
+    w->openDialog->setFileName(wide);
     QString report;
     acknowledgeReport(&report);
-    w->openlocal();
+    w->openChosenFile();
     QCOMPARE(report, QString::fromStdString("Cannot open file " + wide + ". ") + encoding +
                          " text is not supported.");
     // The document keeps its name and text, and the file is never written.
-    QCOMPARE(w->cur.value("filename"), std::string("mine.vgs"));
+    QCOMPARE(w->document()->name(), std::string("mine.vgs"));
     QCOMPARE(w->text->wholeText(), std::string("mine\r\n"));
-    QCOMPARE(w->breaklabel->text(), QStringLiteral("LF"));
-    w->localsaveClick();
+    QCOMPARE(w->lineBreakLabel->text(), QStringLiteral("LF"));
+    w->save();
     QCOMPARE(readFile(mine), std::string("mine\n"));
     QCOMPARE(QByteArray::fromStdString(readFile(wide)), bytes);
 }
@@ -359,15 +362,15 @@ void MainWindowTest::longLineOpensReadOnly() {
     w->text->setFocus();
     QTest::keyClicks(w->text, "k");
     QCOMPARE(w->text->textLength(), int64_t(length + 14 + (readOnly ? 0 : 1)));
-    QCOMPARE(w->modified(), readOnly ? 0 : 1);
+    QCOMPARE(w->isModified(), !readOnly);
     // The wrap setting is the user's and stays as it was.
     QVERIFY(!w->text->wrapping());
-    QVERIFY(!w->action("wraptext")->isChecked());
+    QVERIFY(!w->action(Command::Wrap)->isChecked());
 
     // The next file is editable again.
-    w->setModified(0);
-    w->browseo->setFileName(other);
-    w->openlocal();
+    w->setModified(false);
+    w->openDialog->setFileName(other);
+    w->openChosenFile();
     QVERIFY(!w->text->isReadOnly());
     QTest::keyClicks(w->text, "k");
     QCOMPARE(w->text->wholeText(), std::string("kother\r\n"));
@@ -379,23 +382,23 @@ void MainWindowTest::failedSaveKeepsFileAndModified() {
     MainWindow* w = start();
     w->text->setFocus();
     QTest::keyClicks(w->text, "unsaved");
-    w->browses->setFileName(blocker + "/doc.vgs");
+    w->saveDialog->setFileName(blocker + "/doc.vgs");
     QString report;
     acknowledgeReport(&report);
-    w->savelocal();
+    w->saveToChosenFile();
     QCOMPARE(report, QString::fromStdString("Cannot create file " + blocker + "/doc.vgs."));
-    QCOMPARE(w->modified(), 1);
-    QVERIFY(w->cur.value("recent0").empty());
+    QCOMPARE(w->isModified(), true);
+    QVERIFY(w->settings().value("recent0").empty());
 
     if (geteuid() != 0) {
         const std::string path = writeFile(*m_dir, "locked.vgs", "original\r\n");
         QFile::setPermissions(QString::fromStdString(path), QFileDevice::ReadOwner);
         QDir(m_dir->path()).mkdir("ro");
-        w->browses->setFileName(path);
+        w->saveDialog->setFileName(path);
         acknowledgeReport(&report);
-        w->savelocal();
+        w->saveToChosenFile();
         QCOMPARE(readFile(path), std::string("original\r\n"));
-        QCOMPARE(w->modified(), 1);
+        QCOMPARE(w->isModified(), true);
     }
 }
 
@@ -404,13 +407,13 @@ void MainWindowTest::saveAsOntoADirectoryFails() {
     MainWindow* w = start();
     w->text->setFocus();
     QTest::keyClicks(w->text, "x");
-    w->browses->setFileName(str(m_dir->filePath("sub")));
+    w->saveDialog->setFileName(str(m_dir->filePath("sub")));
     QString report;
     acknowledgeReport(&report);
-    w->savelocal();
+    w->saveToChosenFile();
     QVERIFY(report.startsWith("Cannot create file "));
     QVERIFY(QFileInfo(m_dir->filePath("sub")).isDir());
-    QCOMPARE(w->modified(), 1);
+    QCOMPARE(w->isModified(), true);
 }
 
 void MainWindowTest::saveAnswerThatDoesNotSaveStopsTheCaller() {
@@ -424,21 +427,22 @@ void MainWindowTest::saveAnswerThatDoesNotSaveStopsTheCaller() {
         whenModalAppears([](QWidget* dialog) { rejectDialog(dialog); });
         QVERIFY(clickButton(m, "save"));
     });
-    w->browseo->setFileName(other);
-    QVERIFY(w->asksave("Do you want to save the changes you have made to the current file before "
-                       "you open a different one?"));
+    w->openDialog->setFileName(other);
+    QVERIFY(!w->unsavedChangesSettled(
+        "Do you want to save the changes you have made to the current file before "
+        "you open a different one?"));
     QCOMPARE(w->text->wholeText(), std::string("precious"));
     QVERIFY(!w->message()->yes->isHidden() && w->message()->save->isHidden() &&
             w->message()->cancel->isHidden());
 
     // "&nope" lets the caller go on.
     answer("nope");
-    QVERIFY(!w->asksave("question"));
+    QVERIFY(w->unsavedChangesSettled("question"));
 }
 
 void MainWindowTest::saveOnUntitledAsksForAPath() {
     MainWindow* w = start();
-    w->cur.setValue("localdir", str(m_dir->path()) + "/");
+    w->document()->setDirectory(str(m_dir->path()) + "/");
     w->text->setFocus();
     QTest::keyClicks(w->text, "new text");
     const QString target = m_dir->filePath("chosen");
@@ -448,15 +452,15 @@ void MainWindowTest::saveOnUntitledAsksForAPath() {
         proposed = fd->findChild<QLineEdit*>("fileNameEdit")->text();
         acceptFileDialog(dialog, target);
     });
-    w->localsaveClick();
+    w->save();
     QCOMPARE(proposed, QStringLiteral("untitled.vgs"));
     QCOMPARE(readFile(str(target)), std::string("new text"));
-    QCOMPARE(w->cur.value("filename"), std::string("chosen"));
-    QCOMPARE(w->modified(), 0);
+    QCOMPARE(w->document()->name(), std::string("chosen"));
+    QCOMPARE(w->isModified(), false);
 
     // Another letter case of the untitled name is a proper name: saved directly.
-    w->setfilename("Untitled.vgs");
-    w->localsaveClick();
+    w->document()->setName("Untitled.vgs");
+    w->save();
     QVERIFY(QFileInfo::exists(m_dir->filePath("Untitled.vgs")));
 }
 
@@ -473,9 +477,9 @@ void MainWindowTest::exitCancelKeepsWindowAndSettings() {
 void MainWindowTest::exitWritesSettingsWithoutFilename() {
     const std::string doc = writeFile(*m_dir, "doc.vgs", "x\r\n");
     MainWindow* w = start({doc});
-    w->compileoptions = "cwy";
+    w->compileOptions = "cwy";
     w->showMaximized();
-    w->cur.setValue("windowX", "33");
+    w->settings().setValue("windowX", "33");
     QVERIFY(w->close());
     const auto lines = parseSettingsText(readFile(iniPath()));
     const NameValueList saved(lines);
@@ -523,8 +527,8 @@ void MainWindowTest::linesAfterANulSurvive() {
 
 void MainWindowTest::settingsFileOpenedShowsCurrentAndSavedApplies() {
     MainWindow* w = start();
-    w->browseo->setFileName(iniPath());
-    w->openlocal();
+    w->openDialog->setFileName(iniPath());
+    w->openChosenFile();
     const std::string shown = w->text->wholeText();
     QVERIFY(shown.find("filename=scrivlet.ini\r\n") != std::string::npos);
     QVERIFY(shown.find("fontsize=9\r\n") != std::string::npos);
@@ -533,14 +537,14 @@ void MainWindowTest::settingsFileOpenedShowsCurrentAndSavedApplies() {
     const int64_t at = w->text->findText("fontsize=9", 0, w->text->textLength(), true, false);
     w->text->selectRange(at, 10);
     w->text->replaceSelection("fontsize=14");
-    w->localsaveClick();
+    w->save();
     QCOMPARE(w->text->editorFont().size, 14);
-    QCOMPARE(w->cur.value("recent0"), iniPath());
+    QCOMPARE(w->settings().value("recent0"), iniPath());
 
     // Saving another file does not read the settings again.
-    w->cur.setValue("fontsize", "30");
-    w->browses->setFileName(str(m_dir->filePath("plain.vgs")));
-    w->savelocal();
+    w->settings().setValue("fontsize", "30");
+    w->saveDialog->setFileName(str(m_dir->filePath("plain.vgs")));
+    w->saveToChosenFile();
     QCOMPARE(w->text->editorFont().size, 14);
 }
 
@@ -553,10 +557,10 @@ void MainWindowTest::commandLineOpensEachInTurn() {
     MainWindow* w = start({"a.vgs", b});
     QDir::setCurrent(old);
     QCOMPARE(w->text->wholeText(), std::string("second\r\n"));
-    QCOMPARE(w->cur.value("filename"), std::string("b.vgs"));
-    QCOMPARE(w->cur.value("recent0"), b);
-    QCOMPARE(w->cur.value("recent1"), a);
-    QCOMPARE(w->cur.value("localdir"), str(m_dir->path()) + "/");
+    QCOMPARE(w->document()->name(), std::string("b.vgs"));
+    QCOMPARE(w->settings().value("recent0"), b);
+    QCOMPARE(w->settings().value("recent1"), a);
+    QCOMPARE(w->document()->directory(), str(m_dir->path()) + "/");
 }
 
 void MainWindowTest::commandLineMissingFileKeepsItsName() {
@@ -568,11 +572,11 @@ void MainWindowTest::commandLineMissingFileKeepsItsName() {
     QTRY_VERIFY(!report.isEmpty());
     QCOMPARE(report, QString::fromStdString("Cannot open file " + missing + "."));
     // The later argument is not opened; the document is named after the missing file.
-    QCOMPARE(w->cur.value("filename"), std::string("later.vgs"));
+    QCOMPARE(w->document()->name(), std::string("later.vgs"));
     QCOMPARE(w->text->textLength(), int64_t(0));
     w->text->setFocus();
     QTest::keyClicks(w->text, "made");
-    w->localsaveClick();
+    w->save();
     QCOMPARE(readFile(missing), std::string("made"));
 }
 
@@ -580,15 +584,15 @@ void MainWindowTest::unreadableFileKeepsThePreviousName() {
     const std::string doc = writeFile(*m_dir, "doc.vgs", "mine\r\n");
     QDir(m_dir->path()).mkdir("adir");
     MainWindow* w = start({doc});
-    w->browseo->setFileName(str(m_dir->filePath("adir")));
+    w->openDialog->setFileName(str(m_dir->filePath("adir")));
     QString report;
     acknowledgeReport(&report);
-    w->openlocal();
+    w->openChosenFile();
     QVERIFY(report.startsWith("Cannot open file "));
-    QCOMPARE(w->cur.value("filename"), std::string("doc.vgs"));
+    QCOMPARE(w->document()->name(), std::string("doc.vgs"));
     QCOMPARE(w->windowTitle(), QStringLiteral("Verdigan Script Editor - doc.vgs"));
     QCOMPARE(w->text->wholeText(), std::string("mine\r\n"));
-    QCOMPARE(w->cur.value("recent0"), doc);
+    QCOMPARE(w->settings().value("recent0"), doc);
 }
 
 void MainWindowTest::recentMenuReopensAndReportsMissingFiles() {
@@ -617,10 +621,10 @@ void MainWindowTest::recentMenuReopensAndReportsMissingFiles() {
 
     w->recentItems[2]->trigger();
     QCOMPARE(w->text->wholeText(), std::string("from disk\r\n"));
-    QCOMPARE(w->cur.value("recent0"), a);
-    QCOMPARE(w->cur.value("recent1"), std::string());
-    QCOMPARE(w->cur.value("recent2"), std::string());
-    QCOMPARE(w->cur.value("recent3"), str(m_dir->filePath("gone.vgs")));
+    QCOMPARE(w->settings().value("recent0"), a);
+    QCOMPARE(w->settings().value("recent1"), std::string());
+    QCOMPARE(w->settings().value("recent2"), std::string());
+    QCOMPARE(w->settings().value("recent3"), str(m_dir->filePath("gone.vgs")));
     QCOMPARE(w->recentItems[0]->text(), QString::fromStdString(a));
 }
 
@@ -642,7 +646,7 @@ void MainWindowTest::recentAsksBeforeLosingChanges() {
     answer("yesh");
     w->recentItems[0]->trigger();
     QCOMPARE(w->text->wholeText(), std::string("disk\r\n"));
-    QCOMPARE(w->modified(), 0);
+    QCOMPARE(w->isModified(), false);
 }
 
 void MainWindowTest::nameThatIsNotUtf8OpensSavesAndReopens() {
@@ -656,37 +660,37 @@ void MainWindowTest::nameThatIsNotUtf8OpensSavesAndReopens() {
     // From the command line.
     MainWindow* w = start({path});
     QCOMPARE(w->text->wholeText(), std::string("on disk\r\n"));
-    QCOMPARE(w->cur.value("filename"), name);
-    QCOMPARE(w->cur.value("localdir"), dir);
-    QCOMPARE(w->cur.value("recent0"), path);
-    QVERIFY(!w->diskwatch->changedOnDisk());
+    QCOMPARE(w->document()->name(), name);
+    QCOMPARE(w->document()->directory(), dir);
+    QCOMPARE(w->settings().value("recent0"), path);
+    QVERIFY(!w->diskWatch->changedOnDisk());
 
     // From the recent files, and from the open dialog by the name it shows.
-    w->newClick();
+    w->newDocument();
     w->recentItems[0]->trigger();
     QCOMPARE(w->text->wholeText(), std::string("on disk\r\n"));
-    QCOMPARE(w->cur.value("filename"), name);
-    w->newClick();
+    QCOMPARE(w->document()->name(), name);
+    w->newDocument();
     whenModalAppears(
         [&](QWidget* dialog) { acceptFileDialog(dialog, QFile::decodeName(path.c_str())); });
-    w->localopenClick();
+    w->openFile();
     QCOMPARE(w->text->wholeText(), std::string("on disk\r\n"));
-    QCOMPARE(w->cur.value("filename"), name);
-    QCOMPARE(w->cur.value("recent0"), path);
-    QCOMPARE(w->cur.value("recent1"), std::string());
+    QCOMPARE(w->document()->name(), name);
+    QCOMPARE(w->settings().value("recent0"), path);
+    QCOMPARE(w->settings().value("recent1"), std::string());
 
     // Another program's change is seen by the name's bytes.
     writeFileNamed(*m_dir, name, "changed, longer\r\n");
-    QVERIFY(w->diskwatch->changedOnDisk());
+    QVERIFY(w->diskWatch->changedOnDisk());
     QVERIFY(w->openPath(path));
-    QVERIFY(!w->diskwatch->changedOnDisk());
+    QVERIFY(!w->diskWatch->changedOnDisk());
 
     // Saved under its own name, not beside it under another.
     w->text->setFocus();
     QTest::keyClicks(w->text, "new ");
-    w->localsaveClick();
-    QCOMPARE(w->modified(), 0);
-    QVERIFY(!w->diskwatch->changedOnDisk());
+    w->save();
+    QCOMPARE(w->isModified(), false);
+    QVERIFY(!w->diskWatch->changedOnDisk());
     QCOMPARE(readFile(path), std::string("new changed, longer\r\n"));
     QCOMPARE(testsupport::countFiles(*m_dir), 1);
 }
@@ -695,12 +699,12 @@ void MainWindowTest::recentKeepsNamesThatDifferInCase() {
     const std::string upper = writeFile(*m_dir, "Main.vgs", "upper\r\n");
     const std::string lower = writeFile(*m_dir, "main.vgs", "lower\r\n");
     MainWindow* w = start({upper, lower});
-    QCOMPARE(w->cur.value("recent0"), lower);
-    QCOMPARE(w->cur.value("recent1"), upper);
+    QCOMPARE(w->settings().value("recent0"), lower);
+    QCOMPARE(w->settings().value("recent1"), upper);
     w->recentItems[1]->trigger();
     QCOMPARE(w->text->wholeText(), std::string("upper\r\n"));
-    QCOMPARE(w->cur.value("recent0"), upper);
-    QCOMPARE(w->cur.value("recent1"), lower);
+    QCOMPARE(w->settings().value("recent0"), upper);
+    QCOMPARE(w->settings().value("recent1"), lower);
 }
 
 void MainWindowTest::onlyRegularFilesOpen_data() {
@@ -724,24 +728,24 @@ void MainWindowTest::onlyRegularFilesOpen() {
     if (!QFileInfo::exists(kind) && kind != "fifo")
         QSKIP("this system has no such file");
     MainWindow* w = start({doc});
-    w->browseo->setFileName(path);
+    w->openDialog->setFileName(path);
     QString report;
     acknowledgeReport(&report);
     {
         // A reader waiting on the FIFO is let go, and the test fails.
         const FifoRelease guard(fifo);
-        w->openlocal();
+        w->openChosenFile();
         QVERIFY(!guard.released());
     }
     QVERIFY2(report.startsWith(QString::fromStdString("Cannot open file " + path + ". ")) &&
                  report.contains(reason),
              qPrintable(report));
     // The document keeps its own name: a save cannot write over that file.
-    QCOMPARE(w->docpath(), doc);
+    QCOMPARE(w->document()->path(), doc);
     QCOMPARE(w->text->wholeText(), std::string("mine\r\n"));
-    QCOMPARE(w->cur.value("recent0"), doc);
+    QCOMPARE(w->settings().value("recent0"), doc);
     if (kind == "fifo") {
-        w->localsaveClick();
+        w->save();
         QCOMPARE(QFileInfo(QString::fromStdString(fifo)).isFile(), false);
         QVERIFY(QFileInfo::exists(QString::fromStdString(fifo)));
     }

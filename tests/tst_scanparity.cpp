@@ -58,11 +58,11 @@ void TestScanParity::sameListsAsTheTool() {
     const QString script = scanfixture::write(dir.path(), includes);
 
     MainWindow* main = createWindows({});
-    main->inipath = QFile::encodeName(home.filePath("scrivlet.ini")).toStdString();
+    main->settingsPath = QFile::encodeName(home.filePath("scrivlet.ini")).toStdString();
     main->show();
-    main->browseo->setFileName(QFile::encodeName(script).toStdString());
-    main->openlocal();
-    main->action("parsemenu")->trigger();
+    main->openDialog->setFileName(QFile::encodeName(script).toStdString());
+    main->openChosenFile();
+    main->action(Command::ScriptInfo)->trigger();
     const QByteArray editor = printed(main->analysis->lists());
     delete main;
 

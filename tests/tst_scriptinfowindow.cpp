@@ -58,8 +58,8 @@ struct Editor {
     QMainWindow main;
     EditorControl* text = new EditorControl(&main);
     NameValueList cur;
-    LocateDialog findloc{&main};
-    ScriptAnalysis analysis{&main, *text, cur, findloc};
+    LocateDialog locateDialog{&main};
+    ScriptAnalysis analysis{&main, *text, cur, locateDialog};
 
     Editor() {
         main.setCentralWidget(text);
@@ -70,9 +70,9 @@ struct Editor {
         main.show();
         text->setFocus();
     }
-    ScriptInfoWindow& info() { return *analysis.infoform(); }
+    ScriptInfoWindow& info() { return *analysis.infoWindow(); }
     EntryList* list(int page) {
-        return page == 0 ? info().scriptlist : page == 1 ? info().globallist : info().constlist;
+        return page == 0 ? info().scriptList : page == 1 ? info().globalList : info().constantList;
     }
     QStringList entries(int page) {
         QStringList out;
@@ -111,7 +111,7 @@ private slots:
 void TestScriptInfoWindow::windowAndEntries() {
     Editor e;
     QVERIFY(!e.info().isVisible());
-    e.analysis.parsemenuClick();
+    e.analysis.showScriptInfo();
     QVERIFY(e.info().isVisible());
     QCOMPARE(e.info().windowTitle(), QString("Script Information"));
     QCOMPARE(e.info().parentWidget(), &e.main);
@@ -125,7 +125,7 @@ void TestScriptInfoWindow::windowAndEntries() {
     // The scan gives the main window back enabled, its editor still focused.
     QVERIFY(e.main.isEnabled());
     QCOMPARE(e.main.focusWidget(), e.text);
-    QCOMPARE(e.info().focusWidget(), e.info().scriptlist);
+    QCOMPARE(e.info().focusWidget(), e.info().scriptList);
 }
 
 void TestScriptInfoWindow::labels_data() {
@@ -161,17 +161,17 @@ void TestScriptInfoWindow::labels() {
     QFETCH(int, row);
     QFETCH(QString, locals);
     Editor e;
-    e.analysis.parsemenuClick();
+    e.analysis.showScriptInfo();
     e.select(page, row);
-    QLabel* label = page == 0   ? e.info().scriptlabel
-                    : page == 1 ? e.info().globallabel
-                                : e.info().constlabel;
+    QLabel* label = page == 0   ? e.info().scriptLabel
+                    : page == 1 ? e.info().globalLabel
+                                : e.info().constantLabel;
     QTEST(label->text(), "label");
     if (page == 0)
-        QCOMPARE(e.info().lvarlabel->text(), locals);
+        QCOMPARE(e.info().localsLabel->text(), locals);
 
     // A refill leaves the labels as they were, with nothing selected.
-    e.analysis.parsemenuClick();
+    e.analysis.showScriptInfo();
     QTEST(label->text(), "label");
     QVERIFY(e.list(page)->selectedRow() < 0);
 }
@@ -194,9 +194,9 @@ void TestScriptInfoWindow::scriptUnderSeveralIds() {
     QFETCH(QByteArray, definitions);
     Editor e;
     e.text->loadText(definitions.toStdString() + "script, twice, begin\r\nend\r\n");
-    e.analysis.parsemenuClick();
+    e.analysis.showScriptInfo();
     e.select(0, 0);
-    QTEST(e.info().scriptlabel->text(), "label");
+    QTEST(e.info().scriptLabel->text(), "label");
 }
 
 void TestScriptInfoWindow::jumps_data() {
@@ -223,7 +223,7 @@ void TestScriptInfoWindow::jumps() {
     QFETCH(int, line);
     Editor e;
     e.text->selectRange(3, 2);
-    e.analysis.parsemenuClick();
+    e.analysis.showScriptInfo();
     e.select(page, row);
     EntryList* list = e.list(page);
     if (how == "double-click") {
@@ -246,37 +246,37 @@ void TestScriptInfoWindow::jumps() {
 void TestScriptInfoWindow::noSelection() {
     Editor e;
     e.text->loadText("define constant (1, k)\r\n");
-    e.analysis.parsemenuClick();
+    e.analysis.showScriptInfo();
     e.select(2, 0);
-    QCOMPARE(e.info().constlabel->text(), QString("real value is 1"));
+    QCOMPARE(e.info().constantLabel->text(), QString("real value is 1"));
     e.list(2)->clearSelection();
-    QCOMPARE(e.info().constlabel->text(), QString());
+    QCOMPARE(e.info().constantLabel->text(), QString());
     QTest::keyClick(e.list(2), Qt::Key_Return);
     QVERIFY(e.info().isVisible());
 
     // An empty script: three empty lists, and Enter in one does nothing.
     e.text->loadText("");
     e.text->setSelStart(0);
-    e.analysis.parsemenuClick();
+    e.analysis.showScriptInfo();
     for (int page = 0; page < 3; ++page)
         QCOMPARE(e.list(page)->count(), 0);
     QTest::keyClick(e.list(0), Qt::Key_Return);
     QVERIFY(e.info().isVisible());
     e.select(0, -1);
-    QCOMPARE(e.info().scriptlabel->text(), QString());
-    QCOMPARE(e.info().lvarlabel->text(), QString("local variables: "));
+    QCOMPARE(e.info().scriptLabel->text(), QString());
+    QCOMPARE(e.info().localsLabel->text(), QString("local variables: "));
 }
 
 void TestScriptInfoWindow::escapeHidesAndRefreshScansAgain() {
     Editor e;
-    e.analysis.parsemenuClick();
+    e.analysis.showScriptInfo();
     e.info().info->setCurrentIndex(2);
-    QCOMPARE(e.info().focusWidget(), e.info().constlist);
-    QTest::keyClick(e.info().constlist, Qt::Key_Escape);
+    QCOMPARE(e.info().focusWidget(), e.info().constantList);
+    QTest::keyClick(e.info().constantList, Qt::Key_Escape);
     QVERIFY(!e.info().isVisible());
 
     // Shown again with the page it had.
-    e.analysis.parsemenuClick();
+    e.analysis.showScriptInfo();
     QCOMPARE(e.info().pageIndex(), 2);
 
     e.text->loadText("define constant (5, fresh)\r\n");
@@ -303,11 +303,12 @@ void TestScriptInfoWindow::missingIncludeIsAskedFor() {
     bool usable = false;
     testsupport::whenModalAppears([&](QWidget* modal) {
         title = modal->windowTitle();
-        usable = modal == &e.findloc && modal->isEnabled() && e.findloc.loc->text().isEmpty();
-        e.findloc.loc->setText(elsewhere.path() + "/");
+        usable = modal == &e.locateDialog && modal->isEnabled() &&
+                 e.locateDialog.directoryEdit->text().isEmpty();
+        e.locateDialog.directoryEdit->setText(elsewhere.path() + "/");
         testsupport::clickButton(modal, "ok");
     });
-    e.analysis.parsemenuClick();
+    e.analysis.showScriptInfo();
     QCOMPARE(title, QString("Where is the include file lib.vgi?"));
     QVERIFY(usable);
     QCOMPARE(e.entries(1), QStringList({"a,b", "score", "libvar"}));
@@ -320,14 +321,14 @@ void TestScriptInfoWindow::missingIncludeIsAskedFor() {
         askedAgain = true;
         testsupport::closeWindow(modal);
     });
-    e.analysis.parsemenuClick();
+    e.analysis.showScriptInfo();
     QVERIFY(askedAgain);
     QCOMPARE(e.entries(1), QStringList({"a,b", "score"}));
 }
 
 void TestScriptInfoWindow::unreadableIncludeStopsTheScan() {
     Editor e;
-    e.analysis.parsemenuClick();
+    e.analysis.showScriptInfo();
     const QStringList before = e.entries(0);
     // A regular file whose reading fails whoever runs the test.
     QVERIFY(QFile::link("/proc/self/mem", e.dir.filePath("bad.vgi")));
@@ -343,7 +344,7 @@ void TestScriptInfoWindow::unreadableIncludeStopsTheScan() {
         usable = box->isEnabled();
         box->button(QMessageBox::Ok)->click();
     });
-    e.analysis.parsemenuClick();
+    e.analysis.showScriptInfo();
     QVERIFY(message.startsWith("Cannot open file " + e.dir.filePath("bad.vgi") + ". "));
     QVERIFY(message.size() >
             QString("Cannot open file " + e.dir.filePath("bad.vgi") + ". ").size());
@@ -370,18 +371,18 @@ void TestScriptInfoWindow::includeNamesThatAreNotUtf8() {
     testsupport::whenModalAppears(
         [&](QWidget* modal) {
             ++questions;
-            e.findloc.loc->setText(QFile::decodeName(elsewhere.c_str()));
+            e.locateDialog.directoryEdit->setText(QFile::decodeName(elsewhere.c_str()));
             testsupport::clickButton(modal, "ok");
         },
         20000);
-    e.analysis.parsemenuClick();
+    e.analysis.showScriptInfo();
     QCOMPARE(questions, 0);
     QCOMPARE(e.analysis.lists().constants.lines(),
              (std::vector<std::string>{"exact=1", "listed=2"}));
 
     QCOMPARE(::mkdir(elsewhere.c_str(), 0755), 0);
     QCOMPARE(::rename((base + "caf\xe9.vgi").c_str(), (elsewhere + "caf\xe9.vgi").c_str()), 0);
-    e.analysis.parsemenuClick();
+    e.analysis.showScriptInfo();
     QCOMPARE(questions, 1);
     QCOMPARE(e.analysis.lists().constants.lines(),
              (std::vector<std::string>{"exact=1", "listed=2"}));
@@ -390,12 +391,12 @@ void TestScriptInfoWindow::includeNamesThatAreNotUtf8() {
 
 void TestScriptInfoWindow::pageStepping() {
     Editor e;
-    std::vector<std::pair<int, int>> changes; // page, guard flag
+    std::vector<std::pair<int, bool>> changes; // page, guard flag
     connect(e.info().info, &QTabWidget::currentChanged,
-            [&](int page) { changes.emplace_back(page, e.info().infoTag()); });
+            [&](int page) { changes.emplace_back(page, e.info().pagesStepping()); });
     e.info().selectPageStepping(2);
-    QCOMPARE(changes, (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}}));
-    QCOMPARE(e.info().infoTag(), 0);
+    QCOMPARE(changes, (std::vector<std::pair<int, bool>>{{1, true}, {2, true}}));
+    QCOMPARE(e.info().pagesStepping(), false);
     e.info().selectPageStepping(1);
     QCOMPARE(e.info().pageIndex(), 1);
     for (int outside : {7, -1, 3}) {
@@ -405,9 +406,9 @@ void TestScriptInfoWindow::pageStepping() {
     }
     // The stored page is the one shown by the next scan.
     e.info().selectPageStepping(2);
-    e.analysis.parsemenuClick();
+    e.analysis.showScriptInfo();
     QCOMPARE(e.info().pageIndex(), 2);
-    QCOMPARE(e.info().focusWidget(), e.info().constlist);
+    QCOMPARE(e.info().focusWidget(), e.info().constantList);
 }
 
 void TestScriptInfoWindow::rowsAreWideEnoughForTheWidestEntry_data() {
@@ -423,7 +424,7 @@ void TestScriptInfoWindow::rowsAreWideEnoughForTheWidestEntry() {
     Editor e;
     e.text->loadText("script, " + wide.toStdString() +
                      ", begin\r\nend\r\nscript, a, begin\r\nend\r\n");
-    e.analysis.parsemenuClick();
+    e.analysis.showScriptInfo();
     EntryList* list = e.list(0);
     QCOMPARE(list->count(), 2);
     const int needed = list->fontMetrics().horizontalAdvance(QString::fromUtf8(wide));

@@ -44,8 +44,8 @@ public:
     std::string askDirectory(const std::string& name) override {
         const Pause pause(*this);
         std::string result;
-        m_owner.m_findloc.findthing({}, name + "|" + name,
-                                    "Where is the include file " + name + "?", result);
+        m_owner.m_locateDialog.askForDirectory({}, name + "|" + name,
+                                               "Where is the include file " + name + "?", result);
         return result;
     }
 
@@ -104,40 +104,40 @@ private:
 };
 
 ScriptAnalysis::ScriptAnalysis(QWidget* mainWindow, EditorControl& text, NameValueList& cur,
-                               LocateDialog& findloc)
-    : QObject(nullptr), m_mainWindow(mainWindow), m_text(text), m_cur(cur), m_findloc(findloc),
-      m_refresh([this] { parsemenuClick(); }) {}
+                               LocateDialog& locateDialog)
+    : QObject(nullptr), m_mainWindow(mainWindow), m_text(text), m_cur(cur),
+      m_locateDialog(locateDialog), m_refresh([this] { showScriptInfo(); }) {}
 
-ScriptInfoWindow* ScriptAnalysis::infoform() {
-    if (!m_infoform) {
-        m_infoform = new ScriptInfoWindow(m_mainWindow, m_lists,
-                                          [this](int line) { jumptoline(0, line, {}, false); });
-        m_infoform->setRefresh(m_refresh);
-        if (infoformCreated)
-            infoformCreated(m_infoform);
+ScriptInfoWindow* ScriptAnalysis::infoWindow() {
+    if (!m_infoWindow) {
+        m_infoWindow = new ScriptInfoWindow(m_mainWindow, m_lists,
+                                            [this](int line) { jumpToLine(0, line, {}, false); });
+        m_infoWindow->setRefresh(m_refresh);
+        if (infoWindowCreated)
+            infoWindowCreated(m_infoWindow);
     }
-    return m_infoform;
+    return m_infoWindow;
 }
 
-GoToLineDialog* ScriptAnalysis::gotobox() {
-    if (!m_gotobox)
-        m_gotobox = new GoToLineDialog(m_text, m_mainWindow);
-    return m_gotobox;
+GoToLineDialog* ScriptAnalysis::goToLineDialog() {
+    if (!m_goToLineDialog)
+        m_goToLineDialog = new GoToLineDialog(m_text, m_mainWindow);
+    return m_goToLineDialog;
 }
 
 ScriptAnalysis::~ScriptAnalysis() {
     // The windows read the lists held here, so they go first.
-    delete m_infoform.data();
-    delete m_gotobox.data();
+    delete m_infoWindow.data();
+    delete m_goToLineDialog.data();
 }
 
 void ScriptAnalysis::setRefresh(std::function<void()> refresh) {
     m_refresh = std::move(refresh);
-    if (m_infoform)
-        m_infoform->setRefresh(m_refresh);
+    if (m_infoWindow)
+        m_infoWindow->setRefresh(m_refresh);
 }
 
-void ScriptAnalysis::parsemenuClick() {
+void ScriptAnalysis::showScriptInfo() {
     {
         WindowFiles files(*this);
         DeclarationScanner scanner(m_lists, m_cur, files);
@@ -146,7 +146,7 @@ void ScriptAnalysis::parsemenuClick() {
         if (!scanner.parseall(splitLineViews(m_text.textView()), false, false))
             return;
     }
-    ScriptInfoWindow* form = infoform();
+    ScriptInfoWindow* form = infoWindow();
     form->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     form->refill();
@@ -157,16 +157,17 @@ void ScriptAnalysis::parsemenuClick() {
     form->activateWindow();
 }
 
-void ScriptAnalysis::gotolineClick() {
-    GoToLineDialog* box = gotobox();
+void ScriptAnalysis::goToLine() {
+    GoToLineDialog* box = goToLineDialog();
     if (box->exec() != QDialog::Accepted)
         return;
     int32_t line = 0, column = 0;
-    gotoTarget(box->linepos->text().toStdString(), box->rowpos->text().toStdString(), line, column);
-    jumptoline(column, line, {}, false);
+    gotoTarget(box->lineField->text().toStdString(), box->columnField->text().toStdString(), line,
+               column);
+    jumpToLine(column, line, {}, false);
 }
 
-void ScriptAnalysis::jumptoline(int32_t column, int32_t line, const std::string& docpath,
-                                bool selectline) {
-    ::jumptoline(m_text, m_cur, column, line, docpath, selectline);
+void ScriptAnalysis::jumpToLine(int32_t column, int32_t line, const std::string& documentPath,
+                                bool selectLine) {
+    ::jumpToLine(m_text, m_cur, column, line, documentPath, selectLine);
 }

@@ -23,32 +23,32 @@ class ScriptAnalysis : public QObject {
     Q_OBJECT
 public:
     // `text` is the document's editor; `cur` gives "localdir", "filename" and
-    // "incloc"; `findloc` asks for the directory of a missing include file.
+    // "incloc"; `locateDialog` asks for the directory of a missing include file.
     // The two windows have `mainWindow` as their parent; each is made when
     // first needed, which keeps them out of start-up.
     ScriptAnalysis(QWidget* mainWindow, EditorControl& text, NameValueList& cur,
-                   LocateDialog& findloc);
+                   LocateDialog& locateDialog);
     ~ScriptAnalysis() override;
 
     // The info command (F2): scans the document and its includes, refills the
     // information window and shows it.
-    void parsemenuClick();
+    void showScriptInfo();
     // The goto line command (Ctrl+G).
-    void gotolineClick();
-    // Moves the caret to a line of the open document; see the free jumptoline.
-    void jumptoline(int32_t column, int32_t line, const std::string& docpath, bool selectline);
+    void goToLine();
+    // Moves the caret to a line of the open document; see the free jumpToLine.
+    void jumpToLine(int32_t column, int32_t line, const std::string& documentPath, bool selectLine);
 
-    // What the information window's refresh button triggers; parsemenuClick
+    // What the information window's refresh button triggers; showScriptInfo
     // unless the owner routes it through its menu item.
     void setRefresh(std::function<void()> refresh);
 
     // The information window, made at the first call.
-    ScriptInfoWindow* infoform();
+    ScriptInfoWindow* infoWindow();
     // The information window if it has been made, else null.
-    ScriptInfoWindow* existingInfoform() const { return m_infoform; }
+    ScriptInfoWindow* existingInfoWindow() const { return m_infoWindow; }
     // Called once with the information window when it has been made.
-    std::function<void(ScriptInfoWindow*)> infoformCreated;
-    GoToLineDialog* gotobox();
+    std::function<void(ScriptInfoWindow*)> infoWindowCreated;
+    GoToLineDialog* goToLineDialog();
     DeclarationLists& lists() { return m_lists; }
     const DeclarationLists& lists() const { return m_lists; }
 
@@ -58,9 +58,9 @@ private:
     QWidget* m_mainWindow;
     EditorControl& m_text;
     NameValueList& m_cur;
-    LocateDialog& m_findloc;
+    LocateDialog& m_locateDialog;
     DeclarationLists m_lists;
     std::function<void()> m_refresh;
-    QPointer<GoToLineDialog> m_gotobox;
-    QPointer<ScriptInfoWindow> m_infoform;
+    QPointer<GoToLineDialog> m_goToLineDialog;
+    QPointer<ScriptInfoWindow> m_infoWindow;
 };

@@ -62,29 +62,29 @@ ScriptInfoWindow::ScriptInfoWindow(QWidget* parent, const DeclarationLists& list
 
     info = new QTabWidget(this);
     info->setObjectName(QStringLiteral("info"));
-    scriptlist = makePage(info, scriptinfo, QStringLiteral("&scripts"),
+    scriptList = makePage(info, scriptPage, QStringLiteral("&scripts"),
                           QStringLiteral("scriptinfo"), QStringLiteral("scriptlist"));
-    globallist = makePage(info, globalinfo, QStringLiteral("global &variables"),
+    globalList = makePage(info, globalPage, QStringLiteral("global &variables"),
                           QStringLiteral("globalinfo"), QStringLiteral("globallist"));
-    constlist = makePage(info, constinfo, QStringLiteral("c&onstants"), QStringLiteral("constinfo"),
-                         QStringLiteral("constlist"));
-    lvarlabel =
-        addLabel(scriptinfo, QStringLiteral("lvarlabel"), QStringLiteral("local variables: "));
-    scriptlabel = addLabel(scriptinfo, QStringLiteral("scriptlabel"), {});
-    globallabel = addLabel(globalinfo, QStringLiteral("globallabel"), {});
-    constlabel = addLabel(constinfo, QStringLiteral("constlabel"), {});
-    for (QLabel* label : {lvarlabel, scriptlabel, globallabel, constlabel})
+    constantList = makePage(info, constantPage, QStringLiteral("c&onstants"),
+                            QStringLiteral("constinfo"), QStringLiteral("constlist"));
+    localsLabel =
+        addLabel(scriptPage, QStringLiteral("lvarlabel"), QStringLiteral("local variables: "));
+    scriptLabel = addLabel(scriptPage, QStringLiteral("scriptlabel"), {});
+    globalLabel = addLabel(globalPage, QStringLiteral("globallabel"), {});
+    constantLabel = addLabel(constantPage, QStringLiteral("constlabel"), {});
+    for (QLabel* label : {localsLabel, scriptLabel, globalLabel, constantLabel})
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
-    refreshbutton = new QPushButton(QStringLiteral("&refresh"), this);
-    refreshbutton->setObjectName(QStringLiteral("refreshbutton"));
-    closebutton = new QPushButton(QStringLiteral("&close"), this);
-    closebutton->setObjectName(QStringLiteral("closebutton"));
+    refreshButton = new QPushButton(QStringLiteral("&refresh"), this);
+    refreshButton->setObjectName(QStringLiteral("refreshbutton"));
+    closeButton = new QPushButton(QStringLiteral("&close"), this);
+    closeButton->setObjectName(QStringLiteral("closebutton"));
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(refreshbutton);
+    buttons->addWidget(refreshButton);
     buttons->addStretch(1);
-    buttons->addWidget(closebutton);
+    buttons->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(info, 1);
@@ -94,18 +94,18 @@ ScriptInfoWindow::ScriptInfoWindow(QWidget* parent, const DeclarationLists& list
     resize(272, 234);
     setMinimumSize(272, 234);
 
-    connect(scriptlist, &EntryList::rowChosen, this, &ScriptInfoWindow::scriptlistClick);
-    connect(globallist, &EntryList::rowChosen, this, &ScriptInfoWindow::globallistClick);
-    connect(constlist, &EntryList::rowChosen, this, &ScriptInfoWindow::constlistClick);
-    connect(info, &QTabWidget::currentChanged, this, &ScriptInfoWindow::infoChange);
-    connect(closebutton, &QPushButton::clicked, this, &ScriptInfoWindow::closebuttonClick);
-    connect(refreshbutton, &QPushButton::clicked, this, &ScriptInfoWindow::refreshbuttonClick);
+    connect(scriptList, &EntryList::rowChosen, this, &ScriptInfoWindow::scriptListClicked);
+    connect(globalList, &EntryList::rowChosen, this, &ScriptInfoWindow::globalListClicked);
+    connect(constantList, &EntryList::rowChosen, this, &ScriptInfoWindow::constantListClicked);
+    connect(info, &QTabWidget::currentChanged, this, &ScriptInfoWindow::pageChanged);
+    connect(closeButton, &QPushButton::clicked, this, &ScriptInfoWindow::closeClicked);
+    connect(refreshButton, &QPushButton::clicked, this, &ScriptInfoWindow::refreshClicked);
 
     // Keyboard preview: the window sees every key released in any of its controls.
     watch(this);
     for (QWidget* child : findChildren<QWidget*>())
         watch(child);
-    for (EntryList* list : {scriptlist, globallist, constlist})
+    for (EntryList* list : {scriptList, globalList, constantList})
         watch(list->viewport());
 }
 
@@ -116,23 +116,23 @@ void ScriptInfoWindow::watch(QWidget* widget) {
 bool ScriptInfoWindow::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyRelease:
-        FormKeyUp(static_cast<QKeyEvent*>(event)->key());
+        onKeyReleased(static_cast<QKeyEvent*>(event)->key());
         break;
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((watched == scriptlist && scriptlistKeyPress(key)) ||
-            (watched == globallist && globallistKeyPress(key)) ||
-            (watched == constlist && constlistKeyPress(key)))
+        if ((watched == scriptList && scriptListKeyPressed(key)) ||
+            (watched == globalList && globalListKeyPressed(key)) ||
+            (watched == constantList && constantListKeyPressed(key)))
             return true;
         break;
     }
     case QEvent::MouseButtonDblClick:
-        if (watched == scriptlist->viewport())
-            scriptlistDblClick();
-        else if (watched == globallist->viewport())
-            globallistDblClick();
-        else if (watched == constlist->viewport())
-            constlistDblClick();
+        if (watched == scriptList->viewport())
+            scriptListActivated();
+        else if (watched == globalList->viewport())
+            globalListActivated();
+        else if (watched == constantList->viewport())
+            constantListActivated();
         break;
     default:
         break;
@@ -142,7 +142,7 @@ bool ScriptInfoWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void ScriptInfoWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    infoChange();
+    pageChanged();
 }
 
 namespace {
@@ -193,18 +193,18 @@ void ScriptInfoWindow::refill() {
         out.append(line);
         std::replace(out.begin() + std::ptrdiff_t(from), out.end(), '=', ' ');
     });
-    constlist->setEntries(constants.get());
-    globallist->setEntries(globals.get());
-    scriptlist->setEntries(std::move(scripts));
+    constantList->setEntries(constants.get());
+    globalList->setEntries(globals.get());
+    scriptList->setEntries(std::move(scripts));
 }
 
 void ScriptInfoWindow::selectPageStepping(int index) {
     if (index < 0 || index >= info->count())
         index = 0;
-    setInfoTag(1);
+    setPagesStepping(true);
     while (info->currentIndex() != index)
         info->setCurrentIndex((info->currentIndex() + 1) % info->count());
-    setInfoTag(0);
+    setPagesStepping(false);
 }
 
 int ScriptInfoWindow::pageIndex() const {
@@ -213,35 +213,35 @@ int ScriptInfoWindow::pageIndex() const {
 
 // The selected entry stands for the line of the same index; after a scan that
 // stopped early the list boxes may hold more entries than the lists have lines.
-void ScriptInfoWindow::constlistClick() {
-    const int i = constlist->selectedRow();
+void ScriptInfoWindow::constantListClicked() {
+    const int i = constantList->selectedRow();
     if (i < 0 || i >= m_lists.constants.count()) {
-        constlabel->clear();
+        constantLabel->clear();
         return;
     }
-    constlabel->setText(entryText("real value is " + afterEquals(m_lists.constants.at(i))));
+    constantLabel->setText(entryText("real value is " + afterEquals(m_lists.constants.at(i))));
 }
 
-void ScriptInfoWindow::globallistClick() {
-    const int i = globallist->selectedRow();
+void ScriptInfoWindow::globalListClicked() {
+    const int i = globalList->selectedRow();
     if (i < 0 || i >= m_lists.globals.count()) {
-        globallabel->clear();
+        globalLabel->clear();
         return;
     }
     const std::string& line = m_lists.globals.at(i);
     std::string caption = "ID number is " + beforeEquals(line);
     if (line.find(',') != std::string::npos)
         caption += " (conflict!)";
-    globallabel->setText(entryText(caption));
+    globalLabel->setText(entryText(caption));
 }
 
-void ScriptInfoWindow::scriptlistClick() {
+void ScriptInfoWindow::scriptListClicked() {
     std::string ids = "ID number is ";
     std::string locals = "local variables: ";
-    const std::string name = selectedName(scriptlist, true);
-    if (scriptlist->selectedRow() < 0) {
-        scriptlabel->clear();
-        lvarlabel->setText(entryText(locals));
+    const std::string name = selectedName(scriptList, true);
+    if (scriptList->selectedRow() < 0) {
+        scriptLabel->clear();
+        localsLabel->setText(entryText(locals));
         return;
     }
     const std::string declared = "(" + name + ")";
@@ -258,8 +258,8 @@ void ScriptInfoWindow::scriptlistClick() {
             ids = "ID conflict! " + plain;
     }
     locals += m_lists.variables.value(name);
-    scriptlabel->setText(entryText(ids));
-    lvarlabel->setText(entryText(locals));
+    scriptLabel->setText(entryText(ids));
+    localsLabel->setText(entryText(locals));
 }
 
 std::string ScriptInfoWindow::selectedName(const EntryList* list, bool script) {
@@ -282,65 +282,65 @@ void ScriptInfoWindow::jumpTo(const std::string& name) {
     close();
 }
 
-void ScriptInfoWindow::scriptlistDblClick() {
-    jumpTo(selectedName(scriptlist, true));
+void ScriptInfoWindow::scriptListActivated() {
+    jumpTo(selectedName(scriptList, true));
 }
-void ScriptInfoWindow::globallistDblClick() {
-    jumpTo(selectedName(globallist, false));
+void ScriptInfoWindow::globalListActivated() {
+    jumpTo(selectedName(globalList, false));
 }
-void ScriptInfoWindow::constlistDblClick() {
-    jumpTo(selectedName(constlist, false));
+void ScriptInfoWindow::constantListActivated() {
+    jumpTo(selectedName(constantList, false));
 }
 
-bool ScriptInfoWindow::scriptlistKeyPress(int key) {
+bool ScriptInfoWindow::scriptListKeyPressed(int key) {
     if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space)
         return false;
-    scriptlistDblClick();
+    scriptListActivated();
     return true;
 }
 
-bool ScriptInfoWindow::globallistKeyPress(int key) {
+bool ScriptInfoWindow::globalListKeyPressed(int key) {
     if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space)
         return false;
-    globallistDblClick();
+    globalListActivated();
     return true;
 }
 
-bool ScriptInfoWindow::constlistKeyPress(int key) {
+bool ScriptInfoWindow::constantListKeyPressed(int key) {
     if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space)
         return false;
-    constlistDblClick();
+    constantListActivated();
     return true;
 }
 
-void ScriptInfoWindow::infoChange() {
-    if (m_infoTag == 1)
+void ScriptInfoWindow::pageChanged() {
+    if (m_pagesStepping)
         return;
     switch (info->currentIndex()) {
     case 0:
-        scriptlist->setFocus();
+        scriptList->setFocus();
         break;
     case 1:
-        globallist->setFocus();
+        globalList->setFocus();
         break;
     case 2:
-        constlist->setFocus();
+        constantList->setFocus();
         break;
     default:
         break;
     }
 }
 
-void ScriptInfoWindow::FormKeyUp(int key) {
+void ScriptInfoWindow::onKeyReleased(int key) {
     if (key == Qt::Key_Escape)
         hide();
 }
 
-void ScriptInfoWindow::closebuttonClick() {
+void ScriptInfoWindow::closeClicked() {
     close();
 }
 
-void ScriptInfoWindow::refreshbuttonClick() {
+void ScriptInfoWindow::refreshClicked() {
     if (m_refresh)
         m_refresh();
 }

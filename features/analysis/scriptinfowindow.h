@@ -28,43 +28,43 @@ public:
     // Refills the three list boxes from the lists; no entry is selected after it.
     void refill();
 
-    // The page control's guard flag: while it is 1 page changes are ignored.
-    int infoTag() const { return m_infoTag; }
-    void setInfoTag(int tag) { m_infoTag = tag; }
+    // While set, page changes are ignored (selectPageStepping sets it).
+    bool pagesStepping() const { return m_pagesStepping; }
+    void setPagesStepping(bool stepping) { m_pagesStepping = stepping; }
     // Steps forward from the shown page (after the last comes the first) until
     // the page `index` is shown, with the guard flag set on the way. An index
     // outside 0 to 2 shows the scripts page.
     void selectPageStepping(int index);
     int pageIndex() const;
 
-    void scriptlistClick();
-    void globallistClick();
-    void constlistClick();
-    void scriptlistDblClick();
-    void globallistDblClick();
-    void constlistDblClick();
+    void scriptListClicked();
+    void globalListClicked();
+    void constantListClicked();
+    void scriptListActivated();
+    void globalListActivated();
+    void constantListActivated();
     // True when the key was Enter or Space and has been taken.
-    bool scriptlistKeyPress(int key);
-    bool globallistKeyPress(int key);
-    bool constlistKeyPress(int key);
-    void infoChange();
-    void FormKeyUp(int key);
-    void closebuttonClick();
-    void refreshbuttonClick();
+    bool scriptListKeyPressed(int key);
+    bool globalListKeyPressed(int key);
+    bool constantListKeyPressed(int key);
+    void pageChanged();
+    void onKeyReleased(int key);
+    void closeClicked();
+    void refreshClicked();
 
     QTabWidget* info = nullptr;
-    QWidget* scriptinfo = nullptr;
-    QWidget* globalinfo = nullptr;
-    QWidget* constinfo = nullptr;
-    EntryList* scriptlist = nullptr;
-    EntryList* globallist = nullptr;
-    EntryList* constlist = nullptr;
-    QLabel* lvarlabel = nullptr;
-    QLabel* scriptlabel = nullptr;
-    QLabel* globallabel = nullptr;
-    QLabel* constlabel = nullptr;
-    QPushButton* refreshbutton = nullptr;
-    QPushButton* closebutton = nullptr;
+    QWidget* scriptPage = nullptr;
+    QWidget* globalPage = nullptr;
+    QWidget* constantPage = nullptr;
+    EntryList* scriptList = nullptr;
+    EntryList* globalList = nullptr;
+    EntryList* constantList = nullptr;
+    QLabel* localsLabel = nullptr;
+    QLabel* scriptLabel = nullptr;
+    QLabel* globalLabel = nullptr;
+    QLabel* constantLabel = nullptr;
+    QPushButton* refreshButton = nullptr;
+    QPushButton* closeButton = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -79,5 +79,5 @@ private:
     const DeclarationLists& m_lists;
     JumpToLine m_jump;
     std::function<void()> m_refresh;
-    int m_infoTag = 0;
+    bool m_pagesStepping = false;
 };

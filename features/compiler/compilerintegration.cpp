@@ -22,56 +22,57 @@ const char compilerFilter[] = "Verdigan Compiler|vgcomp.exe";
 } // namespace
 
 CompilerIntegration::CompilerIntegration(QWidget* mainWindow, EditorControl& text,
-                                         NameValueList& cur, std::string& exedir,
-                                         std::string& compileoptions, int& compilerversion,
-                                         LocateDialog& findloc, QAction* optionsMenuItem,
+                                         NameValueList& cur, std::string& compilerDirectory,
+                                         std::string& compileOptions, int& compilerVersion,
+                                         LocateDialog& locateDialog, QAction* optionsMenuItem,
                                          std::function<void()> saveDocument,
                                          std::function<void()> saveDocumentAs,
                                          std::function<bool()> documentModified,
-                                         JumpToLine jumptoline)
-    : m_mainWindow(mainWindow), m_text(text), m_cur(cur), m_exedir(exedir),
-      m_compileoptions(compileoptions), m_compilerversion(compilerversion), m_findloc(findloc),
-      m_optionsMenuItem(optionsMenuItem), m_saveDocument(std::move(saveDocument)),
-      m_saveDocumentAs(std::move(saveDocumentAs)), m_documentModified(std::move(documentModified)),
-      m_jumptoline(std::move(jumptoline)), m_exe(new ProcessLauncher) {
-    connect(m_exe.get(), &ProcessLauncher::launchFailed, this,
+                                         JumpToLine jumpToLine)
+    : m_mainWindow(mainWindow), m_text(text), m_cur(cur), m_compilerDirectory(compilerDirectory),
+      m_compileOptions(compileOptions), m_compilerVersion(compilerVersion),
+      m_locateDialog(locateDialog), m_optionsMenuItem(optionsMenuItem),
+      m_saveDocument(std::move(saveDocument)), m_saveDocumentAs(std::move(saveDocumentAs)),
+      m_documentModified(std::move(documentModified)), m_jumptoline(std::move(jumpToLine)),
+      m_launcher(new ProcessLauncher) {
+    connect(m_launcher.get(), &ProcessLauncher::launchFailed, this,
             [this](const std::string&, const std::string&, int, const std::string&) {
-                exeLaunchFailed();
+                compilerLaunchFailed();
             });
-    connect(m_exe.get(), &ProcessLauncher::procCompleted, this,
-            [this](const std::string&, const std::string&, int, bool) { exeProcCompleted(); });
+    connect(m_launcher.get(), &ProcessLauncher::procCompleted, this,
+            [this](const std::string&, const std::string&, int, bool) { compilerFinished(); });
 }
 
 CompilerIntegration::~CompilerIntegration() = default;
 
-CompilerOptionsDialog* CompilerIntegration::optform() {
-    if (!m_optform)
-        m_optform = new CompilerOptionsDialog(m_mainWindow);
-    return m_optform;
+CompilerOptionsDialog* CompilerIntegration::optionsDialog() {
+    if (!m_optionsDialog)
+        m_optionsDialog = new CompilerOptionsDialog(m_mainWindow);
+    return m_optionsDialog;
 }
 
-ErrorConsole* CompilerIntegration::errorform() {
-    if (!m_errorform) {
-        m_errorform = new ErrorConsole(m_mainWindow, m_jumptoline);
-        if (errorformCreated)
-            errorformCreated(m_errorform);
+ErrorConsole* CompilerIntegration::errorConsole() {
+    if (!m_errorConsole) {
+        m_errorConsole = new ErrorConsole(m_mainWindow, m_jumptoline);
+        if (errorConsoleCreated)
+            errorConsoleCreated(m_errorConsole);
     }
-    return m_errorform;
+    return m_errorConsole;
 }
 
-void CompilerIntegration::menucloptionsClick() {
-    CompilerOptionsDialog* form = optform();
-    if (form->alteropts(m_compileoptions, m_compilerversion)) {
-        m_compileoptions = form->optletters;
-        m_compilerversion = form->version->currentIndex() + 1;
+void CompilerIntegration::editOptions() {
+    CompilerOptionsDialog* form = optionsDialog();
+    if (form->editLetters(m_compileOptions, m_compilerVersion)) {
+        m_compileOptions = form->chosenLetters;
+        m_compilerVersion = form->version->currentIndex() + 1;
     }
-    setcloptmenu();
+    showOptionsInMenu();
 }
 
-void CompilerIntegration::setcloptmenu() {
+void CompilerIntegration::showOptionsInMenu() {
     if (!m_optionsMenuItem)
         return;
-    const std::string caption = optionletters::optionsCaption(m_compileoptions);
+    const std::string caption = optionletters::optionsCaption(m_compileOptions);
     m_optionsMenuItem->setText(QString::fromLocal8Bit(caption.data(), qsizetype(caption.size())));
 }
 
@@ -84,13 +85,13 @@ void CompilerIntegration::notice(const char* objectName, const char* text, const
 
 std::string CompilerIntegration::compilerProgram() const {
     // With no directory the bare name is left to the system's search path.
-    if (m_exedir.empty())
+    if (m_compilerDirectory.empty())
         return commandline::compilerName;
-    const std::string found = fsys::findFixedName(m_exedir, commandline::compilerName);
-    return found.empty() ? m_exedir + commandline::compilerName : found;
+    const std::string found = fsys::findFixedName(m_compilerDirectory, commandline::compilerName);
+    return found.empty() ? m_compilerDirectory + commandline::compilerName : found;
 }
 
-void CompilerIntegration::compilemenuClick() {
+void CompilerIntegration::compile() {
     if (!fsys::fileExists(m_cur.value("localdir") + m_cur.value("filename"))) {
         notice("unsavedfile", "Must save file before compiling", "unsaved file");
         if (m_saveDocumentAs)
@@ -106,61 +107,63 @@ void CompilerIntegration::compilemenuClick() {
 
     const std::string localdir = m_cur.value("localdir");
     const std::string path = localdir + m_cur.value("filename");
-    if (!commandline::validCompilerVersion(m_compilerversion)) {
+    if (!commandline::validCompilerVersion(m_compilerVersion)) {
         notice("invalidversion", "Must choose compiler version", "invalid compiler version");
-        menucloptionsClick();
-        if (!commandline::validCompilerVersion(m_compilerversion))
+        editOptions();
+        if (!commandline::validCompilerVersion(m_compilerVersion))
             return;
     }
-    const std::string shortPath = m_compilerversion == 1 ? dosnameof(path) : std::string();
+    const std::string shortPath = m_compilerVersion == 1 ? shortPathOf(path) : std::string();
 
-    m_exe->procCurrentDir = localdir;
-    m_exe->procFileName = compilerProgram();
-    m_exe->procParameters = commandline::compilerParameters(
-        m_compileoptions, commandline::fileArgument(m_compilerversion, path, shortPath));
-    m_exe->procArguments =
-        commandline::compilerArguments(m_compilerversion, m_compileoptions, path, shortPath);
-    if (m_errorform)
-        m_errorform->hide();
-    m_exe->start();
+    m_launcher->procCurrentDir = localdir;
+    m_launcher->procFileName = compilerProgram();
+    m_launcher->procParameters = commandline::compilerParameters(
+        m_compileOptions, commandline::fileArgument(m_compilerVersion, path, shortPath));
+    m_launcher->procArguments =
+        commandline::compilerArguments(m_compilerVersion, m_compileOptions, path, shortPath);
+    if (m_errorConsole)
+        m_errorConsole->hide();
+    m_launcher->start();
 }
 
-std::string CompilerIntegration::dosnameof(const std::string& path) const {
+std::string CompilerIntegration::shortPathOf(const std::string& path) const {
     return fsys::shortPathOf(path);
 }
 
-void CompilerIntegration::exeLaunchFailed() {
+void CompilerIntegration::compilerLaunchFailed() {
     std::string result;
-    m_findloc.findthing(m_exedir, compilerFilter, "Cant find the Compiler! Where is it?", result);
-    m_exedir = result;
+    m_locateDialog.askForDirectory(m_compilerDirectory, compilerFilter,
+                                   "Cant find the Compiler! Where is it?", result);
+    m_compilerDirectory = result;
 }
 
-void CompilerIntegration::locatecompiler1Click() {
+void CompilerIntegration::locateCompiler() {
     std::string result;
-    m_findloc.findthing(m_exedir, compilerFilter, "Where is the Compiler?", result);
-    m_exedir = result;
+    m_locateDialog.askForDirectory(m_compilerDirectory, compilerFilter, "Where is the Compiler?",
+                                   result);
+    m_compilerDirectory = result;
 }
 
-void CompilerIntegration::exeProcCompleted() {
-    if (m_errorform)
-        m_errorform->errorlist->clearView();
-    const std::string report = fsys::findFixedName(m_exedir, commandline::reportName);
+void CompilerIntegration::compilerFinished() {
+    if (m_errorConsole)
+        m_errorConsole->reportView->clearView();
+    const std::string report = fsys::findFixedName(m_compilerDirectory, commandline::reportName);
     if (report.empty())
         return;
-    ErrorConsole* form = errorform();
-    form->docdir = m_cur.value("localdir");
+    ErrorConsole* form = errorConsole();
+    form->documentDirectory = m_cur.value("localdir");
     std::string bytes;
     if (!fsys::readWholeFile(report, bytes)) {
         showErrorReport(m_mainWindow, "Cannot open file " + report);
         return;
     }
-    form->holder = splitLines(bytes);
-    form->showReport(form->holder);
+    form->reportLines = splitLines(bytes);
+    form->showReport(form->reportLines);
     form->show();
     fsys::deleteFile(report);
 }
 
-void CompilerIntegration::errorconsolemenuitemClick() {
-    ErrorConsole* form = errorform();
+void CompilerIntegration::toggleErrorConsole() {
+    ErrorConsole* form = errorConsole();
     form->setVisible(!form->isVisible());
 }

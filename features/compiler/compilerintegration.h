@@ -29,37 +29,37 @@ public:
     // letters. saveDocument and saveDocumentAs are the save and save-as
     // commands; documentModified tells whether the document is still unsaved.
     CompilerIntegration(QWidget* mainWindow, EditorControl& text, NameValueList& cur,
-                        std::string& exedir, std::string& compileoptions, int& compilerversion,
-                        LocateDialog& findloc, QAction* optionsMenuItem,
+                        std::string& compilerDirectory, std::string& compileOptions,
+                        int& compilerVersion, LocateDialog& locateDialog, QAction* optionsMenuItem,
                         std::function<void()> saveDocument, std::function<void()> saveDocumentAs,
-                        std::function<bool()> documentModified, JumpToLine jumptoline);
+                        std::function<bool()> documentModified, JumpToLine jumpToLine);
     ~CompilerIntegration() override;
 
     // "&options".
-    void menucloptionsClick();
-    void setcloptmenu();
+    void editOptions();
+    void showOptionsInMenu();
 
     // "&compile" (F5): saves the document and starts the compiler on it.
-    void compilemenuClick();
+    void compile();
     // The short form of an existing file's path.
-    std::string dosnameof(const std::string& path) const;
-    void exeLaunchFailed();
+    std::string shortPathOf(const std::string& path) const;
+    void compilerLaunchFailed();
     // "&locate compiler".
-    void locatecompiler1Click();
+    void locateCompiler();
 
     // The compiler ended: shows its report, if it left one, and deletes it.
-    void exeProcCompleted();
+    void compilerFinished();
     // "&error console" (F6): shows or hides the console.
-    void errorconsolemenuitemClick();
+    void toggleErrorConsole();
 
     // The options dialog and the error console are made at their first use,
     // which keeps them out of start-up.
-    CompilerOptionsDialog* optform();
+    CompilerOptionsDialog* optionsDialog();
     // The window whose placement the settings keep under "error".
-    ErrorConsole* errorform();
+    ErrorConsole* errorConsole();
     // Called once with the error console when it has been made.
-    std::function<void(ErrorConsole*)> errorformCreated;
-    ProcessLauncher* exe() const { return m_exe.get(); }
+    std::function<void(ErrorConsole*)> errorConsoleCreated;
+    ProcessLauncher* launcher() const { return m_launcher.get(); }
 
 private:
     void notice(const char* objectName, const char* text, const char* caption);
@@ -68,17 +68,17 @@ private:
     QWidget* m_mainWindow;
     EditorControl& m_text;
     NameValueList& m_cur;
-    std::string& m_exedir;
-    std::string& m_compileoptions;
-    int& m_compilerversion;
-    LocateDialog& m_findloc;
+    std::string& m_compilerDirectory;
+    std::string& m_compileOptions;
+    int& m_compilerVersion;
+    LocateDialog& m_locateDialog;
     QPointer<QAction> m_optionsMenuItem;
     std::function<void()> m_saveDocument;
     std::function<void()> m_saveDocumentAs;
     std::function<bool()> m_documentModified;
     JumpToLine m_jumptoline;
 
-    QPointer<CompilerOptionsDialog> m_optform;
-    QPointer<ErrorConsole> m_errorform;
-    std::unique_ptr<ProcessLauncher> m_exe;
+    QPointer<CompilerOptionsDialog> m_optionsDialog;
+    QPointer<ErrorConsole> m_errorConsole;
+    std::unique_ptr<ProcessLauncher> m_launcher;
 };

@@ -44,21 +44,21 @@ CompilerOptionsDialog::CompilerOptionsDialog(QWidget* parent)
 
     auto* group2 = new QGroupBox(this);
     auto* column2 = new QVBoxLayout(group2);
-    c = makeBox(group2, 'c', "disable &color output");
-    d = makeBox(group2, 'd', "write &debuging report to vg_debug.txt");
-    w = makeBox(group2, 'w', "suppress minor &warnings");
-    f = makeBox(group2, 'f', "disable optimization for &faster compile");
-    for (QCheckBox* b : {c, d, w, f})
+    noColourBox = makeBox(group2, 'c', "disable &color output");
+    debugReportBox = makeBox(group2, 'd', "write &debuging report to vg_debug.txt");
+    suppressWarningsBox = makeBox(group2, 'w', "suppress minor &warnings");
+    fastCompileBox = makeBox(group2, 'f', "disable optimization for &faster compile");
+    for (QCheckBox* b : {noColourBox, debugReportBox, suppressWarningsBox, fastCompileBox})
         column2->addWidget(b);
 
     auto* group1 = new QGroupBox(this);
     auto* column1 = new QVBoxLayout(group1);
-    k = makeBox(group1, 'k', "&keep temporary files in VGCOMP.TMP");
-    v = makeBox(group1, 'v', "show &verbose output");
-    column1->addWidget(k);
-    column1->addWidget(v);
+    keepTemporaryFilesBox = makeBox(group1, 'k', "&keep temporary files in VGCOMP.TMP");
+    verboseBox = makeBox(group1, 'v', "show &verbose output");
+    column1->addWidget(keepTemporaryFilesBox);
+    column1->addWidget(verboseBox);
 
-    y = makeBox(this, 'y', "&yes, overwrite an existing output file");
+    overwriteOutputBox = makeBox(this, 'y', "&yes, overwrite an existing output file");
 
     ok = new QPushButton(QStringLiteral("&ok"), this);
     ok->setObjectName(QStringLiteral("ok"));
@@ -68,37 +68,37 @@ CompilerOptionsDialog::CompilerOptionsDialog(QWidget* parent)
     layout->addWidget(band);
     layout->addWidget(group2);
     layout->addWidget(group1);
-    layout->addWidget(y);
+    layout->addWidget(overwriteOutputBox);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addWidget(ok);
     buttonRow->addStretch(1);
     layout->addLayout(buttonRow);
     layout->addStretch(1);
 
-    connect(version, &QComboBox::currentIndexChanged, this, [this] { versionChange(); });
+    connect(version, &QComboBox::currentIndexChanged, this, [this] { versionChanged(); });
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
     resize(312, 268);
     setFixedSize(sizeHint().expandedTo(QSize(312, 268)));
-    versionChange();
+    versionChanged();
 }
 
 QCheckBox* CompilerOptionsDialog::box(char letter) const {
     switch (letter) {
     case 'c':
-        return c;
+        return noColourBox;
     case 'd':
-        return d;
+        return debugReportBox;
     case 'w':
-        return w;
+        return suppressWarningsBox;
     case 'f':
-        return f;
+        return fastCompileBox;
     case 'k':
-        return k;
+        return keepTemporaryFilesBox;
     case 'v':
-        return v;
+        return verboseBox;
     case 'y':
-        return y;
+        return overwriteOutputBox;
     default:
         return nullptr;
     }
@@ -108,22 +108,22 @@ int CompilerOptionsDialog::selectedVersion() const {
     return version->currentIndex() == 0 ? 1 : 2;
 }
 
-bool CompilerOptionsDialog::alteropts(const std::string& letters, int versionNumber) {
+bool CompilerOptionsDialog::editLetters(const std::string& letters, int versionNumber) {
     for (const char* l = optionletters::allLetters; *l; ++l)
         box(*l)->setChecked(optionletters::occursIn(*l, letters));
     version->setCurrentIndex(versionNumber == 1 ? 0 : 1);
-    versionChange();
+    versionChanged();
     if (exec() != QDialog::Accepted)
         return false;
     std::string checked;
     for (const char* l = optionletters::allLetters; *l; ++l)
         if (box(*l)->isChecked())
             checked += *l;
-    optletters = optionletters::buildLetters(selectedVersion(), checked);
+    chosenLetters = optionletters::buildLetters(selectedVersion(), checked);
     return true;
 }
 
-void CompilerOptionsDialog::versionChange() {
+void CompilerOptionsDialog::versionChanged() {
     const int selected = selectedVersion();
     for (const char* l = optionletters::allLetters; *l; ++l)
         box(*l)->setEnabled(optionletters::offeredFor(*l, selected));

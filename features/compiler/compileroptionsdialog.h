@@ -15,11 +15,11 @@ public:
     explicit CompilerOptionsDialog(QWidget* parent = nullptr);
 
     // Shows the dialog modally with the boxes of the letters and the version
-    // checked; true when accepted, with the new letters in optletters and
+    // checked; true when accepted, with the new letters in chosenLetters and
     // the new version selected in `version` (first item version 1).
-    bool alteropts(const std::string& letters, int version);
+    bool editLetters(const std::string& letters, int version);
     // Offers only the boxes of the selected version; check marks stay.
-    void versionChange();
+    void versionChanged();
 
     // The box of one of the seven letters.
     QCheckBox* box(char letter) const;
@@ -27,16 +27,16 @@ public:
     int selectedVersion() const;
 
     QComboBox* version = nullptr;
-    QCheckBox* c = nullptr;
-    QCheckBox* d = nullptr;
-    QCheckBox* w = nullptr;
-    QCheckBox* f = nullptr;
-    QCheckBox* k = nullptr;
-    QCheckBox* v = nullptr;
-    QCheckBox* y = nullptr;
+    QCheckBox* noColourBox = nullptr;
+    QCheckBox* debugReportBox = nullptr;
+    QCheckBox* suppressWarningsBox = nullptr;
+    QCheckBox* fastCompileBox = nullptr;
+    QCheckBox* keepTemporaryFilesBox = nullptr;
+    QCheckBox* verboseBox = nullptr;
+    QCheckBox* overwriteOutputBox = nullptr;
     QPushButton* ok = nullptr;
 
-    std::string optletters;
+    std::string chosenLetters;
 
 protected:
     void showEvent(QShowEvent* event) override;

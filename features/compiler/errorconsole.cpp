@@ -12,8 +12,8 @@ const QColor grey(128, 128, 128);
 
 } // namespace
 
-ErrorConsole::ErrorConsole(QWidget* mainWindow, JumpToLine jumptoline)
-    : QWidget(mainWindow, Qt::Tool), m_jumptoline(std::move(jumptoline)) {
+ErrorConsole::ErrorConsole(QWidget* mainWindow, JumpToLine jumpToLine)
+    : QWidget(mainWindow, Qt::Tool), m_jumptoline(std::move(jumpToLine)) {
     setObjectName(QStringLiteral("errorform"));
     setWindowTitle(QStringLiteral("Errors and Warnings"));
     QFont font(QStringLiteral("Fixedsys"));
@@ -21,25 +21,24 @@ ErrorConsole::ErrorConsole(QWidget* mainWindow, JumpToLine jumptoline)
     setFont(font);
     resize(631, 154);
 
-    errorlist = new HtmlView(this);
-    errorlist->setObjectName(QStringLiteral("errorlist"));
-    errorlist->setDefaultColours(Qt::black, grey, grey);
+    reportView = new HtmlView(this);
+    reportView->setObjectName(QStringLiteral("errorlist"));
+    reportView->setDefaultColours(Qt::black, grey, grey);
     QFont viewFont(QStringLiteral("Fixedsys"), 8);
     viewFont.setStyleHint(QFont::TypeWriter);
-    errorlist->setDefaultFont(viewFont);
-    errorlist->setFixedFont(viewFont);
-    errorlist->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    errorlist->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    errorlist->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    reportView->setDefaultFont(viewFont);
+    reportView->setFixedFont(viewFont);
+    reportView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    reportView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    reportView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(errorlist);
+    layout->addWidget(reportView);
 
-    connect(errorlist, &HtmlView::linkClicked, this,
-            [this](const std::string& target, bool& handled) {
-                errorlistHotSpotClick(target, handled);
-            });
+    connect(
+        reportView, &HtmlView::linkClicked, this,
+        [this](const std::string& target, bool& handled) { reportLinkClicked(target, handled); });
 }
 
 void ErrorConsole::showReport(const std::vector<std::string>& lines) {
@@ -48,12 +47,12 @@ void ErrorConsole::showReport(const std::vector<std::string>& lines) {
     html.reserve(lines.size() + 1);
     html.push_back("<style>a { text-decoration: none; }</style>");
     html.insert(html.end(), lines.begin(), lines.end());
-    errorlist->loadLines(html);
+    reportView->loadLines(html);
 }
 
-void ErrorConsole::errorlistHotSpotClick(const std::string& src, bool& handled) {
+void ErrorConsole::reportLinkClicked(const std::string& src, bool& handled) {
     handled = true;
-    const std::optional<ReportJump> jump = reportJump(src, docdir, fsys::fileExists);
+    const std::optional<ReportJump> jump = reportJump(src, documentDirectory, fsys::fileExists);
     if (jump && m_jumptoline)
         m_jumptoline(0, jump->line, jump->file, true);
 }

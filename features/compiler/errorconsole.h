@@ -11,26 +11,26 @@
 
 class HtmlView;
 
-// jumptoline(column, line, docpath, selectline) of the main window.
+// jumpToLine(column, line, documentPath, selectLine) of the main window.
 using JumpToLine = std::function<void(int32_t, int32_t, const std::string&, bool)>;
 
 class ErrorConsole : public QWidget {
     Q_OBJECT
 public:
     // A tool window of the main window, so it stays above it.
-    ErrorConsole(QWidget* mainWindow, JumpToLine jumptoline);
+    ErrorConsole(QWidget* mainWindow, JumpToLine jumpToLine);
 
     // Shows the lines of a report from the top.
     void showReport(const std::vector<std::string>& lines);
     // A click on a link: jumps when its target names an existing file and a
     // line; the view is never left to follow the link itself.
-    void errorlistHotSpotClick(const std::string& src, bool& handled);
+    void reportLinkClicked(const std::string& src, bool& handled);
 
-    HtmlView* errorlist = nullptr;
-    std::vector<std::string> holder;
+    HtmlView* reportView = nullptr;
+    std::vector<std::string> reportLines;
     // The document's directory when the last report was loaded; relative
     // link targets are found there.
-    std::string docdir;
+    std::string documentDirectory;
 
 private:
     JumpToLine m_jumptoline;

@@ -15,14 +15,14 @@ public:
     explicit LocateDialog(QWidget* parent = nullptr);
 
     // Shows the dialog modally: the edited directory on OK, start otherwise.
-    void findthing(const std::string& start, const std::string& filter, const std::string& title,
-                   std::string& result);
-    void browseClick();
+    void askForDirectory(const std::string& start, const std::string& filter,
+                         const std::string& title, std::string& result);
+    void browseForDirectory();
 
-    QPushButton* okaybutton = nullptr;
-    QLineEdit* loc = nullptr;
-    QPushButton* browse = nullptr;
-    EditorFileDialog* dirbrowser = nullptr;
+    QPushButton* okButton = nullptr;
+    QLineEdit* directoryEdit = nullptr;
+    QPushButton* browseButton = nullptr;
+    EditorFileDialog* directoryDialog = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -31,5 +31,5 @@ private:
     void showDirectory(const std::string& directory);
     std::string shownDirectory() const;
 
-    std::string m_shown; // the bytes of the directory put into `loc`
+    std::string m_shown; // the bytes of the directory put into `directoryEdit`
 };

@@ -44,11 +44,11 @@ MessageDialog::MessageDialog(QWidget* parent)
     no = makeButton("no", "&nope", QStyle::SP_DialogNoButton, No, kButtonWidth);
     save = makeButton("save", "&save", QStyle::SP_DialogSaveButton, Ok, kButtonWidth);
     cancel = makeButton("cancel", "&cancel", QStyle::SP_DialogCancelButton, Cancel, kButtonWidth);
-    whatever =
+    whateverButton =
         makeButton("whatever", "&whatever", QStyle::SP_DialogApplyButton, Ignore, kWhateverWidth);
     save->hide();
     cancel->hide();
-    whatever->hide();
+    whateverButton->hide();
     layoutButtons();
 }
 
@@ -70,8 +70,8 @@ void MessageDialog::showEvent(QShowEvent* event) {
         firstFocus->setFocus();
     else if (!save->isHidden())
         save->setFocus();
-    else if (!whatever->isHidden())
-        whatever->setFocus();
+    else if (!whateverButton->isHidden())
+        whateverButton->setFocus();
     else
         no->setFocus();
 }
@@ -87,6 +87,6 @@ void MessageDialog::layoutButtons() {
     yes->move(kMargin, top);
     save->move(kMargin, top);
     cancel->move(kMargin + kButtonWidth + kMargin, top);
-    whatever->move((261 - kWhateverWidth) / 2, top);
+    whateverButton->move((261 - kWhateverWidth) / 2, top);
     no->move(width() - kMargin - kButtonWidth, top);
 }

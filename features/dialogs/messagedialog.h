@@ -24,7 +24,7 @@ public:
     QPushButton* no = nullptr;
     QPushButton* save = nullptr;
     QPushButton* cancel = nullptr;
-    QPushButton* whatever = nullptr;
+    QPushButton* whateverButton = nullptr;
     QPlainTextEdit* alert = nullptr;
     // The button that has the focus when the dialog shows (so Enter answers
     // with it); null for the usual one. Back to null after each question.

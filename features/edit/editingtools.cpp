@@ -124,12 +124,12 @@ void sortLinesCollated(blocks::Lines& lines, bool utf8, const QLocale& locale) {
 // EditingTools -------------------------------------------------------------------
 
 EditingTools::EditingTools(QWidget* mainWindow, EditorControl& text, NameValueList& cur,
-                           EditorFileDialog& browseo, EditorFileDialog& browses,
+                           EditorFileDialog& openDialog, EditorFileDialog& saveDialog,
                            std::function<void(const std::string&)> alert, QAction* wrapMenuItem,
                            QAction* undoMenuItem)
-    : QObject(mainWindow), m_mainWindow(mainWindow), m_text(text), m_cur(cur), m_browseo(browseo),
-      m_browses(browses), m_alert(std::move(alert)), m_wrapMenuItem(wrapMenuItem),
-      m_undoMenuItem(undoMenuItem) {
+    : QObject(mainWindow), m_mainWindow(mainWindow), m_text(text), m_cur(cur),
+      m_openDialog(openDialog), m_saveDialog(saveDialog), m_alert(std::move(alert)),
+      m_wrapMenuItem(wrapMenuItem), m_undoMenuItem(undoMenuItem) {
     if (m_wrapMenuItem)
         m_wrapMenuItem->setCheckable(true);
 }
@@ -140,18 +140,18 @@ EditingTools::~EditingTools() = default;
 FindReplaceDialog& EditingTools::finder() {
     if (!m_finder) {
         m_finder = new FindReplaceDialog(m_mainWindow);
-        connect(m_finder, &FindReplaceDialog::findRequested, this, &EditingTools::finderFind);
-        connect(m_finder, &FindReplaceDialog::replaceRequested, this, &EditingTools::finderReplace);
+        connect(m_finder, &FindReplaceDialog::findRequested, this, &EditingTools::findNext);
+        connect(m_finder, &FindReplaceDialog::replaceRequested, this, &EditingTools::replaceFound);
     }
     return *m_finder;
 }
 
-FontPicker& EditingTools::pickfont() {
-    if (!m_pickfont) {
-        m_pickfont = new FontPicker(m_mainWindow);
-        connect(m_pickfont, &FontPicker::applied, this, &EditingTools::pickfontApply);
+FontPicker& EditingTools::fontPicker() {
+    if (!m_fontPicker) {
+        m_fontPicker = new FontPicker(m_mainWindow);
+        connect(m_fontPicker, &FontPicker::applied, this, &EditingTools::applyChosenFont);
     }
-    return *m_pickfont;
+    return *m_fontPicker;
 }
 
 QColorDialog& EditingTools::colorDialog() {
@@ -168,7 +168,7 @@ QColorDialog& EditingTools::colorDialog() {
 // Of a column selection, the line commands take the whole lines it spans and
 // the others its pieces, one a line.
 
-bool EditingTools::getblock() {
+bool EditingTools::takeSelectionAsBlock() {
     if (m_text.columnSelection())
         return getColumnBlock();
     if (m_text.selLength() > blocks::kLimit) {
@@ -179,7 +179,7 @@ bool EditingTools::getblock() {
     return true;
 }
 
-void EditingTools::putblock() {
+void EditingTools::replaceSelectionWithBlock() {
     const int64_t start = m_text.selStart();
     const std::string replacement = blocks::toText(m_block);
     m_text.replaceSelection(replacement);
@@ -215,17 +215,17 @@ bool EditingTools::selectColumnLines() {
     return true;
 }
 
-void EditingTools::putblockAsOneStep() {
+void EditingTools::replaceSelectionWithBlockAsOneStep() {
     EditorUndoStep step(m_text);
-    putblock();
+    replaceSelectionWithBlock();
 }
 
-void EditingTools::readblockClick() {
-    m_browseo.setStartDirectory(m_cur.value("localdir"));
-    m_browseo.setFileName(std::string());
-    if (!m_browseo.run())
+void EditingTools::readBlock() {
+    m_openDialog.setStartDirectory(m_cur.value("localdir"));
+    m_openDialog.setFileName(std::string());
+    if (!m_openDialog.run())
         return;
-    const std::string path = m_browseo.fileName();
+    const std::string path = m_openDialog.fileName();
     if (fsys::fileSize(path) > blocks::kLimit) {
         m_alert(kFileTooBig);
         return;
@@ -248,22 +248,22 @@ void EditingTools::readblockClick() {
         m_text.replacePieces(std::vector<std::string>(pieces.size()));
         m_text.setSelStart(pieces.front().first);
     }
-    putblock();
+    replaceSelectionWithBlock();
 }
 
-void EditingTools::writeblockClick() {
-    if (!getblock())
+void EditingTools::writeBlock() {
+    if (!takeSelectionAsBlock())
         return;
-    m_browses.setStartDirectory(m_cur.value("localdir"));
-    m_browses.setFileName(std::string());
-    if (!m_browses.run())
+    m_saveDialog.setStartDirectory(m_cur.value("localdir"));
+    m_saveDialog.setFileName(std::string());
+    if (!m_saveDialog.run())
         return;
-    const std::string path = m_browses.fileName();
+    const std::string path = m_saveDialog.fileName();
     if (!fsys::writeWholeFile(path, withLineBreaks(joinLines(m_block), m_text.lineBreakStyle())))
         showErrorReport(m_mainWindow, "Cannot create file " + path);
 }
 
-void EditingTools::selectallClick() {
+void EditingTools::selectAllText() {
     m_text.selectRange(0, m_text.textLength());
 }
 
@@ -272,45 +272,45 @@ void EditingTools::selectallClick() {
 void EditingTools::runLineTransform(const blocks::LineTransform& transform) {
     if (m_text.columnSelection() && !selectColumnLines())
         return;
-    if (!getblock())
+    if (!takeSelectionAsBlock())
         return;
     m_block = blocks::transformLines(std::move(m_block), transform);
-    putblockAsOneStep();
+    replaceSelectionWithBlockAsOneStep();
 }
 
-void EditingTools::sortblockClick() {
+void EditingTools::sortBlock() {
     const bool utf8 = m_text.isUtf8();
     runLineTransform([utf8](blocks::Lines& lines) { sortLinesCollated(lines, utf8); });
 }
 
 void EditingTools::runCaseChange(blocks::Lines (*change)(blocks::Lines)) {
-    if (!getblock())
+    if (!takeSelectionAsBlock())
         return;
     m_block = change(std::move(m_block));
     // A case change keeps every length, so a column stays selected.
     if (m_text.columnSelection())
         m_text.replacePieces(m_block);
     else
-        putblockAsOneStep();
+        replaceSelectionWithBlockAsOneStep();
 }
 
-void EditingTools::toupperClick() {
+void EditingTools::toUpperCase() {
     runCaseChange(blocks::toUpperBlock);
 }
 
-void EditingTools::tolowerClick() {
+void EditingTools::toLowerCase() {
     runCaseChange(blocks::toLowerBlock);
 }
 
-void EditingTools::stripblankClick() {
+void EditingTools::stripBlanks() {
     runLineTransform(blocks::stripBlankLines);
 }
 
-void EditingTools::indentClick() {
+void EditingTools::indentBlock() {
     runLineTransform(blocks::indentLines);
 }
 
-void EditingTools::unindentClick() {
+void EditingTools::unindentBlock() {
     runLineTransform(blocks::unindentLines);
 }
 
@@ -340,7 +340,7 @@ FindOptions EditingTools::findOptions() {
     return options;
 }
 
-void EditingTools::findClick() {
+void EditingTools::showFind() {
     int64_t start = m_text.selStart();
     int64_t length = m_text.selLength();
     // Of a column selection, the first piece that holds text.
@@ -364,12 +364,12 @@ void EditingTools::findClick() {
     finder().activateWindow();
 }
 
-void EditingTools::finderFind() {
+void EditingTools::findNext() {
     EditorFindTarget target(m_text);
     findreplace::findNext(target, findOptions());
 }
 
-void EditingTools::finderReplace() {
+void EditingTools::replaceFound() {
     EditorFindTarget target(m_text);
     const FindOptions options = findOptions();
     EditorUndoStep step(m_text);
@@ -381,28 +381,28 @@ void EditingTools::finderReplace() {
 
 // View options -------------------------------------------------------------------------
 
-void EditingTools::wraptextClick() {
+void EditingTools::toggleWrap() {
     const bool wrap = !m_text.wrapping();
     m_text.setWrapping(wrap);
     if (m_wrapMenuItem)
         m_wrapMenuItem->setChecked(wrap);
 }
 
-void EditingTools::menufontClick() {
-    pickfont().setEditorFont(m_text.editorFont());
-    if (pickfont().exec() == QDialog::Accepted)
-        applyfontnow();
+void EditingTools::chooseFont() {
+    fontPicker().setEditorFont(m_text.editorFont());
+    if (fontPicker().exec() == QDialog::Accepted)
+        applyFontNow();
 }
 
-void EditingTools::pickfontApply() {
-    applyfontnow();
+void EditingTools::applyChosenFont() {
+    applyFontNow();
 }
 
-void EditingTools::applyfontnow() {
-    m_text.setEditorFont(pickfont().editorFont());
+void EditingTools::applyFontNow() {
+    m_text.setEditorFont(fontPicker().editorFont());
 }
 
-void EditingTools::bgcolormenuClick() {
+void EditingTools::chooseBackgroundColour() {
     // The dialog opens on the colour last chosen in it, not on the editor's.
     colorDialog().setCurrentColor(m_lastColour);
     if (colorDialog().exec() != QDialog::Accepted)
@@ -411,6 +411,6 @@ void EditingTools::bgcolormenuClick() {
     m_text.setBackgroundColour(colourValue(m_lastColour));
 }
 
-void EditingTools::undoClick() {
+void EditingTools::undoLastEdit() {
     m_text.undoLast();
 }

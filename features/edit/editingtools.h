@@ -29,41 +29,41 @@ public:
     // `alert` shows a notice through the message dialog; the two dialogs are
     // the main window's open and save dialogs; `cur` gives "localdir".
     EditingTools(QWidget* mainWindow, EditorControl& text, NameValueList& cur,
-                 EditorFileDialog& browseo, EditorFileDialog& browses,
+                 EditorFileDialog& openDialog, EditorFileDialog& saveDialog,
                  std::function<void(const std::string&)> alert, QAction* wrapMenuItem,
                  QAction* undoMenuItem);
     ~EditingTools() override;
 
     // Blocks.
-    bool getblock();
-    void putblock();
+    bool takeSelectionAsBlock();
+    void replaceSelectionWithBlock();
     const blocks::Lines& block() const { return m_block; }
-    void readblockClick();
-    void writeblockClick();
-    void selectallClick();
+    void readBlock();
+    void writeBlock();
+    void selectAllText();
 
     // Block transforms.
-    void sortblockClick();
-    void toupperClick();
-    void tolowerClick();
-    void stripblankClick();
-    void indentClick();
-    void unindentClick();
+    void sortBlock();
+    void toUpperCase();
+    void toLowerCase();
+    void stripBlanks();
+    void indentBlock();
+    void unindentBlock();
 
     // Find and replace.
-    void findClick();
-    void finderFind();
-    void finderReplace();
+    void showFind();
+    void findNext();
+    void replaceFound();
     FindReplaceDialog& finder();
 
     // View options.
-    void wraptextClick();
-    void menufontClick();
-    void pickfontApply();
-    void applyfontnow();
-    void bgcolormenuClick();
-    void undoClick();
-    FontPicker& pickfont();
+    void toggleWrap();
+    void chooseFont();
+    void applyChosenFont();
+    void applyFontNow();
+    void chooseBackgroundColour();
+    void undoLastEdit();
+    FontPicker& fontPicker();
     QColorDialog& colorDialog();
 
 private:
@@ -71,7 +71,7 @@ private:
     void runCaseChange(blocks::Lines (*change)(blocks::Lines));
     bool getColumnBlock();
     bool selectColumnLines();
-    void putblockAsOneStep();
+    void replaceSelectionWithBlockAsOneStep();
     FindOptions findOptions();
     // False when the text has a character the document's code page lacks.
     bool toDocumentBytes(const QString& text, std::string& bytes) const;
@@ -80,14 +80,14 @@ private:
     QWidget* m_mainWindow;
     EditorControl& m_text;
     NameValueList& m_cur;
-    EditorFileDialog& m_browseo;
-    EditorFileDialog& m_browses;
+    EditorFileDialog& m_openDialog;
+    EditorFileDialog& m_saveDialog;
     std::function<void(const std::string&)> m_alert;
     QAction* m_wrapMenuItem;
     QAction* m_undoMenuItem;
     blocks::Lines m_block;
     FindReplaceDialog* m_finder = nullptr;
-    FontPicker* m_pickfont = nullptr;
+    FontPicker* m_fontPicker = nullptr;
     QColorDialog* m_colorDialog = nullptr;
     QColor m_lastColour = Qt::white;
 };

@@ -18,9 +18,10 @@
 #include <algorithm>
 #include <limits>
 
-void jumptoline(EditorControl& text, const NameValueList& cur, int32_t column, int32_t line,
-                const std::string& docpath, bool selectline) {
-    if (!docpath.empty() && !fsys::samePath(cur.value("localdir") + cur.value("filename"), docpath))
+void jumpToLine(EditorControl& text, const NameValueList& cur, int32_t column, int32_t line,
+                const std::string& documentPath, bool selectLine) {
+    if (!documentPath.empty() &&
+        !fsys::samePath(cur.value("localdir") + cur.value("filename"), documentPath))
         return;
     if (line < 0)
         line = 0;
@@ -52,17 +53,17 @@ void jumptoline(EditorControl& text, const NameValueList& cur, int32_t column, i
         target = joined - 1;
     }
     text.setSelStart(target);
-    if (selectline)
+    if (selectLine)
         text.setSelLength(int64_t(text.lineText(line).size()));
     text.ensureCursorVisible();
 }
 
-void gotoTarget(const std::string& linepos, const std::string& rowpos, int32_t& line,
+void gotoTarget(const std::string& lineField, const std::string& columnField, int32_t& line,
                 int32_t& column) {
     // The typed line is 1-based; the lowest number must not wrap round.
-    const int64_t wanted = int64_t(textutil::numberof(linepos)) - 1;
+    const int64_t wanted = int64_t(textutil::numberof(lineField)) - 1;
     line = int32_t(std::max<int64_t>(wanted, std::numeric_limits<int32_t>::min()));
-    column = textutil::numberof(rowpos);
+    column = textutil::numberof(columnField);
 }
 
 GoToLineDialog::GoToLineDialog(EditorControl& text, QWidget* parent)
@@ -78,81 +79,81 @@ GoToLineDialog::GoToLineDialog(EditorControl& text, QWidget* parent)
 
     auto* lineLabel = new QLabel(QStringLiteral("Line:"), this);
     auto* rowLabel = new QLabel(QStringLiteral("Row:"), this);
-    linepos = new QLineEdit(this);
-    linepos->setObjectName(QStringLiteral("linepos"));
-    rowpos = new QLineEdit(this);
-    rowpos->setObjectName(QStringLiteral("rowpos"));
-    gotobutton = new QPushButton(QStringLiteral("&GO"), this);
-    gotobutton->setObjectName(QStringLiteral("gotobutton"));
-    gotobutton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    adoptButton(gotobutton);
-    lineLabel->setBuddy(linepos);
-    rowLabel->setBuddy(rowpos);
+    lineField = new QLineEdit(this);
+    lineField->setObjectName(QStringLiteral("linepos"));
+    columnField = new QLineEdit(this);
+    columnField->setObjectName(QStringLiteral("rowpos"));
+    goButton = new QPushButton(QStringLiteral("&GO"), this);
+    goButton->setObjectName(QStringLiteral("gotobutton"));
+    goButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    adoptButton(goButton);
+    lineLabel->setBuddy(lineField);
+    rowLabel->setBuddy(columnField);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(lineLabel, 0, 0);
-    grid->addWidget(linepos, 0, 1);
+    grid->addWidget(lineField, 0, 1);
     grid->addWidget(rowLabel, 1, 0);
-    grid->addWidget(rowpos, 1, 1);
-    grid->addWidget(gotobutton, 0, 2, 2, 1);
-    setTabOrder(linepos, rowpos);
-    setTabOrder(rowpos, gotobutton);
+    grid->addWidget(columnField, 1, 1);
+    grid->addWidget(goButton, 0, 2, 2, 1);
+    setTabOrder(lineField, columnField);
+    setTabOrder(columnField, goButton);
 
-    linepos->installEventFilter(this);
-    rowpos->installEventFilter(this);
-    connect(gotobutton, &QPushButton::clicked, this, &GoToLineDialog::gotobuttonClick);
+    lineField->installEventFilter(this);
+    columnField->installEventFilter(this);
+    connect(goButton, &QPushButton::clicked, this, &GoToLineDialog::goClicked);
 }
 
 void GoToLineDialog::showEvent(QShowEvent* event) {
     SystemDialog::showEvent(event);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
-    FormShow();
+    prepareFields();
 }
 
 bool GoToLineDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
-        if (watched == linepos)
-            lineposEnter();
-        else if (watched == rowpos)
-            rowposEnter();
+        if (watched == lineField)
+            lineEntered();
+        else if (watched == columnField)
+            columnEntered();
     } else if (event->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (watched == linepos)
-            lineposKeyUp(key);
-        else if (watched == rowpos)
-            rowposKeyUp(key);
+        if (watched == lineField)
+            lineKeyReleased(key);
+        else if (watched == columnField)
+            columnKeyReleased(key);
     }
     return SystemDialog::eventFilter(watched, event);
 }
 
-void GoToLineDialog::FormShow() {
-    linepos->setText(QString::number(m_text.caretLine() + 1));
-    rowpos->setText(QString::number(m_text.caretCharacterColumn()));
-    linepos->setFocus();
-    linepos->selectAll();
+void GoToLineDialog::prepareFields() {
+    lineField->setText(QString::number(m_text.caretLine() + 1));
+    columnField->setText(QString::number(m_text.caretCharacterColumn()));
+    lineField->setFocus();
+    lineField->selectAll();
 }
 
 // A mouse click that gives the field the focus would undo a selection made at
 // once, so the whole text is selected once the focus change is over.
-void GoToLineDialog::lineposEnter() {
-    QTimer::singleShot(0, linepos, [this] { linepos->selectAll(); });
+void GoToLineDialog::lineEntered() {
+    QTimer::singleShot(0, lineField, [this] { lineField->selectAll(); });
 }
 
-void GoToLineDialog::rowposEnter() {
-    QTimer::singleShot(0, rowpos, [this] { rowpos->selectAll(); });
+void GoToLineDialog::columnEntered() {
+    QTimer::singleShot(0, columnField, [this] { columnField->selectAll(); });
 }
 
-void GoToLineDialog::lineposKeyUp(int key) {
+void GoToLineDialog::lineKeyReleased(int key) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        gotobutton->click();
+        goButton->click();
 }
 
-void GoToLineDialog::rowposKeyUp(int key) {
+void GoToLineDialog::columnKeyReleased(int key) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        gotobutton->click();
+        goButton->click();
 }
 
-void GoToLineDialog::gotobuttonClick() {
+void GoToLineDialog::goClicked() {
     accept();
 }

@@ -14,17 +14,17 @@ class QPushButton;
 
 // Moves the caret of `text` to `column` characters (EditorControl's character
 // columns, as the status line shows them) past the start of the 0-based
-// `line` and, with `selectline`, selects that line's text. Does nothing when
-// `docpath` is not empty and names another file than the open document
+// `line` and, with `selectLine`, selects that line's text. Does nothing when
+// `documentPath` is not empty and names another file than the open document
 // ("localdir" + "filename" in `cur`). A line past the end leaves the caret at
 // the end of the document; a column that runs into a later line puts it at the
 // start of the target line. Costs the same in a large document as in a small one.
-void jumptoline(EditorControl& text, const NameValueList& cur, int32_t column, int32_t line,
-                const std::string& docpath, bool selectline);
+void jumpToLine(EditorControl& text, const NameValueList& cur, int32_t column, int32_t line,
+                const std::string& documentPath, bool selectLine);
 
 // The 0-based line and column that the dialog's two fields ask for: the typed
 // line minus 1 and the typed column, read with numberof.
-void gotoTarget(const std::string& linepos, const std::string& rowpos, int32_t& line,
+void gotoTarget(const std::string& lineField, const std::string& columnField, int32_t& line,
                 int32_t& column);
 
 class GoToLineDialog : public SystemDialog {
@@ -32,16 +32,16 @@ class GoToLineDialog : public SystemDialog {
 public:
     explicit GoToLineDialog(EditorControl& text, QWidget* parent = nullptr);
 
-    void FormShow();
-    void lineposEnter();
-    void rowposEnter();
-    void lineposKeyUp(int key);
-    void rowposKeyUp(int key);
-    void gotobuttonClick();
+    void prepareFields();
+    void lineEntered();
+    void columnEntered();
+    void lineKeyReleased(int key);
+    void columnKeyReleased(int key);
+    void goClicked();
 
-    QLineEdit* linepos = nullptr;
-    QLineEdit* rowpos = nullptr;
-    QPushButton* gotobutton = nullptr;
+    QLineEdit* lineField = nullptr;
+    QLineEdit* columnField = nullptr;
+    QPushButton* goButton = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -12,14 +12,14 @@ namespace {
 const char* const kReferenceName = "cmdreference.html";
 }
 
-ContextHelp::ContextHelp(QWidget* mainWindow, std::string& helpdir, LocateDialog& findloc,
-                         std::function<std::string()> currentToken,
+ContextHelp::ContextHelp(QWidget* mainWindow, std::string& helpDirectory,
+                         LocateDialog& locateDialog, std::function<std::string()> currentToken,
                          std::function<void()> focusEditor)
-    : QObject(mainWindow), m_mainWindow(mainWindow), m_helpdir(helpdir), m_findloc(findloc),
-      m_currentToken(std::move(currentToken)), m_focusEditor(std::move(focusEditor)),
-      m_view(nullptr) {}
+    : QObject(mainWindow), m_mainWindow(mainWindow), m_helpDirectory(helpDirectory),
+      m_locateDialog(locateDialog), m_currentToken(std::move(currentToken)),
+      m_focusEditor(std::move(focusEditor)), m_view(nullptr) {}
 
-HelpViewer* ContextHelp::helpview() {
+HelpViewer* ContextHelp::viewer() {
     // The viewer is made when first needed, which keeps it out of start-up.
     if (!m_view) {
         m_view = new HelpViewer(m_mainWindow, m_currentToken);
@@ -29,19 +29,19 @@ HelpViewer* ContextHelp::helpview() {
     return m_view;
 }
 
-void ContextHelp::contexthelp1Click() {
+void ContextHelp::showContextHelp() {
     const std::string token = m_currentToken ? m_currentToken() : std::string();
-    if (helpview()->isVisible()) {
-        helpview()->clearIndexSelection();
-        helpview()->seekitem(token);
-        if (helpview()->isMinimized())
-            helpview()->showNormal();
+    if (viewer()->isVisible()) {
+        viewer()->clearIndexSelection();
+        viewer()->lookUp(token);
+        if (viewer()->isMinimized())
+            viewer()->showNormal();
         return;
     }
 
-    const std::string path = fsys::findFixedName(m_helpdir, kReferenceName);
+    const std::string path = fsys::findFixedName(m_helpDirectory, kReferenceName);
     if (path.empty()) {
-        locatehelpClick();
+        locateHelp();
         return;
     }
     std::string bytes;
@@ -49,10 +49,10 @@ void ContextHelp::contexthelp1Click() {
         showErrorReport(m_mainWindow, "Cannot open file " + path);
         return;
     }
-    helpview()->help = splitLines(bytes);
+    viewer()->help = splitLines(bytes);
     if (referenceLoaded)
-        referenceLoaded(helpview()->help);
-    helpview()->show();
+        referenceLoaded(viewer()->help);
+    viewer()->show();
     if (m_focusEditor) {
         m_focusEditor();
     } else if (m_mainWindow) {
@@ -60,11 +60,11 @@ void ContextHelp::contexthelp1Click() {
     }
 }
 
-void ContextHelp::locatehelpClick() {
+void ContextHelp::locateHelp() {
     std::string result;
-    m_findloc.findthing(m_helpdir, "Verdigan Dictionary|cmdreference.html",
-                        "Where is the Help File?", result);
-    m_helpdir = result;
+    m_locateDialog.askForDirectory(m_helpDirectory, "Verdigan Dictionary|cmdreference.html",
+                                   "Where is the Help File?", result);
+    m_helpDirectory = result;
 }
 
 void ContextHelp::hideViewer() {

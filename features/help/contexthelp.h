@@ -15,22 +15,22 @@ class HelpViewer;
 class ContextHelp : public QObject {
     Q_OBJECT
 public:
-    // helpdir is the main window's field (a directory ending in a separator,
+    // helpDirectory is the main window's field (a directory ending in a separator,
     // or empty for the current directory). currentToken gives the status
     // line's token. focusEditor hands the keyboard focus back to the editor
     // after the viewer opened; without it the main window is activated again.
-    ContextHelp(QWidget* mainWindow, std::string& helpdir, LocateDialog& findloc,
+    ContextHelp(QWidget* mainWindow, std::string& helpDirectory, LocateDialog& locateDialog,
                 std::function<std::string()> currentToken, std::function<void()> focusEditor = {});
 
     // The viewer window, for its placement ("help") and the editor's Escape.
-    HelpViewer* helpview();
+    HelpViewer* viewer();
     // Whether the viewer has been made yet.
     bool hasViewer() const { return m_view != nullptr; }
     // Called once, when the viewer has been made.
     std::function<void(QWidget*)> viewerCreated;
 
-    void contexthelp1Click();
-    void locatehelpClick();
+    void showContextHelp();
+    void locateHelp();
     // Escape released in the editor.
     void hideViewer();
 
@@ -39,8 +39,8 @@ public:
 
 private:
     QWidget* m_mainWindow;
-    std::string& m_helpdir;
-    LocateDialog& m_findloc;
+    std::string& m_helpDirectory;
+    LocateDialog& m_locateDialog;
     std::function<std::string()> m_currentToken;
     std::function<void()> m_focusEditor;
     HelpViewer* m_view;

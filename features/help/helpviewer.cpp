@@ -49,7 +49,7 @@ HelpViewer::HelpViewer(QWidget* mainWindow, std::function<std::string()> current
     index->setItemDelegate(new FixedHeightDelegate(index));
     connect(index, &QListWidget::itemSelectionChanged, this, [this] {
         if (!m_quietIndex && !index->selectedItems().isEmpty())
-            indexChange();
+            indexSelectionChanged();
     });
 
     html = new HtmlView(this);
@@ -59,26 +59,25 @@ HelpViewer::HelpViewer(QWidget* mainWindow, std::function<std::string()> current
     QFont fixed(QStringLiteral("Courier New"));
     fixed.setStyleHint(QFont::TypeWriter);
     html->setFixedFont(fixed);
-    connect(html, &HtmlView::linkClicked, this, [this](const std::string& target, bool& handled) {
-        htmlHotSpotClick(target, handled);
-    });
+    connect(html, &HtmlView::linkClicked, this,
+            [this](const std::string& target, bool& handled) { followLink(target, handled); });
 
     delay = new QTimer(this);
     delay->setInterval(200);
-    connect(delay, &QTimer::timeout, this, &HelpViewer::delayTimer);
+    connect(delay, &QTimer::timeout, this, &HelpViewer::delayElapsed);
 
     // The window sees the keys before its controls do.
     for (QWidget* w : {static_cast<QWidget*>(index), index->viewport(), static_cast<QWidget*>(html),
                        html->viewport()})
         w->installEventFilter(this);
 
-    FormResize();
+    layoutPanes();
 }
 
-void HelpViewer::seekitem(const std::string& item) {
-    lastitem = item;
+void HelpViewer::lookUp(const std::string& item) {
+    lastItem = item;
     if (delay->isActive()) {
-        delayTag = 1;
+        requestWaiting = true;
         // The index is filled on every showing, even when the item waits.
         if (indexing)
             fillIndex(helpsections::indexNames(help));
@@ -86,12 +85,12 @@ void HelpViewer::seekitem(const std::string& item) {
     }
     delay->start();
     std::vector<std::string> names;
-    helpsections::walk(help, item, holder, indexing ? &names : nullptr);
+    helpsections::walk(help, item, shownItemLines, indexing ? &names : nullptr);
     ++m_lookups;
     if (indexing)
         fillIndex(names);
-    if (!holder.empty()) {
-        html->loadLines(holder);
+    if (!shownItemLines.empty()) {
+        html->loadLines(shownItemLines);
         emit itemShown(item);
     }
 }
@@ -126,45 +125,45 @@ void HelpViewer::clearIndexSelection() {
     m_quietIndex = false;
 }
 
-void HelpViewer::FormShow() {
+void HelpViewer::prepareIndex() {
     indexing = true;
     m_quietIndex = true;
     index->clear();
     m_quietIndex = false;
-    seekitem(m_currentToken ? m_currentToken() : std::string());
+    lookUp(m_currentToken ? m_currentToken() : std::string());
     indexing = false;
 }
 
-void HelpViewer::indexChange() {
+void HelpViewer::indexSelectionChanged() {
     const QList<QListWidgetItem*> selected = index->selectedItems();
     if (selected.isEmpty())
         return;
-    seekitem(selected.first()->data(Qt::UserRole).toByteArray().toStdString());
+    lookUp(selected.first()->data(Qt::UserRole).toByteArray().toStdString());
 }
 
-void HelpViewer::delayTimer() {
+void HelpViewer::delayElapsed() {
     delay->stop();
-    if (delayTag == 1) {
-        delayTag = 0;
-        seekitem(lastitem);
+    if (requestWaiting) {
+        requestWaiting = false;
+        lookUp(lastItem);
     }
 }
 
-void HelpViewer::htmlHotSpotClick(const std::string& src, bool& handled) {
+void HelpViewer::followLink(const std::string& src, bool& handled) {
     std::string item;
     if (helpsections::crossReferenceItem(src, item)) {
         clearIndexSelection();
-        seekitem(item);
+        lookUp(item);
     }
     handled = true;
 }
 
-void HelpViewer::FormResize() {
+void HelpViewer::layoutPanes() {
     index->setGeometry(0, 0, kIndexWidth, height());
     html->setGeometry(140, 2, std::max(0, width() - 138), std::max(0, height() - 4));
 }
 
-void HelpViewer::FormKeyUp(int key) {
+void HelpViewer::onKeyReleased(int key) {
     if (key == Qt::Key_Escape)
         hide();
 }
@@ -173,16 +172,16 @@ void HelpViewer::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // A show from the program, not a restore by the window system.
     if (!event->spontaneous())
-        FormShow();
+        prepareIndex();
 }
 
 void HelpViewer::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    FormResize();
+    layoutPanes();
 }
 
 void HelpViewer::keyReleaseEvent(QKeyEvent* event) {
-    FormKeyUp(event->key());
+    onKeyReleased(event->key());
     QWidget::keyReleaseEvent(event);
 }
 
@@ -190,7 +189,7 @@ bool HelpViewer::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape) {
-            FormKeyUp(key->key());
+            onKeyReleased(key->key());
             return true;
         }
     }

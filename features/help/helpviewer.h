@@ -23,22 +23,22 @@ public:
 
     QListWidget* index = nullptr;
     HtmlView* html = nullptr;
-    std::vector<std::string> help;   // every line of the reference
-    std::vector<std::string> holder; // the lines of the item last looked up
+    std::vector<std::string> help;           // every line of the reference
+    std::vector<std::string> shownItemLines; // the lines of the item last looked up
     QTimer* delay = nullptr;
-    int delayTag = 0; // 1 while a request waits for the timer
+    bool requestWaiting = false; // a request waits for the timer
     bool indexing = false;
-    std::string lastitem;
+    std::string lastItem;
 
-    void seekitem(const std::string& item);
+    void lookUp(const std::string& item);
     void clearIndexSelection();
 
-    void FormShow();
-    void indexChange();
-    void delayTimer();
-    void htmlHotSpotClick(const std::string& src, bool& handled);
-    void FormResize();
-    void FormKeyUp(int key);
+    void prepareIndex();
+    void indexSelectionChanged();
+    void delayElapsed();
+    void followLink(const std::string& src, bool& handled);
+    void layoutPanes();
+    void onKeyReleased(int key);
 
     // The lookups that reached the viewer (each one walked the reference);
     // lets tests see the throttle at work.

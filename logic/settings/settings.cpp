@@ -1,0 +1,96 @@
+#include "logic/settings/settings.h"
+
+#include "logic/text/textutil.h"
+
+bool Settings::wordWrap() const {
+    return value("wordwrap") == "true";
+}
+void Settings::setWordWrap(bool wrap) {
+    setValue("wordwrap", wrap ? "true" : "false");
+}
+
+std::string Settings::fontName() const {
+    return m_list.valueOr("fontname", "Fixedsys");
+}
+void Settings::setFontName(const std::string& name) {
+    setValue("fontname", name);
+}
+int Settings::fontSize() const {
+    return number("fontsize", "9");
+}
+void Settings::setFontSize(int size) {
+    setValue("fontsize", std::to_string(size));
+}
+int Settings::fontColour() const {
+    return number("fontcolor", "0");
+}
+void Settings::setFontColour(int colour) {
+    setValue("fontcolor", std::to_string(colour));
+}
+int Settings::backgroundColour() const {
+    return number("bgcolor", "16777215");
+}
+void Settings::setBackgroundColour(int colour) {
+    setValue("bgcolor", std::to_string(colour));
+}
+
+int Settings::openFilterIndex() const {
+    return number("openfilterindex", "1");
+}
+void Settings::setOpenFilterIndex(int index) {
+    setValue("openfilterindex", std::to_string(index));
+}
+int Settings::saveFilterIndex() const {
+    return number("savefilterindex", "1");
+}
+void Settings::setSaveFilterIndex(int index) {
+    setValue("savefilterindex", std::to_string(index));
+}
+
+std::string Settings::helpDirectory() const {
+    return value("helpfiles");
+}
+void Settings::setHelpDirectory(const std::string& directory) {
+    setValue("helpfiles", directory);
+}
+std::string Settings::includeDirectory() const {
+    return value("includefiles");
+}
+void Settings::setIncludeDirectory(const std::string& directory) {
+    setValue("includefiles", directory);
+}
+std::string Settings::compilerDirectory() const {
+    return value("exefiles");
+}
+void Settings::setCompilerDirectory(const std::string& directory) {
+    setValue("exefiles", directory);
+}
+
+std::string Settings::compileOptions() const {
+    return value("compileoptions");
+}
+void Settings::setCompileOptions(const std::string& letters) {
+    setValue("compileoptions", letters);
+}
+int Settings::compilerVersion() const {
+    return number("compilerversion", "2");
+}
+void Settings::setCompilerVersion(int version) {
+    setValue("compilerversion", std::to_string(version));
+}
+
+int Settings::infoPage() const {
+    return number("infotab", "0");
+}
+void Settings::setInfoPage(int page) {
+    setValue("infotab", std::to_string(page));
+}
+
+bool Settings::featureOn(const std::string& name) const {
+    const std::string v = textutil::asciiLower(value(name));
+    return !(v == "off" || v == "false" || v == "0" || v == "no");
+}
+
+int Settings::number(const std::string& name, const char* fallback) const {
+    return textutil::numberof(m_list.valueOr(name, fallback));
+}
