@@ -147,6 +147,9 @@ EditorControl::EditorControl(QWidget* parent) : QsciScintilla(parent) {
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &EditorControl::onModified);
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &EditorControl::onUpdateUi);
+    connect(this, &QsciScintillaBase::SCN_CHARADDED, this, &EditorControl::characterTyped);
+    connect(this, qOverload<const char*, int, int, int>(&QsciScintillaBase::SCN_AUTOCSELECTION),
+            this, &EditorControl::completionChosen);
     applyStyle();
 }
 
@@ -467,6 +470,14 @@ int64_t EditorControl::lineStart(int line) const {
     return SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
 }
 
+int64_t EditorControl::lineEnd(int line) const {
+    if (line < 0)
+        return 0;
+    if (line >= int(SendScintilla(SCI_GETLINECOUNT)))
+        return textLength();
+    return SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+}
+
 int EditorControl::lineAt(int64_t position) const {
     return int(SendScintilla(SCI_LINEFROMPOSITION,
                              static_cast<unsigned long>(normalisePosition(position))));
@@ -687,6 +698,119 @@ int64_t EditorControl::findFolded(std::string_view what, int64_t from, int64_t t
     if (end)
         *end = from + int64_t(match.end);
     return from + int64_t(match.start);
+}
+
+// Completion list ---------------------------------------------------------------
+
+namespace {
+constexpr char kCompletionSeparator = '\n';
+}
+
+void EditorControl::setUpCompletionList(std::string_view stops) {
+    SendScintilla(SCI_AUTOCSETSEPARATOR, static_cast<unsigned long>(kCompletionSeparator));
+    SendScintilla(SCI_AUTOCSETIGNORECASE, 1ul);
+    SendScintilla(SCI_AUTOCSETCASEINSENSITIVEBEHAVIOUR,
+                  static_cast<unsigned long>(SC_CASEINSENSITIVEBEHAVIOUR_IGNORECASE));
+    SendScintilla(SCI_AUTOCSETCHOOSESINGLE, 0ul);
+    SendScintilla(SCI_AUTOCSETAUTOHIDE, 1ul);
+    SendScintilla(SCI_AUTOCSETCANCELATSTART, 1ul);
+    SendScintilla(SCI_AUTOCSETDROPRESTOFWORD, 0ul);
+    SendScintilla(SCI_AUTOCSETFILLUPS, 0ul, "");
+    SendScintilla(SCI_AUTOCSETORDER, static_cast<unsigned long>(SC_ORDER_PRESORTED));
+    SendScintilla(SCI_AUTOCSTOPS, 0ul, std::string(stops).c_str());
+}
+
+void EditorControl::showCompletionList(int64_t typed, const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) {
+        if (!list.empty())
+            list.push_back(kCompletionSeparator);
+        list += name;
+    }
+    SendScintilla(SCI_AUTOCSHOW, static_cast<unsigned long>(typed), list.c_str());
+}
+
+bool EditorControl::completionListShown() const {
+    return SendScintilla(SCI_AUTOCACTIVE) != 0;
+}
+
+void EditorControl::closeCompletionList() {
+    SendScintilla(SCI_AUTOCCANCEL);
+}
+
+void EditorControl::takeCompletion() {
+    SendScintilla(SCI_AUTOCCOMPLETE);
+}
+
+// Styles ------------------------------------------------------------------------
+
+EditorControl::StyleLook EditorControl::styleLook(int style) const {
+    const auto s = static_cast<unsigned long>(style);
+    StyleLook look;
+    look.foreground = int(SendScintilla(SCI_STYLEGETFORE, s));
+    look.background = int(SendScintilla(SCI_STYLEGETBACK, s));
+    char name[256] = {};
+    SendScintilla(SCI_STYLEGETFONT, s, name);
+    look.font = name;
+    look.points = int(SendScintilla(SCI_STYLEGETSIZE, s));
+    return look;
+}
+
+int EditorControl::styleAt(int64_t position) const {
+    return int(SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(position)));
+}
+
+int64_t EditorControl::styledEnd() const {
+    return SendScintilla(SCI_GETENDSTYLED);
+}
+
+bool EditorControl::keepsStyles() const {
+    return !(SendScintilla(SCI_GETDOCUMENTOPTIONS) & SC_DOCUMENTOPTION_STYLES_NONE);
+}
+
+int EditorControl::lineTotal() const {
+    return int(SendScintilla(SCI_GETLINECOUNT));
+}
+
+int EditorControl::lineOf(int64_t position) const {
+    return int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
+}
+
+std::pair<int, int> EditorControl::linesOnScreen() const {
+    const long top = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+    const long shown = SendScintilla(SCI_LINESONSCREEN);
+    return {
+        int(SendScintilla(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(top))),
+        int(SendScintilla(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(top + shown + 1)))};
+}
+
+// Geometry and selections ---------------------------------------------------------
+
+QRect EditorControl::characterCell(int64_t position) const {
+    const auto at = [this](int message, int64_t pos) {
+        return int(SendScintilla(message, 0ul, static_cast<long>(pos)));
+    };
+    const int top = at(SCI_POINTYFROMPOSITION, position);
+    return QRect(QPoint(at(SCI_POINTXFROMPOSITION, position), top),
+                 QPoint(at(SCI_POINTXFROMPOSITION, position + 1) - 1,
+                        top + int(SendScintilla(SCI_TEXTHEIGHT, 0ul)) - 1));
+}
+
+int EditorControl::lineNumberWidth() const {
+    return int(SendScintilla(SCI_GETMARGINWIDTHN, 0ul));
+}
+
+void EditorControl::selectPieces(const std::vector<std::pair<int64_t, int64_t>>& pieces,
+                                 size_t main) {
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const auto [start, length] = pieces[i];
+        SendScintilla(i == 0 ? SCI_SETSELECTION : SCI_ADDSELECTION,
+                      static_cast<unsigned long>(start + length), static_cast<long>(start));
+    }
+    if (!pieces.empty())
+        SendScintilla(SCI_SETMAINSELECTION, static_cast<unsigned long>(main));
+    m_chooseCaretX = true;
+    flushChange();
 }
 
 // Undo ------------------------------------------------------------------------

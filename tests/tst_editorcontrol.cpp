@@ -10,10 +10,8 @@ std::string bytesOf(const QByteArray& a) {
     return std::string(a.constData(), size_t(a.size()));
 }
 
-using B = QsciScintillaBase;
-
 QColor styleBack(const EditorControl& e, int style) {
-    const long c = e.SendScintilla(B::SCI_STYLEGETBACK, static_cast<unsigned long>(style));
+    const int c = e.styleLook(style).background;
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
@@ -26,14 +24,7 @@ int distance(const QColor& a, const QColor& b) {
 // The colour that fills most of the character cell at a position, as drawn.
 QColor drawnBackground(EditorControl& e, int64_t position) {
     const QImage shot = e.viewport()->grab().toImage();
-    const auto at = [&](int msg, int64_t pos) {
-        return int(e.SendScintilla(msg, 0ul, static_cast<long>(pos)));
-    };
-    const QRect cell(
-        QPoint(at(B::SCI_POINTXFROMPOSITION, position), at(B::SCI_POINTYFROMPOSITION, position)),
-        QPoint(at(B::SCI_POINTXFROMPOSITION, position + 1) - 1,
-               at(B::SCI_POINTYFROMPOSITION, position) +
-                   int(e.SendScintilla(B::SCI_TEXTHEIGHT, 0ul)) - 1));
+    const QRect cell = e.characterCell(position);
     QHash<QRgb, int> counts;
     for (int y = cell.top(); y <= cell.bottom(); ++y)
         for (int x = cell.left(); x <= cell.right(); ++x)
@@ -382,9 +373,9 @@ void EditorControlTest::braceStylesStandOut() {
     VerdiganLexer& lexer = fixture.lexer;
     // Both brace backgrounds stand out from the paper and from each other.
     const auto standOut = [&] {
-        const QColor paper = styleBack(editor, B::STYLE_DEFAULT);
-        const QColor matched = styleBack(editor, B::STYLE_BRACELIGHT);
-        const QColor unmatched = styleBack(editor, B::STYLE_BRACEBAD);
+        const QColor paper = styleBack(editor, EditorControl::kBaseStyle);
+        const QColor matched = styleBack(editor, EditorControl::kMatchedBraceStyle);
+        const QColor unmatched = styleBack(editor, EditorControl::kUnmatchedBraceStyle);
         return distance(matched, paper) >= 96 && distance(unmatched, paper) >= 96 &&
                distance(matched, unmatched) >= 48;
     };
@@ -411,15 +402,15 @@ void EditorControlTest::bracesAreDrawn_data() {
     QTest::addColumn<bool>("braceMatch");
     QTest::addColumn<QList<int>>("braces");
     QTest::addColumn<int>("style");
-    const int none = B::STYLE_DEFAULT;
+    const int none = EditorControl::kBaseStyle;
     QTest::newRow("matched, after the caret")
         << QByteArray("x(ab)") << 1 << 0xFFFFFF << false << true << QList<int>{1, 4}
-        << int(B::STYLE_BRACELIGHT);
+        << EditorControl::kMatchedBraceStyle;
     QTest::newRow("matched, before the caret, highlighted, dark")
         << QByteArray("(a]b)") << 5 << 0x202020 << true << true << QList<int>{0, 4}
-        << int(B::STYLE_BRACELIGHT);
+        << EditorControl::kMatchedBraceStyle;
     QTest::newRow("unmatched") << QByteArray("(ab") << 1 << 0xFFFFFF << true << true
-                               << QList<int>{0} << int(B::STYLE_BRACEBAD);
+                               << QList<int>{0} << EditorControl::kUnmatchedBraceStyle;
     QTest::newRow("no brace at the caret")
         << QByteArray("(ab)") << 2 << 0xFFFFFF << false << true << QList<int>{0, 3} << none;
     QTest::newRow("matching off") << QByteArray("(ab)") << 1 << 0x202020 << true << false
@@ -447,8 +438,8 @@ void EditorControlTest::bracesAreDrawn() {
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
     editor.setSelStart(caret);
     // The component looks for braces while it paints, then paints them.
-    const QColor paper = styleBack(editor, B::STYLE_DEFAULT);
-    if (style == B::STYLE_DEFAULT) {
+    const QColor paper = styleBack(editor, EditorControl::kBaseStyle);
+    if (style == EditorControl::kBaseStyle) {
         drawnBackground(editor, braces.front());
         QCoreApplication::processEvents();
     } else {
@@ -522,8 +513,8 @@ void EditorControlTest::fontKeepsChosenValues() {
     // Disabling and enabling the control (a scan does) keeps the colours.
     editor.setEnabled(false);
     editor.setEnabled(true);
-    QCOMPARE(int(editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, 0ul)), 65280);
-    QCOMPARE(int(editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, 0ul)), 255);
+    QCOMPARE(editor.styleLook(0).background, 65280);
+    QCOMPARE(editor.styleLook(0).foreground, 255);
 }
 
 void EditorControlTest::numberMarginWidens() {
@@ -539,11 +530,11 @@ void EditorControlTest::numberMarginWidens() {
     QCOMPARE(digitsFor(9), 3);
     QCOMPARE(digitsFor(99999), 5);
     QCOMPARE(digitsFor(100000), 6);
-    const int wide = int(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0ul));
+    const int wide = editor.lineNumberWidth();
     digitsFor(9);
-    QVERIFY(int(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0ul)) < wide);
+    QVERIFY(editor.lineNumberWidth() < wide);
     editor.setLineNumbers(false);
-    QCOMPARE(int(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0ul)), 0);
+    QCOMPARE(editor.lineNumberWidth(), 0);
 }
 
 void EditorControlTest::programMoveSetsUpDownColumn_data() {
@@ -606,10 +597,7 @@ void EditorControlTest::columnSelectionPieces() {
     if (start >= 0) {
         testsupport::selectColumn(editor, start, columns, lines);
     } else {
-        editor.SendScintilla(QsciScintillaBase::SCI_SETSELECTION, 3ul, 1l);
-        editor.SendScintilla(QsciScintillaBase::SCI_ADDSELECTION, 13ul, 11l);
-        editor.SendScintilla(QsciScintillaBase::SCI_ADDSELECTION, 8ul, 6l);
-        editor.SendScintilla(QsciScintillaBase::SCI_SETMAINSELECTION, 1ul);
+        editor.selectPieces({{1, 2}, {11, 2}, {6, 2}}, 1);
     }
     QVERIFY(editor.columnSelection());
     const Pieces pieces = {{1, 2}, {6, 2}, {11, 2}};
