@@ -12,7 +12,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFile>
-#include <QFontInfo>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -29,10 +28,6 @@ constexpr size_t kStylelessBytes = size_t(32) << 20;
 constexpr size_t kLoadChunk = size_t(4) << 20;
 constexpr int kStrikeIndicator = 8;
 
-// Sizes the display can draw; the chosen size is kept as chosen.
-constexpr int kMinDrawnPoints = 1;
-constexpr int kMaxDrawnPoints = 400;
-
 // The bytes before the first that is not ASCII, eight at a time.
 size_t asciiPrefix(std::string_view bytes) {
     size_t i = 0;
@@ -46,26 +41,24 @@ size_t asciiPrefix(std::string_view bytes) {
     return i;
 }
 
-// The background of a highlighted brace: the paper moved towards a colour
-// (both red + 256 * green + 65536 * blue), and towards black or white instead
-// where that colour is too close to the paper to be seen.
+// The background of a highlighted brace: the paper moved towards a colour,
+// and towards black or white instead where that colour is too close to the
+// paper to be seen.
 int braceBackground(int paper, int towards) {
-    const auto channel = [](int colour, int shift) { return (colour >> shift) & 0xFF; };
+    const QColor from = colourFromValue(paper);
     const auto mix = [&](int target) {
-        int out = 0, distance = 0;
-        for (int shift = 0; shift <= 16; shift += 8) {
-            const int from = channel(paper, shift);
-            const int c = (from * 6 + channel(target, shift) * 4) / 10;
-            distance += std::abs(c - from);
-            out |= c << shift;
-        }
-        return std::pair<int, int>(out, distance);
+        const QColor to = colourFromValue(target);
+        const auto blend = [](int a, int b) { return (a * 6 + b * 4) / 10; };
+        const QColor c(blend(from.red(), to.red()), blend(from.green(), to.green()),
+                       blend(from.blue(), to.blue()));
+        const int distance = std::abs(c.red() - from.red()) + std::abs(c.green() - from.green()) +
+                             std::abs(c.blue() - from.blue());
+        return std::pair<int, int>(colourValue(c), distance);
     };
     const auto [tinted, distance] = mix(towards);
     if (distance >= 96)
         return tinted;
-    const int luma = 299 * channel(paper, 0) + 587 * channel(paper, 8) + 114 * channel(paper, 16);
-    return mix(luma >= 128000 ? 0x000000 : 0xFFFFFF).first;
+    return mix(isLightColour(from) ? 0x000000 : 0xFFFFFF).first;
 }
 
 QAccessibleInterface* plainEditorAccessible(const QString& className, QObject* object) {
@@ -884,20 +877,15 @@ void EditorControl::setWrapping(bool on) {
 }
 
 void EditorControl::applyStyle() {
-    // A face that is not installed falls back to a fixed-width one; the chosen
-    // name is kept as chosen.
-    QFont wanted(QString::fromStdString(m_font.name));
-    wanted.setStyleHint(QFont::TypeWriter);
-    const QByteArray family = QFontInfo(wanted).family().toUtf8();
-    const int points = std::clamp(m_font.size, kMinDrawnPoints, kMaxDrawnPoints);
+    // The chosen name and size are kept as chosen.
+    const QFont drawn = drawnFont(m_font);
+    const QByteArray family = drawn.family().toUtf8();
+    const int points = drawn.pointSize();
     const unsigned long def = STYLE_DEFAULT;
     if (!lexer()) {
         // QScintilla restores its own colours when the control is enabled again.
-        const auto qcolour = [](int c) {
-            return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-        };
-        setColor(qcolour(m_font.color));
-        setPaper(qcolour(m_background));
+        setColor(colourFromValue(m_font.color));
+        setPaper(colourFromValue(m_background));
     }
     SendScintilla(SCI_STYLESETFONT, def, family.constData());
     SendScintilla(SCI_STYLESETSIZE, def, static_cast<long>(points));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "logic/text/linebreaks.h"
+#include "platform/editorfont.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -14,16 +15,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-struct EditorFont {
-    std::string name = "Fixedsys";
-    int size = 9;  // points, as chosen; drawn clamped to what the display can show
-    int color = 0; // red + 256 * green + 65536 * blue
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strikeout = false;
-};
 
 class EditorControl : public QsciScintilla {
     Q_OBJECT

@@ -11,8 +11,7 @@ std::string bytesOf(const QByteArray& a) {
 }
 
 QColor styleBack(const EditorControl& e, int style) {
-    const int c = e.styleLook(style).background;
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    return colourFromValue(e.styleLook(style).background);
 }
 
 // How far apart two colours are, channel by channel.
@@ -74,6 +73,10 @@ private slots:
     void tabTypesATabOverAMultiLineSelection();
     void undoStepGroupsEdits();
     void fontKeepsChosenValues();
+    void colourValues_data();
+    void colourValues();
+    void drawnFontClampsTheSize_data();
+    void drawnFontClampsTheSize();
     void numberMarginWidens();
     void programMoveSetsUpDownColumn_data();
     void programMoveSetsUpDownColumn();
@@ -515,6 +518,58 @@ void EditorControlTest::fontKeepsChosenValues() {
     editor.setEnabled(true);
     QCOMPARE(editor.styleLook(0).background, 65280);
     QCOMPARE(editor.styleLook(0).foreground, 255);
+}
+
+void EditorControlTest::colourValues_data() {
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<bool>("light");
+    QTest::newRow("black") << 0 << QColor(0, 0, 0) << false;
+    QTest::newRow("red is the low byte") << 0x0000FF << QColor(255, 0, 0) << false;
+    QTest::newRow("green") << 0x00FF00 << QColor(0, 255, 0) << true;
+    QTest::newRow("blue is the high byte") << 0xFF0000 << QColor(0, 0, 255) << false;
+    QTest::newRow("each channel its own") << 1 + 256 * 2 + 65536 * 3 << QColor(1, 2, 3) << false;
+    QTest::newRow("white") << 0xFFFFFF << QColor(255, 255, 255) << true;
+    QTest::newRow("mid grey") << 0x808080 << QColor(128, 128, 128) << true;
+    QTest::newRow("just below mid grey") << 0x7F7F7F << QColor(127, 127, 127) << false;
+}
+
+void EditorControlTest::colourValues() {
+    QFETCH(int, value);
+    QFETCH(QColor, colour);
+    QFETCH(bool, light);
+    QCOMPARE(colourFromValue(value), colour);
+    QCOMPARE(colourValue(colour), value);
+    QCOMPARE(isLightColour(colour), light);
+}
+
+void EditorControlTest::drawnFontClampsTheSize_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("drawn");
+    QTest::newRow("none") << 0 << 1;
+    QTest::newRow("negative") << -3 << 1;
+    QTest::newRow("usual") << 9 << 9;
+    QTest::newRow("largest") << 400 << 400;
+    QTest::newRow("beyond the display") << 5000 << 400;
+}
+
+void EditorControlTest::drawnFontClampsTheSize() {
+    QFETCH(int, size);
+    QFETCH(int, drawn);
+    EditorFont font;
+    font.name = "No Such Face";
+    font.size = size;
+    font.bold = true;
+    font.underline = true;
+    font.strikeout = true;
+    const QFont shown = drawnFont(font);
+    QCOMPARE(shown.pointSize(), drawn);
+    QVERIFY(shown.bold());
+    QVERIFY(!shown.italic());
+    QVERIFY(shown.underline());
+    // Strikeout is drawn over the text, not by the font.
+    QVERIFY(!shown.strikeOut());
+    QVERIFY(!shown.family().isEmpty());
 }
 
 void EditorControlTest::numberMarginWidens() {

@@ -24,13 +24,11 @@ QString lineRuns(EditorControl& e, int line) {
 }
 
 QColor foreOf(EditorControl& e, int style) {
-    const int c = e.styleLook(style).foreground;
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    return colourFromValue(e.styleLook(style).foreground);
 }
 
 QColor backOf(EditorControl& e, int style) {
-    const int c = e.styleLook(style).background;
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    return colourFromValue(e.styleLook(style).background);
 }
 
 QByteArray fontOf(EditorControl& e, int style) {

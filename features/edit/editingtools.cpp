@@ -24,10 +24,6 @@ namespace {
 const char* const kBlockTooBig = "unable to work with blocks bigger than 32k";
 const char* const kFileTooBig = "unable to load a block bigger than 32k";
 
-int colourValue(const QColor& c) {
-    return c.red() + 256 * c.green() + 65536 * c.blue();
-}
-
 } // namespace
 
 // EditorFindTarget -------------------------------------------------------------

@@ -2,39 +2,18 @@
 
 #include "platform/editorcontrol.h"
 
-#include <QFontInfo>
-
 #include <algorithm>
 
 namespace {
 
-// Sizes the editor draws (as EditorControl clamps them).
-constexpr int kMinPoints = 1;
-constexpr int kMaxPoints = 400;
 // Lines above and below the screen that are styled with it.
 constexpr int kSlackLines = 4;
-
-QColor fromColourInt(int c) {
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
-bool isLight(const QColor& c) {
-    return 299 * c.red() + 587 * c.green() + 114 * c.blue() >= 128000;
-}
 
 } // namespace
 
 LexerBase lexerBaseOf(const EditorControl& editor) {
-    const EditorFont& f = editor.editorFont();
-    QFont wanted(QString::fromStdString(f.name));
-    wanted.setStyleHint(QFont::TypeWriter);
-    QFont font(QFontInfo(wanted).family());
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPointSize(std::clamp(f.size, kMinPoints, kMaxPoints));
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    font.setUnderline(f.underline);
-    return {font, fromColourInt(f.color), fromColourInt(editor.backgroundColour())};
+    return {drawnFont(editor.editorFont()), colourFromValue(editor.editorFont().color),
+            colourFromValue(editor.backgroundColour())};
 }
 
 VerdiganLexer::VerdiganLexer(std::function<LexerBase()> base, QObject* parent)
@@ -58,7 +37,7 @@ QString VerdiganLexer::description(int style) const {
 }
 
 QColor VerdiganLexer::styleColour(int style, const QColor& text, const QColor& paper) {
-    const bool light = isLight(paper);
+    const bool light = isLightColour(paper);
     switch (style) {
     case highlight::Comment:
         return light ? QColor(0, 128, 0) : QColor(120, 200, 120);
