@@ -3,6 +3,7 @@
 #include "features/analysis/entrylist.h"
 #include "logic/analysis/scanner.h"
 #include "logic/text/textutil.h"
+#include "platform/showntext.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -219,7 +220,7 @@ void ScriptInfoWindow::constlistClick() {
         constlabel->clear();
         return;
     }
-    constlabel->setText(entryText("real value is " + afterEquals(m_lists.constants.at(i))));
+    constlabel->setText(shownText("real value is " + afterEquals(m_lists.constants.at(i))));
 }
 
 void ScriptInfoWindow::globallistClick() {
@@ -232,7 +233,7 @@ void ScriptInfoWindow::globallistClick() {
     std::string caption = "ID number is " + beforeEquals(line);
     if (line.find(',') != std::string::npos)
         caption += " (conflict!)";
-    globallabel->setText(entryText(caption));
+    globallabel->setText(shownText(caption));
 }
 
 void ScriptInfoWindow::scriptlistClick() {
@@ -241,7 +242,7 @@ void ScriptInfoWindow::scriptlistClick() {
     const std::string name = selectedName(scriptlist, true);
     if (scriptlist->selectedRow() < 0) {
         scriptlabel->clear();
-        lvarlabel->setText(entryText(locals));
+        lvarlabel->setText(shownText(locals));
         return;
     }
     const std::string declared = "(" + name + ")";
@@ -258,8 +259,8 @@ void ScriptInfoWindow::scriptlistClick() {
             ids = "ID conflict! " + plain;
     }
     locals += m_lists.variables.value(name);
-    scriptlabel->setText(entryText(ids));
-    lvarlabel->setText(entryText(locals));
+    scriptlabel->setText(shownText(ids));
+    lvarlabel->setText(shownText(locals));
 }
 
 std::string ScriptInfoWindow::selectedName(const EntryList* list, bool script) {
