@@ -12,7 +12,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFile>
-#include <QFontInfo>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -29,10 +28,6 @@ constexpr size_t kStylelessBytes = size_t(32) << 20;
 constexpr size_t kLoadChunk = size_t(4) << 20;
 constexpr int kStrikeIndicator = 8;
 
-// Sizes the display can draw; the chosen size is kept as chosen.
-constexpr int kMinDrawnPoints = 1;
-constexpr int kMaxDrawnPoints = 400;
-
 // The bytes before the first that is not ASCII, eight at a time.
 size_t asciiPrefix(std::string_view bytes) {
     size_t i = 0;
@@ -46,26 +41,24 @@ size_t asciiPrefix(std::string_view bytes) {
     return i;
 }
 
-// The background of a highlighted brace: the paper moved towards a colour
-// (both red + 256 * green + 65536 * blue), and towards black or white instead
-// where that colour is too close to the paper to be seen.
+// The background of a highlighted brace: the paper moved towards a colour,
+// and towards black or white instead where that colour is too close to the
+// paper to be seen.
 int braceBackground(int paper, int towards) {
-    const auto channel = [](int colour, int shift) { return (colour >> shift) & 0xFF; };
+    const QColor from = colourFromValue(paper);
     const auto mix = [&](int target) {
-        int out = 0, distance = 0;
-        for (int shift = 0; shift <= 16; shift += 8) {
-            const int from = channel(paper, shift);
-            const int c = (from * 6 + channel(target, shift) * 4) / 10;
-            distance += std::abs(c - from);
-            out |= c << shift;
-        }
-        return std::pair<int, int>(out, distance);
+        const QColor to = colourFromValue(target);
+        const auto blend = [](int a, int b) { return (a * 6 + b * 4) / 10; };
+        const QColor c(blend(from.red(), to.red()), blend(from.green(), to.green()),
+                       blend(from.blue(), to.blue()));
+        const int distance = std::abs(c.red() - from.red()) + std::abs(c.green() - from.green()) +
+                             std::abs(c.blue() - from.blue());
+        return std::pair<int, int>(colourValue(c), distance);
     };
     const auto [tinted, distance] = mix(towards);
     if (distance >= 96)
         return tinted;
-    const int luma = 299 * channel(paper, 0) + 587 * channel(paper, 8) + 114 * channel(paper, 16);
-    return mix(luma >= 128000 ? 0x000000 : 0xFFFFFF).first;
+    return mix(isLightColour(from) ? 0x000000 : 0xFFFFFF).first;
 }
 
 QAccessibleInterface* plainEditorAccessible(const QString& className, QObject* object) {
@@ -147,6 +140,9 @@ EditorControl::EditorControl(QWidget* parent) : QsciScintilla(parent) {
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &EditorControl::onModified);
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &EditorControl::onUpdateUi);
+    connect(this, &QsciScintillaBase::SCN_CHARADDED, this, &EditorControl::characterTyped);
+    connect(this, qOverload<const char*, int, int, int>(&QsciScintillaBase::SCN_AUTOCSELECTION),
+            this, &EditorControl::completionChosen);
     applyStyle();
 }
 
@@ -467,6 +463,14 @@ int64_t EditorControl::lineStart(int line) const {
     return SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
 }
 
+int64_t EditorControl::lineEnd(int line) const {
+    if (line < 0)
+        return 0;
+    if (line >= int(SendScintilla(SCI_GETLINECOUNT)))
+        return textLength();
+    return SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+}
+
 int EditorControl::lineAt(int64_t position) const {
     return int(SendScintilla(SCI_LINEFROMPOSITION,
                              static_cast<unsigned long>(normalisePosition(position))));
@@ -689,6 +693,119 @@ int64_t EditorControl::findFolded(std::string_view what, int64_t from, int64_t t
     return from + int64_t(match.start);
 }
 
+// Completion list ---------------------------------------------------------------
+
+namespace {
+constexpr char kCompletionSeparator = '\n';
+}
+
+void EditorControl::setUpCompletionList(std::string_view stops) {
+    SendScintilla(SCI_AUTOCSETSEPARATOR, static_cast<unsigned long>(kCompletionSeparator));
+    SendScintilla(SCI_AUTOCSETIGNORECASE, 1ul);
+    SendScintilla(SCI_AUTOCSETCASEINSENSITIVEBEHAVIOUR,
+                  static_cast<unsigned long>(SC_CASEINSENSITIVEBEHAVIOUR_IGNORECASE));
+    SendScintilla(SCI_AUTOCSETCHOOSESINGLE, 0ul);
+    SendScintilla(SCI_AUTOCSETAUTOHIDE, 1ul);
+    SendScintilla(SCI_AUTOCSETCANCELATSTART, 1ul);
+    SendScintilla(SCI_AUTOCSETDROPRESTOFWORD, 0ul);
+    SendScintilla(SCI_AUTOCSETFILLUPS, 0ul, "");
+    SendScintilla(SCI_AUTOCSETORDER, static_cast<unsigned long>(SC_ORDER_PRESORTED));
+    SendScintilla(SCI_AUTOCSTOPS, 0ul, std::string(stops).c_str());
+}
+
+void EditorControl::showCompletionList(int64_t typed, const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) {
+        if (!list.empty())
+            list.push_back(kCompletionSeparator);
+        list += name;
+    }
+    SendScintilla(SCI_AUTOCSHOW, static_cast<unsigned long>(typed), list.c_str());
+}
+
+bool EditorControl::completionListShown() const {
+    return SendScintilla(SCI_AUTOCACTIVE) != 0;
+}
+
+void EditorControl::closeCompletionList() {
+    SendScintilla(SCI_AUTOCCANCEL);
+}
+
+void EditorControl::takeCompletion() {
+    SendScintilla(SCI_AUTOCCOMPLETE);
+}
+
+// Styles ------------------------------------------------------------------------
+
+EditorControl::StyleLook EditorControl::styleLook(int style) const {
+    const auto s = static_cast<unsigned long>(style);
+    StyleLook look;
+    look.foreground = int(SendScintilla(SCI_STYLEGETFORE, s));
+    look.background = int(SendScintilla(SCI_STYLEGETBACK, s));
+    char name[256] = {};
+    SendScintilla(SCI_STYLEGETFONT, s, name);
+    look.font = name;
+    look.points = int(SendScintilla(SCI_STYLEGETSIZE, s));
+    return look;
+}
+
+int EditorControl::styleAt(int64_t position) const {
+    return int(SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(position)));
+}
+
+int64_t EditorControl::styledEnd() const {
+    return SendScintilla(SCI_GETENDSTYLED);
+}
+
+bool EditorControl::keepsStyles() const {
+    return !(SendScintilla(SCI_GETDOCUMENTOPTIONS) & SC_DOCUMENTOPTION_STYLES_NONE);
+}
+
+int EditorControl::lineTotal() const {
+    return int(SendScintilla(SCI_GETLINECOUNT));
+}
+
+int EditorControl::lineOf(int64_t position) const {
+    return int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
+}
+
+std::pair<int, int> EditorControl::linesOnScreen() const {
+    const long top = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+    const long shown = SendScintilla(SCI_LINESONSCREEN);
+    return {
+        int(SendScintilla(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(top))),
+        int(SendScintilla(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(top + shown + 1)))};
+}
+
+// Geometry and selections ---------------------------------------------------------
+
+QRect EditorControl::characterCell(int64_t position) const {
+    const auto at = [this](int message, int64_t pos) {
+        return int(SendScintilla(message, 0ul, static_cast<long>(pos)));
+    };
+    const int top = at(SCI_POINTYFROMPOSITION, position);
+    return QRect(QPoint(at(SCI_POINTXFROMPOSITION, position), top),
+                 QPoint(at(SCI_POINTXFROMPOSITION, position + 1) - 1,
+                        top + int(SendScintilla(SCI_TEXTHEIGHT, 0ul)) - 1));
+}
+
+int EditorControl::lineNumberWidth() const {
+    return int(SendScintilla(SCI_GETMARGINWIDTHN, 0ul));
+}
+
+void EditorControl::selectPieces(const std::vector<std::pair<int64_t, int64_t>>& pieces,
+                                 size_t main) {
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const auto [start, length] = pieces[i];
+        SendScintilla(i == 0 ? SCI_SETSELECTION : SCI_ADDSELECTION,
+                      static_cast<unsigned long>(start + length), static_cast<long>(start));
+    }
+    if (!pieces.empty())
+        SendScintilla(SCI_SETMAINSELECTION, static_cast<unsigned long>(main));
+    m_chooseCaretX = true;
+    flushChange();
+}
+
 // Undo ------------------------------------------------------------------------
 
 bool EditorControl::canUndoNow() const {
@@ -760,20 +877,15 @@ void EditorControl::setWrapping(bool on) {
 }
 
 void EditorControl::applyStyle() {
-    // A face that is not installed falls back to a fixed-width one; the chosen
-    // name is kept as chosen.
-    QFont wanted(QString::fromStdString(m_font.name));
-    wanted.setStyleHint(QFont::TypeWriter);
-    const QByteArray family = QFontInfo(wanted).family().toUtf8();
-    const int points = std::clamp(m_font.size, kMinDrawnPoints, kMaxDrawnPoints);
+    // The chosen name and size are kept as chosen.
+    const QFont drawn = drawnFont(m_font);
+    const QByteArray family = drawn.family().toUtf8();
+    const int points = drawn.pointSize();
     const unsigned long def = STYLE_DEFAULT;
     if (!lexer()) {
         // QScintilla restores its own colours when the control is enabled again.
-        const auto qcolour = [](int c) {
-            return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-        };
-        setColor(qcolour(m_font.color));
-        setPaper(qcolour(m_background));
+        setColor(colourFromValue(m_font.color));
+        setPaper(colourFromValue(m_background));
     }
     SendScintilla(SCI_STYLESETFONT, def, family.constData());
     SendScintilla(SCI_STYLESETSIZE, def, static_cast<long>(points));

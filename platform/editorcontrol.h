@@ -4,24 +4,17 @@
 #pragma once
 
 #include "logic/text/linebreaks.h"
+#include "platform/editorfont.h"
 
 #include <Qsci/qsciscintilla.h>
+
+#include <QRect>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-struct EditorFont {
-    std::string name = "Fixedsys";
-    int size = 9;  // points, as chosen; drawn clamped to what the display can show
-    int color = 0; // red + 256 * green + 65536 * blue
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strikeout = false;
-};
 
 class EditorControl : public QsciScintilla {
     Q_OBJECT
@@ -71,6 +64,8 @@ public:
     std::string lineText(int line) const;
     int64_t lineStart(int line) const;
     int lineAt(int64_t position) const;
+    // Where the line's text ends, before its line break.
+    int64_t lineEnd(int line) const;
 
     // Selection: start is the lower end, length the distance to the upper end.
     // After a caret move made here (or by a load), Up and Down keep the new column.
@@ -136,6 +131,50 @@ public:
     void setWrapping(bool on);
     bool wrapping() const { return m_wrapping; }
 
+    // The completion list at the caret. The component keeps it in step with the
+    // typing: names match case-blind, and it closes when the typed word starts
+    // none of them, when the caret moves before the word, or at one of `stops`.
+    // It never takes a name by itself.
+    void setUpCompletionList(std::string_view stops);
+    // Offers the names (sorted case-blind) for the `typed` bytes before the caret.
+    void showCompletionList(int64_t typed, const std::vector<std::string>& names);
+    bool completionListShown() const;
+    void closeCompletionList();
+    // Puts the chosen name in place of the typed bytes.
+    void takeCompletion();
+
+    // For a highlighter: the styles of the text, in the component's own lines,
+    // of which there is one more when the text ends in a line break.
+    static constexpr int kBaseStyle = QsciScintillaBase::STYLE_DEFAULT;
+    // The looks of a brace at the caret and of its match, or of one without a match.
+    static constexpr int kMatchedBraceStyle = QsciScintillaBase::STYLE_BRACELIGHT;
+    static constexpr int kUnmatchedBraceStyle = QsciScintillaBase::STYLE_BRACEBAD;
+    struct StyleLook {
+        int foreground = 0; // red + 256 * green + 65536 * blue
+        int background = 0;
+        std::string font;
+        int points = 0;
+    };
+    StyleLook styleLook(int style) const;
+    int styleAt(int64_t position) const;
+    // The text before this position is styled.
+    int64_t styledEnd() const;
+    // False for a text loaded without style bytes: there is nothing to style.
+    bool keepsStyles() const;
+    int lineTotal() const;
+    // The line holding a position, taken as it is.
+    int lineOf(int64_t position) const;
+    // The first line on screen and the line below the last one shown.
+    std::pair<int, int> linesOnScreen() const;
+
+    // The cell a character is drawn in, in the coordinates of viewport().
+    QRect characterCell(int64_t position) const;
+    // The width of the line-number margin, in pixels.
+    int lineNumberWidth() const;
+    // Selects the pieces (start, length), each with the caret at its end; the
+    // one at index `main` is the main piece.
+    void selectPieces(const std::vector<std::pair<int64_t, int64_t>>& pieces, size_t main);
+
     // A free integer the owner keeps with the control (the main window keeps
     // the document's modified flag here).
     int tag() const { return m_tag; }
@@ -160,6 +199,10 @@ signals:
     void lookChanged();
     // A whole new text was loaded (open, new, restore); raised after changed().
     void loaded();
+    // A character was typed in; raised after it went in.
+    void characterTyped(int ch);
+    // A name of the completion list is about to go in: closing the list now keeps it out.
+    void completionChosen();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "logic/text/boundedhtml.h"
 #include "logic/text/utf8.h"
+#include "platform/showntext.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>
@@ -113,9 +114,7 @@ void HtmlView::loadHtml(const std::string& html) {
     // The engine sees only what keeps it quick and on its feet; the bytes are
     // read as the page's own are.
     const std::string bounded = boundedhtml::bound(html);
-    const QString text = isValidUtf8(html)
-                             ? QString::fromUtf8(bounded.data(), qsizetype(bounded.size()))
-                             : QString::fromLatin1(bounded.data(), qsizetype(bounded.size()));
+    const QString text = shownText(bounded, isValidUtf8(html));
     applyDefaults();
     setHtml(text);
     clearHistory();

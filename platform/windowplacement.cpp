@@ -76,3 +76,9 @@ void applyOuterPlacement(QWidget* window, const OuterPlacement& placement) {
     if (!window->isVisible() && placement.any())
         new PendingPlacement(window, placement);
 }
+
+void centreOnPrimaryScreen(QWidget* window) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() -
+                     QPoint(window->width() / 2, window->height() / 2));
+}

@@ -14,3 +14,6 @@ using OuterPlacement = screenfit::Stored;
 
 QRect outerGeometry(const QWidget* window);
 void applyOuterPlacement(QWidget* window, const OuterPlacement& placement);
+
+// Centres a window on the primary screen's free area (a dialog does so as it is shown).
+void centreOnPrimaryScreen(QWidget* window);

@@ -101,7 +101,7 @@ void TestCompletionPopup::clickDoesNotInsert() {
     QVERIFY(f.popup.isShown());
     // A choice made other than by Enter or Tab after moving (a double click in
     // the list takes the same path inside the component) is refused.
-    f.editor.SendScintilla(QsciScintillaBase::SCI_AUTOCCOMPLETE);
+    f.editor.takeCompletion();
     QVERIFY(!f.popup.isShown());
     QCOMPARE(f.editor.wholeText(), std::string("se"));
 }

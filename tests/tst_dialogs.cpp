@@ -1,13 +1,17 @@
 // The message dialog's keys and button sets, and the file locating dialog.
 #include "app/mainwindow.h"
 #include "document/document.h"
+#include "features/compiler/compileroptionsdialog.h"
 #include "features/dialogs/locatedialog.h"
 #include "features/dialogs/messagedialog.h"
+#include "features/edit/gotolinedialog.h"
+#include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
 #include "support/testsupport.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,6 +29,8 @@ private slots:
     void browseKeepsTheChosenFilesDirectory();
     void cancelledBrowseLeavesTheEdit();
     void filtersConvert();
+    void dialogsOpenCentred_data();
+    void dialogsOpenCentred();
 };
 
 void DialogsTest::enterAnswersTheFocusedButton_data() {
@@ -163,6 +169,37 @@ void DialogsTest::filtersConvert() {
         (QStringList{"Verdigan Source Code (*.vgs *.vgi stdcmds.vgd)", "all files (*.*) (*)"}));
     QCOMPARE(qtFilters("Verdigan Compiler|vgcomp.exe"),
              QStringList{"Verdigan Compiler (vgcomp.exe)"});
+}
+
+void DialogsTest::dialogsOpenCentred_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("message") << "message";
+    QTest::newRow("locate") << "locate";
+    QTest::newRow("compiler options") << "compiler options";
+    QTest::newRow("go to line") << "go to line";
+}
+
+void DialogsTest::dialogsOpenCentred() {
+    QFETCH(QString, dialog);
+    EditorControl text;
+    std::unique_ptr<QDialog> shown;
+    if (dialog == "message")
+        shown = std::make_unique<MessageDialog>();
+    else if (dialog == "locate")
+        shown = std::make_unique<LocateDialog>();
+    else if (dialog == "compiler options")
+        shown = std::make_unique<CompilerOptionsDialog>();
+    else
+        shown = std::make_unique<GoToLineDialog>(text);
+    // Placed somewhere else first: showing moves it.
+    shown->move(0, 0);
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    const QPoint offset = shown->frameGeometry().center() - centre;
+    // Within the rounding of halved sizes.
+    QVERIFY2(qAbs(offset.x()) <= 2 && qAbs(offset.y()) <= 2,
+             qPrintable(QStringLiteral("off by %1, %2").arg(offset.x()).arg(offset.y())));
 }
 
 QTEST_MAIN(DialogsTest)

@@ -10,11 +10,8 @@ std::string bytesOf(const QByteArray& a) {
     return std::string(a.constData(), size_t(a.size()));
 }
 
-using B = QsciScintillaBase;
-
 QColor styleBack(const EditorControl& e, int style) {
-    const long c = e.SendScintilla(B::SCI_STYLEGETBACK, static_cast<unsigned long>(style));
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    return colourFromValue(e.styleLook(style).background);
 }
 
 // How far apart two colours are, channel by channel.
@@ -26,14 +23,7 @@ int distance(const QColor& a, const QColor& b) {
 // The colour that fills most of the character cell at a position, as drawn.
 QColor drawnBackground(EditorControl& e, int64_t position) {
     const QImage shot = e.viewport()->grab().toImage();
-    const auto at = [&](int msg, int64_t pos) {
-        return int(e.SendScintilla(msg, 0ul, static_cast<long>(pos)));
-    };
-    const QRect cell(
-        QPoint(at(B::SCI_POINTXFROMPOSITION, position), at(B::SCI_POINTYFROMPOSITION, position)),
-        QPoint(at(B::SCI_POINTXFROMPOSITION, position + 1) - 1,
-               at(B::SCI_POINTYFROMPOSITION, position) +
-                   int(e.SendScintilla(B::SCI_TEXTHEIGHT, 0ul)) - 1));
+    const QRect cell = e.characterCell(position);
     QHash<QRgb, int> counts;
     for (int y = cell.top(); y <= cell.bottom(); ++y)
         for (int x = cell.left(); x <= cell.right(); ++x)
@@ -83,6 +73,10 @@ private slots:
     void tabTypesATabOverAMultiLineSelection();
     void undoStepGroupsEdits();
     void fontKeepsChosenValues();
+    void colourValues_data();
+    void colourValues();
+    void drawnFontClampsTheSize_data();
+    void drawnFontClampsTheSize();
     void numberMarginWidens();
     void programMoveSetsUpDownColumn_data();
     void programMoveSetsUpDownColumn();
@@ -382,9 +376,9 @@ void EditorControlTest::braceStylesStandOut() {
     VerdiganLexer& lexer = fixture.lexer;
     // Both brace backgrounds stand out from the paper and from each other.
     const auto standOut = [&] {
-        const QColor paper = styleBack(editor, B::STYLE_DEFAULT);
-        const QColor matched = styleBack(editor, B::STYLE_BRACELIGHT);
-        const QColor unmatched = styleBack(editor, B::STYLE_BRACEBAD);
+        const QColor paper = styleBack(editor, EditorControl::kBaseStyle);
+        const QColor matched = styleBack(editor, EditorControl::kMatchedBraceStyle);
+        const QColor unmatched = styleBack(editor, EditorControl::kUnmatchedBraceStyle);
         return distance(matched, paper) >= 96 && distance(unmatched, paper) >= 96 &&
                distance(matched, unmatched) >= 48;
     };
@@ -411,15 +405,15 @@ void EditorControlTest::bracesAreDrawn_data() {
     QTest::addColumn<bool>("braceMatch");
     QTest::addColumn<QList<int>>("braces");
     QTest::addColumn<int>("style");
-    const int none = B::STYLE_DEFAULT;
+    const int none = EditorControl::kBaseStyle;
     QTest::newRow("matched, after the caret")
         << QByteArray("x(ab)") << 1 << 0xFFFFFF << false << true << QList<int>{1, 4}
-        << int(B::STYLE_BRACELIGHT);
+        << EditorControl::kMatchedBraceStyle;
     QTest::newRow("matched, before the caret, highlighted, dark")
         << QByteArray("(a]b)") << 5 << 0x202020 << true << true << QList<int>{0, 4}
-        << int(B::STYLE_BRACELIGHT);
+        << EditorControl::kMatchedBraceStyle;
     QTest::newRow("unmatched") << QByteArray("(ab") << 1 << 0xFFFFFF << true << true
-                               << QList<int>{0} << int(B::STYLE_BRACEBAD);
+                               << QList<int>{0} << EditorControl::kUnmatchedBraceStyle;
     QTest::newRow("no brace at the caret")
         << QByteArray("(ab)") << 2 << 0xFFFFFF << false << true << QList<int>{0, 3} << none;
     QTest::newRow("matching off") << QByteArray("(ab)") << 1 << 0x202020 << true << false
@@ -447,8 +441,8 @@ void EditorControlTest::bracesAreDrawn() {
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
     editor.setSelStart(caret);
     // The component looks for braces while it paints, then paints them.
-    const QColor paper = styleBack(editor, B::STYLE_DEFAULT);
-    if (style == B::STYLE_DEFAULT) {
+    const QColor paper = styleBack(editor, EditorControl::kBaseStyle);
+    if (style == EditorControl::kBaseStyle) {
         drawnBackground(editor, braces.front());
         QCoreApplication::processEvents();
     } else {
@@ -522,8 +516,60 @@ void EditorControlTest::fontKeepsChosenValues() {
     // Disabling and enabling the control (a scan does) keeps the colours.
     editor.setEnabled(false);
     editor.setEnabled(true);
-    QCOMPARE(int(editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, 0ul)), 65280);
-    QCOMPARE(int(editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, 0ul)), 255);
+    QCOMPARE(editor.styleLook(0).background, 65280);
+    QCOMPARE(editor.styleLook(0).foreground, 255);
+}
+
+void EditorControlTest::colourValues_data() {
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<bool>("light");
+    QTest::newRow("black") << 0 << QColor(0, 0, 0) << false;
+    QTest::newRow("red is the low byte") << 0x0000FF << QColor(255, 0, 0) << false;
+    QTest::newRow("green") << 0x00FF00 << QColor(0, 255, 0) << true;
+    QTest::newRow("blue is the high byte") << 0xFF0000 << QColor(0, 0, 255) << false;
+    QTest::newRow("each channel its own") << 1 + 256 * 2 + 65536 * 3 << QColor(1, 2, 3) << false;
+    QTest::newRow("white") << 0xFFFFFF << QColor(255, 255, 255) << true;
+    QTest::newRow("mid grey") << 0x808080 << QColor(128, 128, 128) << true;
+    QTest::newRow("just below mid grey") << 0x7F7F7F << QColor(127, 127, 127) << false;
+}
+
+void EditorControlTest::colourValues() {
+    QFETCH(int, value);
+    QFETCH(QColor, colour);
+    QFETCH(bool, light);
+    QCOMPARE(colourFromValue(value), colour);
+    QCOMPARE(colourValue(colour), value);
+    QCOMPARE(isLightColour(colour), light);
+}
+
+void EditorControlTest::drawnFontClampsTheSize_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("drawn");
+    QTest::newRow("none") << 0 << 1;
+    QTest::newRow("negative") << -3 << 1;
+    QTest::newRow("usual") << 9 << 9;
+    QTest::newRow("largest") << 400 << 400;
+    QTest::newRow("beyond the display") << 5000 << 400;
+}
+
+void EditorControlTest::drawnFontClampsTheSize() {
+    QFETCH(int, size);
+    QFETCH(int, drawn);
+    EditorFont font;
+    font.name = "No Such Face";
+    font.size = size;
+    font.bold = true;
+    font.underline = true;
+    font.strikeout = true;
+    const QFont shown = drawnFont(font);
+    QCOMPARE(shown.pointSize(), drawn);
+    QVERIFY(shown.bold());
+    QVERIFY(!shown.italic());
+    QVERIFY(shown.underline());
+    // Strikeout is drawn over the text, not by the font.
+    QVERIFY(!shown.strikeOut());
+    QVERIFY(!shown.family().isEmpty());
 }
 
 void EditorControlTest::numberMarginWidens() {
@@ -539,11 +585,11 @@ void EditorControlTest::numberMarginWidens() {
     QCOMPARE(digitsFor(9), 3);
     QCOMPARE(digitsFor(99999), 5);
     QCOMPARE(digitsFor(100000), 6);
-    const int wide = int(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0ul));
+    const int wide = editor.lineNumberWidth();
     digitsFor(9);
-    QVERIFY(int(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0ul)) < wide);
+    QVERIFY(editor.lineNumberWidth() < wide);
     editor.setLineNumbers(false);
-    QCOMPARE(int(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0ul)), 0);
+    QCOMPARE(editor.lineNumberWidth(), 0);
 }
 
 void EditorControlTest::programMoveSetsUpDownColumn_data() {
@@ -606,10 +652,7 @@ void EditorControlTest::columnSelectionPieces() {
     if (start >= 0) {
         testsupport::selectColumn(editor, start, columns, lines);
     } else {
-        editor.SendScintilla(QsciScintillaBase::SCI_SETSELECTION, 3ul, 1l);
-        editor.SendScintilla(QsciScintillaBase::SCI_ADDSELECTION, 13ul, 11l);
-        editor.SendScintilla(QsciScintillaBase::SCI_ADDSELECTION, 8ul, 6l);
-        editor.SendScintilla(QsciScintillaBase::SCI_SETMAINSELECTION, 1ul);
+        editor.selectPieces({{1, 2}, {11, 2}, {6, 2}}, 1);
     }
     QVERIFY(editor.columnSelection());
     const Pieces pieces = {{1, 2}, {6, 2}, {11, 2}};

@@ -5,12 +5,6 @@
 
 namespace {
 
-using B = QsciScintillaBase;
-
-int styleAt(EditorControl& e, int64_t pos) {
-    return int(e.SendScintilla(B::SCI_GETSTYLEAT, static_cast<unsigned long>(pos)));
-}
-
 // The styled runs of one document line, written as in the rule table:
 // "K0+15 C17+5"; line breaks and plain text are left out.
 QString lineRuns(EditorControl& e, int line) {
@@ -18,9 +12,9 @@ QString lineRuns(EditorControl& e, int line) {
     const int64_t start = e.lineStart(line);
     const int64_t length = int64_t(e.lineText(line).size());
     for (int64_t i = 0; i < length;) {
-        const int s = styleAt(e, start + i);
+        const int s = e.styleAt(start + i);
         int64_t j = i + 1;
-        while (j < length && styleAt(e, start + j) == s)
+        while (j < length && e.styleAt(start + j) == s)
             ++j;
         if (s != 0)
             parts << QStringLiteral("%1%2+%3").arg(QChar("PCNKI"[s])).arg(i).arg(j - i);
@@ -30,21 +24,16 @@ QString lineRuns(EditorControl& e, int line) {
 }
 
 QColor foreOf(EditorControl& e, int style) {
-    const long c = e.SendScintilla(B::SCI_STYLEGETFORE, static_cast<unsigned long>(style));
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    return colourFromValue(e.styleLook(style).foreground);
 }
 
 QColor backOf(EditorControl& e, int style) {
-    const long c = e.SendScintilla(B::SCI_STYLEGETBACK, static_cast<unsigned long>(style));
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    return colourFromValue(e.styleLook(style).background);
 }
 
 QByteArray fontOf(EditorControl& e, int style) {
-    char name[256] = {};
-    e.SendScintilla(B::SCI_STYLEGETFONT, static_cast<unsigned long>(style), name);
-    return QByteArray(name) + "/" +
-           QByteArray::number(
-               e.SendScintilla(B::SCI_STYLEGETSIZE, static_cast<unsigned long>(style)));
+    const EditorControl::StyleLook look = e.styleLook(style);
+    return QByteArray::fromStdString(look.font) + "/" + QByteArray::number(look.points);
 }
 
 // An editor with the lexer wired the way the main window does it.
@@ -90,7 +79,7 @@ void TestVerdiganLexer::stylesScriptInEditor() {
     QCOMPARE(lineRuns(f.editor, 3), QString("I2+12 N18+2 C22+7"));
     QCOMPARE(lineRuns(f.editor, 4), QString("K0+3"));
     // The line breaks stay plain, and an edit restyles the changed line.
-    QCOMPARE(styleAt(f.editor, f.editor.lineStart(1) - 1), 0);
+    QCOMPARE(f.editor.styleAt(f.editor.lineStart(1) - 1), 0);
     f.editor.setSelStart(f.editor.lineStart(4));
     f.editor.replaceSelection("# ");
     f.editor.recolor();
@@ -101,7 +90,7 @@ void TestVerdiganLexer::keepsBaseLook() {
     Fixture f;
     f.editor.loadText("x # y\r\n");
     // A first start: black on white.
-    QCOMPARE(foreOf(f.editor, B::STYLE_DEFAULT), QColor(Qt::black));
+    QCOMPARE(foreOf(f.editor, EditorControl::kBaseStyle), QColor(Qt::black));
     QCOMPARE(foreOf(f.editor, highlight::Plain), QColor(Qt::black));
     QCOMPARE(backOf(f.editor, highlight::Plain), QColor(Qt::white));
     QCOMPARE(backOf(f.editor, highlight::Comment), QColor(Qt::white));
@@ -109,9 +98,9 @@ void TestVerdiganLexer::keepsBaseLook() {
     // Yellow on dark blue from the settings: the base follows, the other
     // styles switch to colours that show on a dark background.
     f.look(0x00FFFF, 0x400000);
-    for (int s : {int(B::STYLE_DEFAULT), 0, 1, 2, 3, 4}) {
+    for (int s : {int(EditorControl::kBaseStyle), 0, 1, 2, 3, 4}) {
         QCOMPARE(backOf(f.editor, s), QColor(0, 0, 0x40));
-        QCOMPARE(fontOf(f.editor, s), fontOf(f.editor, B::STYLE_DEFAULT));
+        QCOMPARE(fontOf(f.editor, s), fontOf(f.editor, EditorControl::kBaseStyle));
     }
     QCOMPARE(foreOf(f.editor, highlight::Plain), QColor(255, 255, 0));
     const QColor comment = foreOf(f.editor, highlight::Comment);
@@ -123,7 +112,7 @@ void TestVerdiganLexer::keepsBaseLook() {
     f.editor.setEnabled(true);
     QCOMPARE(foreOf(f.editor, highlight::Plain), QColor(255, 255, 0));
     QCOMPARE(backOf(f.editor, highlight::Plain), QColor(0, 0, 0x40));
-    QCOMPARE(backOf(f.editor, B::STYLE_DEFAULT), QColor(0, 0, 0x40));
+    QCOMPARE(backOf(f.editor, EditorControl::kBaseStyle), QColor(0, 0, 0x40));
     QCOMPARE(foreOf(f.editor, highlight::Comment), comment);
 }
 
@@ -187,8 +176,8 @@ void TestVerdiganLexer::textWithoutStyleBytes() {
     f.editor.setSelStart(f.editor.textLength());
     f.editor.setSelLength(0);
     f.editor.repaint();
-    QCOMPARE(styleAt(f.editor, 0), 0);
-    QCOMPARE(f.editor.SendScintilla(B::SCI_GETENDSTYLED), long(f.editor.textLength()));
+    QCOMPARE(f.editor.styleAt(0), 0);
+    QCOMPARE(f.editor.styledEnd(), f.editor.textLength());
 }
 
 QTEST_MAIN(TestVerdiganLexer)

@@ -1,6 +1,6 @@
 #include "features/analysis/entrylist.h"
 
-#include "logic/text/utf8.h"
+#include "platform/showntext.h"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractListModel>
@@ -9,12 +9,6 @@
 #include <QStyleOptionViewItem>
 
 #include <algorithm>
-
-QString entryText(std::string_view bytes) {
-    const auto size = qsizetype(bytes.size());
-    return isValidUtf8(bytes) ? QString::fromUtf8(bytes.data(), size)
-                              : QString::fromLatin1(bytes.data(), size);
-}
 
 class EntryModel : public QAbstractListModel {
 public:
@@ -28,7 +22,7 @@ public:
         if (!index.isValid() || index.row() >= int(m_entries.count()))
             return {};
         if (role == Qt::DisplayRole)
-            return entryText(m_entries.at(size_t(index.row())));
+            return shownText(m_entries.at(size_t(index.row())));
         // The view takes the size of every row from the last one.
         if (role == Qt::SizeHintRole && m_rowSize.isValid() &&
             index.row() == int(m_entries.count()) - 1)
@@ -92,7 +86,7 @@ void EntryList::setEntries(EntryBlock entries) {
         for (const char c : entry) {
             const auto u = static_cast<unsigned char>(c);
             if (u < 32 || u >= 127)
-                return metrics.horizontalAdvance(entryText(entry));
+                return metrics.horizontalAdvance(shownText(entry));
             sum += asciiAdvance[u];
         }
         return sum;
@@ -128,7 +122,7 @@ std::string_view EntryList::entry(int row) const {
 }
 
 QString EntryList::text(int row) const {
-    return entryText(entry(row));
+    return shownText(entry(row));
 }
 
 int EntryList::selectedRow() const {

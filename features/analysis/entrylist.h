@@ -13,9 +13,6 @@
 
 class EntryModel;
 
-// The text shown for entry bytes: UTF-8 when they are valid UTF-8, else Latin-1.
-QString entryText(std::string_view bytes);
-
 // Entries one after another in one block of bytes: filling a list with tens
 // of thousands of entries then costs a few allocations instead of one each.
 class EntryBlock {

@@ -3,6 +3,7 @@
 #include "features/analysis/entrylist.h"
 #include "logic/analysis/scanner.h"
 #include "logic/text/textutil.h"
+#include "platform/showntext.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -219,7 +220,7 @@ void ScriptInfoWindow::constantListClicked() {
         constantLabel->clear();
         return;
     }
-    constantLabel->setText(entryText("real value is " + afterEquals(m_lists.constants.at(i))));
+    constantLabel->setText(shownText("real value is " + afterEquals(m_lists.constants.at(i))));
 }
 
 void ScriptInfoWindow::globalListClicked() {
@@ -232,7 +233,7 @@ void ScriptInfoWindow::globalListClicked() {
     std::string caption = "ID number is " + beforeEquals(line);
     if (line.find(',') != std::string::npos)
         caption += " (conflict!)";
-    globalLabel->setText(entryText(caption));
+    globalLabel->setText(shownText(caption));
 }
 
 void ScriptInfoWindow::scriptListClicked() {
@@ -241,7 +242,7 @@ void ScriptInfoWindow::scriptListClicked() {
     const std::string name = selectedName(scriptList, true);
     if (scriptList->selectedRow() < 0) {
         scriptLabel->clear();
-        localsLabel->setText(entryText(locals));
+        localsLabel->setText(shownText(locals));
         return;
     }
     const std::string declared = "(" + name + ")";
@@ -258,8 +259,8 @@ void ScriptInfoWindow::scriptListClicked() {
             ids = "ID conflict! " + plain;
     }
     locals += m_lists.variables.value(name);
-    scriptLabel->setText(entryText(ids));
-    localsLabel->setText(entryText(locals));
+    scriptLabel->setText(shownText(ids));
+    localsLabel->setText(shownText(locals));
 }
 
 std::string ScriptInfoWindow::selectedName(const EntryList* list, bool script) {

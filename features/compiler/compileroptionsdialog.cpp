@@ -1,16 +1,15 @@
 #include "features/compiler/compileroptionsdialog.h"
 
 #include "logic/compiler/optionletters.h"
+#include "platform/windowplacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -131,6 +130,5 @@ void CompilerOptionsDialog::versionChanged() {
 
 void CompilerOptionsDialog::showEvent(QShowEvent* event) {
     SystemDialog::showEvent(event);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    centreOnPrimaryScreen(this);
 }

@@ -3,12 +3,11 @@
 #include "logic/text/textutil.h"
 #include "platform/filedialogs.h"
 #include "platform/filesystem.h"
+#include "platform/windowplacement.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 
 LocateDialog::LocateDialog(QWidget* parent) : SystemDialog(parent, Qt::Tool) {
@@ -74,6 +73,5 @@ std::string LocateDialog::shownDirectory() const {
 
 void LocateDialog::showEvent(QShowEvent* event) {
     SystemDialog::showEvent(event);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    centreOnPrimaryScreen(this);
 }

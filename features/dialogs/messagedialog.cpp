@@ -1,9 +1,9 @@
 #include "features/dialogs/messagedialog.h"
 
-#include <QGuiApplication>
+#include "platform/windowplacement.h"
+
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 
 namespace {
@@ -62,10 +62,7 @@ MessageDialog::Answer MessageDialog::showQuestion(const std::string& message) {
 
 void MessageDialog::showEvent(QShowEvent* event) {
     SystemDialog::showEvent(event);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    centreOnPrimaryScreen(this);
     if (firstFocus)
         firstFocus->setFocus();
     else if (!save->isHidden())

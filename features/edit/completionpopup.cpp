@@ -5,30 +5,13 @@
 
 #include <QKeyEvent>
 
-namespace {
-using B = QsciScintillaBase;
-constexpr char kSeparator = '\n';
-} // namespace
-
 CompletionPopup::CompletionPopup(EditorControl& editor, const completion::CompletionSource& source,
                                  QObject* parent)
     : QObject(parent), m_editor(editor), m_source(source) {
-    m_editor.SendScintilla(B::SCI_AUTOCSETSEPARATOR, static_cast<unsigned long>(kSeparator));
-    m_editor.SendScintilla(B::SCI_AUTOCSETIGNORECASE, 1ul);
-    m_editor.SendScintilla(B::SCI_AUTOCSETCASEINSENSITIVEBEHAVIOUR,
-                           static_cast<unsigned long>(B::SC_CASEINSENSITIVEBEHAVIOUR_IGNORECASE));
-    m_editor.SendScintilla(B::SCI_AUTOCSETCHOOSESINGLE, 0ul);
-    m_editor.SendScintilla(B::SCI_AUTOCSETAUTOHIDE, 1ul);
-    m_editor.SendScintilla(B::SCI_AUTOCSETCANCELATSTART, 1ul);
-    m_editor.SendScintilla(B::SCI_AUTOCSETDROPRESTOFWORD, 0ul);
-    m_editor.SendScintilla(B::SCI_AUTOCSETFILLUPS, 0ul, "");
-    m_editor.SendScintilla(B::SCI_AUTOCSETORDER, static_cast<unsigned long>(B::SC_ORDER_PRESORTED));
     // Delimiters and blanks end the word, and with it the list.
-    m_editor.SendScintilla(B::SCI_AUTOCSTOPS, 0ul, ",()+*/^=<> \t#");
-    connect(&m_editor, &QsciScintillaBase::SCN_CHARADDED, this, &CompletionPopup::charAdded);
-    connect(&m_editor,
-            qOverload<const char*, int, int, int>(&QsciScintillaBase::SCN_AUTOCSELECTION), this,
-            &CompletionPopup::selected);
+    m_editor.setUpCompletionList(",()+*/^=<> \t#");
+    connect(&m_editor, &EditorControl::characterTyped, this, &CompletionPopup::charAdded);
+    connect(&m_editor, &EditorControl::completionChosen, this, &CompletionPopup::selected);
     m_editor.installEventFilter(this);
 }
 
@@ -37,12 +20,12 @@ CompletionPopup::~CompletionPopup() {
 }
 
 bool CompletionPopup::isShown() const {
-    return m_editor.SendScintilla(B::SCI_AUTOCACTIVE) != 0;
+    return m_editor.completionListShown();
 }
 
 void CompletionPopup::close() {
     if (isShown())
-        m_editor.SendScintilla(B::SCI_AUTOCCANCEL);
+        m_editor.closeCompletionList();
     m_moved = false;
 }
 
@@ -64,26 +47,19 @@ void CompletionPopup::charAdded(int) {
     }
     if (isShown())
         return; // the open list follows the typing itself
-    std::string list;
-    for (const std::string& name : names) {
-        if (!list.empty())
-            list.push_back(kSeparator);
-        list += name;
-    }
     m_moved = false;
-    m_editor.SendScintilla(B::SCI_AUTOCSHOW, static_cast<unsigned long>(prefix.size()),
-                           list.c_str());
+    m_editor.showCompletionList(int64_t(prefix.size()), names);
 }
 
-void CompletionPopup::selected(const char*, int, int, int) {
+void CompletionPopup::selected() {
     // Only our own accept inserts; a click or anything else closes the list.
     if (!m_accepting)
-        m_editor.SendScintilla(B::SCI_AUTOCCANCEL);
+        m_editor.closeCompletionList();
 }
 
 void CompletionPopup::accept() {
     m_accepting = true;
-    m_editor.SendScintilla(B::SCI_AUTOCCOMPLETE);
+    m_editor.takeCompletion();
     m_accepting = false;
     m_moved = false;
     // Announces the edit at once, as typing does.

@@ -30,7 +30,7 @@ protected:
 
 private:
     void charAdded(int ch);
-    void selected(const char* selection, int position, int ch, int method);
+    void selected();
     void accept();
 
     EditorControl& m_editor;

@@ -10,6 +10,7 @@
 #include "platform/errorreport.h"
 #include "platform/filedialogs.h"
 #include "platform/filesystem.h"
+#include "platform/showntext.h"
 
 #include <QAction>
 #include <QCollator>
@@ -23,10 +24,6 @@ namespace {
 
 const char* const kBlockTooBig = "unable to work with blocks bigger than 32k";
 const char* const kFileTooBig = "unable to load a block bigger than 32k";
-
-int colourValue(const QColor& c) {
-    return c.red() + 256 * c.green() + 65536 * c.blue();
-}
 
 } // namespace
 
@@ -83,9 +80,7 @@ void appendFoldedKey(std::string& keys, const std::string& line, bool utf8) {
             keys += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
         return;
     }
-    const QString text = utf8 ? QString::fromUtf8(line.data(), qsizetype(line.size()))
-                              : QString::fromLatin1(line.data(), qsizetype(line.size()));
-    keys += text.toCaseFolded().toStdString();
+    keys += shownText(line, utf8).toCaseFolded().toStdString();
 }
 
 } // namespace
@@ -112,12 +107,8 @@ void sortLinesCollated(blocks::Lines& lines, bool utf8, const QLocale& locale) {
     }
     QCollator collator(locale);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    const auto decode = [utf8](const std::string& line) {
-        return utf8 ? QString::fromUtf8(line.data(), qsizetype(line.size()))
-                    : QString::fromLatin1(line.data(), qsizetype(line.size()));
-    };
     blocks::sortLinesByKey<QCollatorSortKey>(
-        lines, [&](const std::string& line) { return collator.sortKey(decode(line)); },
+        lines, [&](const std::string& line) { return collator.sortKey(shownText(line, utf8)); },
         [](const QCollatorSortKey& a, const QCollatorSortKey& b) { return a.compare(b) < 0; });
 }
 
@@ -327,8 +318,7 @@ bool EditingTools::toDocumentBytes(const QString& text, std::string& bytes) cons
 }
 
 QString EditingTools::fromDocumentBytes(const std::string& bytes) const {
-    return m_text.isUtf8() ? QString::fromUtf8(bytes.data(), qsizetype(bytes.size()))
-                           : QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+    return shownText(bytes, m_text.isUtf8());
 }
 
 FindOptions EditingTools::findOptions() {

@@ -4,15 +4,14 @@
 #include "logic/text/textutil.h"
 #include "platform/editorcontrol.h"
 #include "platform/filesystem.h"
+#include "platform/windowplacement.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -106,8 +105,7 @@ GoToLineDialog::GoToLineDialog(EditorControl& text, QWidget* parent)
 
 void GoToLineDialog::showEvent(QShowEvent* event) {
     SystemDialog::showEvent(event);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    centreOnPrimaryScreen(this);
     prepareFields();
 }
 

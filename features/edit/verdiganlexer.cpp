@@ -2,41 +2,18 @@
 
 #include "platform/editorcontrol.h"
 
-#include <Qsci/qsciscintilla.h>
-
-#include <QFontInfo>
-
 #include <algorithm>
 
 namespace {
 
-// Sizes the editor draws (as EditorControl clamps them).
-constexpr int kMinPoints = 1;
-constexpr int kMaxPoints = 400;
 // Lines above and below the screen that are styled with it.
 constexpr int kSlackLines = 4;
-
-QColor fromColourInt(int c) {
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
-bool isLight(const QColor& c) {
-    return 299 * c.red() + 587 * c.green() + 114 * c.blue() >= 128000;
-}
 
 } // namespace
 
 LexerBase lexerBaseOf(const EditorControl& editor) {
-    const EditorFont& f = editor.editorFont();
-    QFont wanted(QString::fromStdString(f.name));
-    wanted.setStyleHint(QFont::TypeWriter);
-    QFont font(QFontInfo(wanted).family());
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPointSize(std::clamp(f.size, kMinPoints, kMaxPoints));
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    font.setUnderline(f.underline);
-    return {font, fromColourInt(f.color), fromColourInt(editor.backgroundColour())};
+    return {drawnFont(editor.editorFont()), colourFromValue(editor.editorFont().color),
+            colourFromValue(editor.backgroundColour())};
 }
 
 VerdiganLexer::VerdiganLexer(std::function<LexerBase()> base, QObject* parent)
@@ -60,7 +37,7 @@ QString VerdiganLexer::description(int style) const {
 }
 
 QColor VerdiganLexer::styleColour(int style, const QColor& text, const QColor& paper) {
-    const bool light = isLight(paper);
+    const bool light = isLightColour(paper);
     switch (style) {
     case highlight::Comment:
         return light ? QColor(0, 128, 0) : QColor(120, 200, 120);
@@ -91,7 +68,7 @@ QFont VerdiganLexer::defaultFont(int) const {
 void VerdiganLexer::refreshStyles() {
     const LexerBase b = m_base();
     for (int style = -1; style < highlight::kStyleCount; ++style) {
-        const int s = style < 0 ? int(QsciScintillaBase::STYLE_DEFAULT) : style;
+        const int s = style < 0 ? EditorControl::kBaseStyle : style;
         setColor(styleColour(s, b.text, b.paper), s);
         setPaper(b.paper, s);
     }
@@ -110,37 +87,25 @@ void VerdiganLexer::restyle() {
 }
 
 void VerdiganLexer::styleText(int start, int end) {
-    QsciScintilla* ed = editor();
+    const EditorControl* ed = qobject_cast<const EditorControl*>(editor());
     if (!ed || end <= start)
         return;
-    using B = QsciScintillaBase;
-    if (ed->SendScintilla(B::SCI_GETDOCUMENTOPTIONS) & B::SC_DOCUMENTOPTION_STYLES_NONE) {
+    if (!ed->keepsStyles()) {
         // No style bytes to set: mark the range done so it is not asked for again.
         startStyling(end);
         return;
     }
-    auto lineOf = [ed](long pos) {
-        return int(ed->SendScintilla(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos)));
-    };
-    auto lineStart = [ed](int line) {
-        return int(ed->SendScintilla(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
-    };
-    const int lines = int(ed->SendScintilla(B::SCI_GETLINECOUNT));
-    const int from = lineOf(start);
-    const int to = lineOf(end - 1);
+    const int lines = ed->lineTotal();
+    const int from = ed->lineOf(start);
+    const int to = ed->lineOf(end - 1);
     int first = from, last = to;
     if (end - start > kWholeRequest) {
-        const long top = ed->SendScintilla(B::SCI_GETFIRSTVISIBLELINE);
-        const long shown = ed->SendScintilla(B::SCI_LINESONSCREEN);
-        const int topLine =
-            int(ed->SendScintilla(B::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(top)));
-        const int bottomLine = int(ed->SendScintilla(B::SCI_DOCLINEFROMVISIBLE,
-                                                     static_cast<unsigned long>(top + shown + 1)));
+        const auto [topLine, bottomLine] = ed->linesOnScreen();
         first = std::max(from, topLine - kSlackLines);
         last = std::min(to, bottomLine + kSlackLines);
         // A short stretch before the screen is styled too, so that the styled
         // part stays one piece from the start where it can.
-        if (first > from && lineStart(first) - start <= kWholeRequest)
+        if (first > from && ed->lineStart(first) - start <= kWholeRequest)
             first = from;
     }
     if (first > last) {
@@ -148,37 +113,30 @@ void VerdiganLexer::styleText(int start, int end) {
         startStyling(start);
         return;
     }
-    styleLines(first, last);
+    styleLines(*ed, first, last);
     // Everything before the first line left unstyled counts as done.
     if (first != from)
         startStyling(start);
     else if (last + 1 < lines)
-        startStyling(lineStart(last + 1));
+        startStyling(int(ed->lineStart(last + 1)));
 }
 
-void VerdiganLexer::styleLines(int firstLine, int lastLine) {
-    QsciScintilla* ed = editor();
-    using B = QsciScintillaBase;
-    const long length = ed->SendScintilla(B::SCI_GETLENGTH);
-    long pos = ed->SendScintilla(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));
+void VerdiganLexer::styleLines(const EditorControl& ed, int firstLine, int lastLine) {
+    const int64_t length = ed.textLength();
+    int64_t pos = ed.lineStart(firstLine);
     startStyling(int(pos));
     for (int line = firstLine; line <= lastLine; ++line) {
-        const long lineEnd =
-            ed->SendScintilla(B::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
-        const long next =
-            std::min<long>(length, ed->SendScintilla(B::SCI_POSITIONFROMLINE,
-                                                     static_cast<unsigned long>(line + 1)));
-        const long textLength = lineEnd - pos;
-        long done = 0;
+        const int64_t lineEnd = ed.lineEnd(line);
+        const int64_t next = std::min(length, ed.lineStart(line + 1));
+        const int64_t textLength = lineEnd - pos;
+        int64_t done = 0;
         if (textLength > 0 && textLength <= kLongLine) {
-            const char* p = reinterpret_cast<const char*>(ed->SendScintilla(
-                B::SCI_GETRANGEPOINTER, static_cast<unsigned long>(pos), textLength));
-            highlight::styleLine(std::string_view(p, size_t(textLength)), &m_items, m_runs);
+            highlight::styleLine(ed.rangeView(pos, lineEnd), &m_items, m_runs);
             for (const highlight::Run& run : m_runs) {
                 if (run.start > done)
                     setStyling(int(run.start - done), highlight::Plain);
                 setStyling(int(run.length), run.style);
-                done = long(run.start + run.length);
+                done = run.start + run.length;
             }
         }
         if (next > pos + done)

@@ -62,7 +62,7 @@ public:
     static constexpr int kLongLine = 64 * 1024;
 
 private:
-    void styleLines(int firstLine, int lastLine);
+    void styleLines(const EditorControl& editor, int firstLine, int lastLine);
 
     std::function<LexerBase()> m_base;
     highlight::NameSet m_items;

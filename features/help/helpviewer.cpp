@@ -1,8 +1,8 @@
 #include "features/help/helpviewer.h"
 
 #include "logic/help/helpsections.h"
-#include "logic/text/utf8.h"
 #include "platform/htmlview.h"
+#include "platform/showntext.h"
 
 #include <QCollator>
 #include <QKeyEvent>
@@ -27,11 +27,6 @@ public:
         return size;
     }
 };
-
-QString decoded(const std::string& bytes) {
-    return isValidUtf8(bytes) ? QString::fromUtf8(bytes.data(), qsizetype(bytes.size()))
-                              : QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
-}
 
 } // namespace
 
@@ -101,7 +96,7 @@ void HelpViewer::fillIndex(const std::vector<std::string>& names) {
     std::vector<std::pair<QString, const std::string*>> entries;
     entries.reserve(names.size());
     for (const std::string& name : names)
-        entries.emplace_back(decoded(name), &name);
+        entries.emplace_back(shownText(name), &name);
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(entries.begin(), entries.end(), [&collator](const auto& a, const auto& b) {
