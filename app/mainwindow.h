@@ -17,7 +17,6 @@ class EditorControl;
 enum class LineBreakStyle;
 class EditorFileDialog;
 class QAction;
-class QFrame;
 class QLabel;
 class QMenu;
 class MessageDialog;
@@ -53,8 +52,6 @@ public:
 
     // Controls.
     EditorControl* text = nullptr;
-    QFrame* Bevel1 = nullptr;
-    QFrame* Bevel2 = nullptr;
     QLabel* xylabel = nullptr;
     QLabel* infolabel = nullptr;
     QLabel* breaklabel = nullptr; // the document's line breaks: "CR LF", "LF" or "CR"
