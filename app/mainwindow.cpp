@@ -18,31 +18,31 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 const char* const kCaptionPrefix = "Verdigan Script Editor";
 
-QFrame* loweredPanel(QWidget* parent, QLabel*& label, const char* name) {
-    auto* frame = new QFrame(parent);
-    frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    frame->setFixedHeight(21);
-    label = new QLabel(frame);
+// A status bar field: a lowered panel holding a line of plain text.
+QLabel* statusField(QStatusBar* bar, const char* name, int width, int stretch) {
+    auto* label = new QLabel(bar);
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText);
-    auto* layout = new QHBoxLayout(frame);
-    layout->setContentsMargins(4, 0, 4, 0);
-    layout->addWidget(label);
-    return frame;
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setContentsMargins(4, 0, 4, 0);
+    label->setFixedHeight(21);
+    if (width > 0)
+        label->setFixedWidth(width);
+    bar->addWidget(label, stretch);
+    return label;
 }
 } // namespace
 
@@ -62,32 +62,19 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::buildControls() {
-    auto* central = new QWidget(this);
-    auto* column = new QVBoxLayout(central);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    text = new EditorControl(central);
+    text = new EditorControl(this);
     text->setObjectName(QStringLiteral("text"));
     m_document = new Document(*text, this);
     connect(m_document, &Document::identityChanged, this, &MainWindow::documentRenamed);
-    column->addWidget(text, 1);
+    setCentralWidget(text);
 
-    auto* status = new QWidget(central);
-    auto* row = new QHBoxLayout(status);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    caretPanel = loweredPanel(status, caretLabel, "xylabel");
-    caretPanel->setFixedWidth(97);
-    tokenPanel = loweredPanel(status, tokenLabel, "infolabel");
-    QFrame* breakPanel = loweredPanel(status, lineBreakLabel, "breaklabel");
-    breakPanel->setFixedWidth(56);
+    // The status line: caret position, the token under the caret, the line breaks.
+    QStatusBar* status = statusBar();
+    status->setSizeGripEnabled(false);
+    caretLabel = statusField(status, "xylabel", 97, 0);
+    tokenLabel = statusField(status, "infolabel", 0, 1);
+    lineBreakLabel = statusField(status, "breaklabel", 56, 0);
     lineBreakLabel->setAccessibleName(QStringLiteral("Line breaks"));
-    row->addWidget(caretPanel);
-    row->addWidget(tokenPanel, 1);
-    row->addWidget(breakPanel);
-    column->addWidget(status);
-    setCentralWidget(central);
 
     openDialog = new EditorFileDialog(this, EditorFileDialog::Open);
     openDialog->setObjectName(QStringLiteral("browseo"));

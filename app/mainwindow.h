@@ -18,7 +18,6 @@ class EditorControl;
 enum class LineBreakStyle;
 class EditorFileDialog;
 class QAction;
-class QFrame;
 class QLabel;
 class QMenu;
 class MessageDialog;
@@ -57,8 +56,6 @@ public:
     EditorControl* text = nullptr;
     // The open document: its name, directory, modified flag and line breaks.
     Document* document() const { return m_document; }
-    QFrame* caretPanel = nullptr;
-    QFrame* tokenPanel = nullptr;
     QLabel* caretLabel = nullptr;
     QLabel* tokenLabel = nullptr;
     QLabel* lineBreakLabel = nullptr; // the document's line breaks: "CR LF", "LF" or "CR"

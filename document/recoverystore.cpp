@@ -1,5 +1,8 @@
 #include "document/recoverystore.h"
 
+#include "platform/filesystem.h"
+#include "platform/settingspath.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -125,10 +128,7 @@ QString damaged(const QString& file) {
 } // namespace
 
 QString RecoveryStore::defaultDirectory() {
-    QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.local/state");
-    return base + QStringLiteral("/scrivlet");
+    return fsys::toQt(stateDirectory());
 }
 
 namespace {

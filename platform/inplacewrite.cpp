@@ -1,8 +1,8 @@
 #include "platform/inplacewrite.h"
 
 #include "platform/posixfile.h"
+#include "platform/settingspath.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -122,12 +122,7 @@ bool lacksRoom(int file, off_t size) {
 } // namespace
 
 std::string inPlaceCopyFolder() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    const std::string base =
-        state && state[0] == '/'
-            ? std::string(state)
-            : QFile::encodeName(QDir::homePath()).toStdString() + "/.local/state";
-    return base + "/scrivlet/saving";
+    return stateDirectory() + "/saving";
 }
 
 bool writeInPlace(int dirfd, const std::string& name, const std::vector<std::string_view>& pieces,

@@ -15,14 +15,23 @@
 
 namespace {
 
-#ifdef Q_OS_UNIX
-// The bytes of the directories, as the environment and the system give them:
-// Qt's QString forms lose a name that is not valid UTF-8.
+// The bytes of the directories, as the environment and the system give them.
+// Qt's QString forms (QStandardPaths among them) lose a name that is not valid
+// UTF-8, and Qt 6.4 has no state location at all, so the paths of the base
+// directory specification are put together here.
 std::string environmentPath(const char* name) {
     const char* value = std::getenv(name);
     return value ? std::string(value) : std::string();
 }
 
+std::string homeDirectory() {
+    std::string home = environmentPath("HOME");
+    if (home.empty())
+        home = fsys::fromQt(QDir::homePath());
+    return home;
+}
+
+#ifdef Q_OS_UNIX
 std::string executableDirectory() {
     char buffer[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
@@ -44,14 +53,17 @@ std::string settingsFilePath() {
     if (fsys::fileExists(beside))
         return beside;
     std::string base = environmentPath("XDG_CONFIG_HOME");
-    if (base.empty()) {
-        std::string home = environmentPath("HOME");
-        if (home.empty())
-            home = fsys::fromQt(QDir::homePath());
-        base = home + "/.config";
-    }
+    if (base.empty())
+        base = homeDirectory() + "/.config";
     return base + "/scrivlet/scrivlet.ini";
 #endif
+}
+
+std::string stateDirectory() {
+    std::string base = environmentPath("XDG_STATE_HOME");
+    if (!std::filesystem::path(base).is_absolute())
+        base = homeDirectory() + "/.local/state";
+    return base + "/scrivlet";
 }
 
 bool ensureSettingsDirectory(const std::string& path) {

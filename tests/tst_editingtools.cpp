@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -112,6 +113,8 @@ private slots:
     void fontApplyThenCancel();
     void fontChoices_data();
     void fontChoices();
+    void fontStyleAndFamily_data();
+    void fontStyleAndFamily();
     void backgroundColour();
 
 private:
@@ -871,6 +874,55 @@ void TestEditingTools::fontChoices() {
     QVERIFY(chosen.underline);
     QVERIFY(chosen.strikeout);
     QCOMPARE(chosen.color, 0x0000FF);
+}
+
+void TestEditingTools::fontStyleAndFamily_data() {
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("next"); // the style picked then
+    QTest::newRow("regular") << false << false << "Regular"
+                             << "Italic";
+    QTest::newRow("italic") << false << true << "Italic"
+                            << "Bold";
+    QTest::newRow("bold") << true << false << "Bold"
+                          << "Bold Italic";
+    QTest::newRow("bold italic") << true << true << "Bold Italic"
+                                 << "Regular";
+}
+
+void TestEditingTools::fontStyleAndFamily() {
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QFETCH(QString, shown);
+    QFETCH(QString, next);
+    EditorFont font;
+    font.name = "Fixedsys";
+    font.bold = bold;
+    font.italic = italic;
+    font.color = 0x123456; // not in the list
+    m_text->setEditorFont(font);
+    auto picked = std::make_shared<QString>();
+    testsupport::whenModalAppears([shown, next, picked](QWidget* w) {
+        auto* picker = qobject_cast<FontPicker*>(w);
+        QVERIFY(picker);
+        QCOMPARE(picker->styleBox->currentText(), shown);
+        QCOMPARE(picker->colourBox->currentData().toInt(), 0x123456);
+        picker->styleBox->setCurrentIndex(picker->styleBox->findText(next));
+        // Another family than the one shown for the missing face.
+        QFontComboBox* families = picker->familyBox;
+        QVERIFY(families->count() >= 2);
+        families->setCurrentIndex(families->currentIndex() == 0 ? 1 : 0);
+        *picked = families->currentFont().family();
+        picker->accept();
+    });
+    m_tools->chooseFont();
+    const EditorFont chosen = m_text->editorFont();
+    QCOMPARE(chosen.name, picked->toStdString());
+    QCOMPARE(chosen.bold, next.startsWith("Bold"));
+    QCOMPARE(chosen.italic, next.endsWith("Italic"));
+    QCOMPARE(chosen.color, 0x123456);
+    QCOMPARE(chosen.size, 9);
 }
 
 void TestEditingTools::backgroundColour() {

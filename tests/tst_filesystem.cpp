@@ -1,6 +1,7 @@
 // Finding a file by a name written in one letter case; names as bytes; which
 // files are read at all.
 #include "platform/filesystem.h"
+#include "platform/inplacewrite.h"
 #include "platform/settingspath.h"
 
 #include "support/testsupport.h"
@@ -39,6 +40,8 @@ private slots:
     void onlyRegularFilesAreRead();
     void filesWithoutASizeAreReadWhole();
     void settingsPathKeepsItsBytes();
+    void stateDirectoryKeepsItsBytes_data();
+    void stateDirectoryKeepsItsBytes();
 };
 
 void TestFilesystem::findFixedName_data() {
@@ -235,6 +238,43 @@ void TestFilesystem::settingsPathKeepsItsBytes() {
     QVERIFY(ensureSettingsDirectory(path));
     QVERIFY(fsys::isDirectory(config + "/scrivlet"));
     std::filesystem::remove_all(config);
+}
+
+void TestFilesystem::stateDirectoryKeepsItsBytes_data() {
+    QTest::addColumn<QByteArray>("state"); // XDG_STATE_HOME; "-" for unset
+    QTest::addColumn<QByteArray>("home");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("state home") << QByteArray("/st\xe9") << QByteArray("/h")
+                                << QByteArray("/st\xe9/scrivlet");
+    QTest::newRow("relative state home")
+        << QByteArray("st") << QByteArray("/h\xe9") << QByteArray("/h\xe9/.local/state/scrivlet");
+    QTest::newRow("empty state home")
+        << QByteArray("") << QByteArray("/h") << QByteArray("/h/.local/state/scrivlet");
+    QTest::newRow("unset") << QByteArray("-") << QByteArray("/h\xe9")
+                           << QByteArray("/h\xe9/.local/state/scrivlet");
+}
+
+void TestFilesystem::stateDirectoryKeepsItsBytes() {
+    QFETCH(QByteArray, state);
+    QFETCH(QByteArray, home);
+    QFETCH(QByteArray, expected);
+    const QByteArray savedState = qgetenv("XDG_STATE_HOME"), savedHome = qgetenv("HOME");
+    const bool hadState = qEnvironmentVariableIsSet("XDG_STATE_HOME");
+    if (state == "-")
+        qunsetenv("XDG_STATE_HOME");
+    else
+        qputenv("XDG_STATE_HOME", state);
+    qputenv("HOME", home);
+    const std::string directory = stateDirectory();
+    const std::string copies = fsys::inPlaceCopyFolder();
+    if (hadState)
+        qputenv("XDG_STATE_HOME", savedState);
+    else
+        qunsetenv("XDG_STATE_HOME");
+    qputenv("HOME", savedHome);
+    QCOMPARE(directory, expected.toStdString());
+    // The copies kept while writing in place sit in the same folder.
+    QCOMPARE(copies, expected.toStdString() + "/saving");
 }
 
 QTEST_MAIN(TestFilesystem)

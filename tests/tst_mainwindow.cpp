@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -47,6 +48,12 @@ void acknowledgeReport(QString* text) {
             *text = box->text();
         box->accept();
     });
+}
+
+// The text of a field of the window's status bar.
+QString statusText(MainWindow* w, const char* field) {
+    const auto* label = w->statusBar()->findChild<QLabel*>(QString::fromLatin1(field));
+    return label ? label->text() : QStringLiteral("<no %1 in the status bar>").arg(field);
 }
 
 } // namespace
@@ -172,27 +179,36 @@ void MainWindowTest::statusLineFollowsTheCaret() {
     MainWindow* w = start();
     w->text->setFocus();
     QTest::keyClicks(w->text, "Foo+BAR");
-    QCOMPARE(w->caretLabel->text(), QStringLiteral("1:7"));
-    QCOMPARE(w->tokenLabel->text(), QStringLiteral("bar"));
+    // Left to right: the caret position, the token, the line breaks.
+    const QStatusBar* bar = w->statusBar();
+    const auto* xy = bar->findChild<QLabel*>("xylabel");
+    const auto* info = bar->findChild<QLabel*>("infolabel");
+    const auto* breaks = bar->findChild<QLabel*>("breaklabel");
+    QVERIFY(xy && info && breaks);
+    QVERIFY(xy->isVisible() && info->isVisible() && breaks->isVisible());
+    QVERIFY(xy->geometry().right() < info->geometry().left());
+    QVERIFY(info->geometry().right() < breaks->geometry().left());
+    QCOMPARE(statusText(w, "xylabel"), QStringLiteral("1:7"));
+    QCOMPARE(statusText(w, "infolabel"), QStringLiteral("bar"));
     w->text->loadText("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nset variable (x, 1)\r\n");
     w->text->setSelStart(w->text->lineStart(9));
-    QCOMPARE(w->caretLabel->text(), QStringLiteral("10:0"));
-    QCOMPARE(w->tokenLabel->text(), QStringLiteral("setvariable"));
+    QCOMPARE(statusText(w, "xylabel"), QStringLiteral("10:0"));
+    QCOMPARE(statusText(w, "infolabel"), QStringLiteral("setvariable"));
     // Document lines, also with wrap on.
     w->text->setWrapping(true);
     w->text->loadText(std::string(3000, 'x') + "\r\nlast");
     w->text->setSelStart(w->text->lineStart(1) + 2);
-    QCOMPARE(w->caretLabel->text(), QStringLiteral("2:2"));
+    QCOMPARE(statusText(w, "xylabel"), QStringLiteral("2:2"));
     // The column counts characters: UTF-8 sequences, and in 8-bit text bytes.
     w->text->setWrapping(false);
     w->text->loadText("x\r\n\tcaf\xc3\xa9 au lait");
     w->text->setSelStart(9);
-    QCOMPARE(w->caretLabel->text(), QStringLiteral("2:5"));
-    QCOMPARE(w->tokenLabel->text(), QString::fromUtf8("caf\xc3\xa9"
-                                                      "aulait"));
+    QCOMPARE(statusText(w, "xylabel"), QStringLiteral("2:5"));
+    QCOMPARE(statusText(w, "infolabel"), QString::fromUtf8("caf\xc3\xa9"
+                                                           "aulait"));
     w->text->loadText("x\r\n\tcaf\xe9 au lait");
     w->text->setSelStart(8);
-    QCOMPARE(w->caretLabel->text(), QStringLiteral("2:5"));
+    QCOMPARE(statusText(w, "xylabel"), QStringLiteral("2:5"));
 }
 
 void MainWindowTest::newAsksBeforeClobbering() {
@@ -253,7 +269,7 @@ void MainWindowTest::openAndSaveKeepBytes() {
     QCOMPARE(w->windowTitle(), QStringLiteral("Verdigan Script Editor - doc.vgs"));
     QCOMPARE(w->isModified(), false);
     QCOMPARE(w->settings().value("recent0"), path);
-    QCOMPARE(w->lineBreakLabel->text(), breaks);
+    QCOMPARE(statusText(w, "breaklabel"), breaks);
     w->undoLastEdit();
     // The editor holds CR LF whatever the file has.
     QCOMPARE(w->text->wholeText(), toCrLf(bytes.toStdString()));
@@ -278,7 +294,7 @@ void MainWindowTest::typedTextAndConversionsTakeTheDocumentsBreaks() {
     // Converting is no edit of the text, but it is saved like one.
     w->action(Command::LineBreaksCr)->trigger();
     QCOMPARE(w->isModified(), true);
-    QCOMPARE(w->lineBreakLabel->text(), QStringLiteral("CR"));
+    QCOMPARE(statusText(w, "breaklabel"), QStringLiteral("CR"));
     QVERIFY(w->action(Command::LineBreaksCr)->isChecked() &&
             !w->action(Command::LineBreaksLf)->isChecked());
     QCOMPARE(w->text->wholeText(), std::string("a\r\nb\r\nc\r\nd"));
@@ -299,9 +315,10 @@ void MainWindowTest::typedTextAndConversionsTakeTheDocumentsBreaks() {
     w->action(Command::LineBreaksLf)->trigger();
     answer("yesh");
     w->newDocument();
-    QCOMPARE(w->lineBreakLabel->text(), QStringLiteral("CR LF"));
+    QCOMPARE(statusText(w, "breaklabel"), QStringLiteral("CR LF"));
     QVERIFY(w->action(Command::LineBreaksCrLf)->isChecked());
-    QCOMPARE(w->lineBreakLabel->accessibleName(), QStringLiteral("Line breaks"));
+    QCOMPARE(w->statusBar()->findChild<QLabel*>("breaklabel")->accessibleName(),
+             QStringLiteral("Line breaks"));
 }
 
 void MainWindowTest::wideUnicodeFilesAreRefused_data() {
@@ -331,7 +348,7 @@ void MainWindowTest::wideUnicodeFilesAreRefused() {
     // The document keeps its name and text, and the file is never written.
     QCOMPARE(w->document()->name(), std::string("mine.vgs"));
     QCOMPARE(w->text->wholeText(), std::string("mine\r\n"));
-    QCOMPARE(w->lineBreakLabel->text(), QStringLiteral("LF"));
+    QCOMPARE(statusText(w, "breaklabel"), QStringLiteral("LF"));
     w->save();
     QCOMPARE(readFile(mine), std::string("mine\n"));
     QCOMPARE(QByteArray::fromStdString(readFile(wide)), bytes);

@@ -149,8 +149,10 @@ void TextUtilTest::lineSplitting_data() {
     QTest::newRow("ends in a lone cr") << QByteArray("a\nb\r") << QStringList{"a", "b"};
     QTest::newRow("a lone cr") << QByteArray("\r") << QStringList{""};
     QTest::newRow("only breaks") << QByteArray("\n\r\n\r") << QStringList{"", "", ""};
-    QTest::newRow("nul is a byte")
-        << QByteArray("a\0b", 3) << QStringList{QString::fromLatin1("a\0b", 3)};
+    QTest::newRow("nul is a byte") << QByteArray("a\0"
+                                                 "b",
+                                                 3)
+                                   << QStringList{QString::fromLatin1("a\0b", 3)};
 }
 
 void TextUtilTest::lineSplitting() {
@@ -228,6 +230,18 @@ void TextUtilTest::utf8Validation_data() {
     QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << false;
     QTest::newRow("truncated") << QByteArray("abc\xe2\x82") << false;
     QTest::newRow("four byte") << QByteArray("\xf0\x9f\x98\x80") << true;
+    QTest::newRow("three byte overlong") << QByteArray("\xe0\x80\xaf") << false;
+    QTest::newRow("four byte overlong") << QByteArray("\xf0\x8f\xbf\xbf") << false;
+    QTest::newRow("beyond U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << false;
+    QTest::newRow("lone continuation") << QByteArray("a\x80"
+                                                     "b")
+                                       << false;
+    QTest::newRow("cut by the next lead") << QByteArray("\xe2\x82\xc3\xa9") << false;
+    QTest::newRow("NUL") << QByteArray("a\0"
+                                       "b",
+                                       3)
+                         << true;
+    QTest::newRow("highest") << QByteArray("\xf4\x8f\xbf\xbf") << true;
 }
 
 void TextUtilTest::utf8Validation() {

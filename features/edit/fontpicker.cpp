@@ -6,10 +6,14 @@
 #include <QColor>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -32,6 +36,10 @@ constexpr NamedColour kColours[] = {
     {"Blue", 0xFF0000},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00},  {"White", 0xFFFFFF},
 };
 
+// The entries of the style list, in order: bold is the second bit, italic the first.
+constexpr const char* kStyles[] = {QT_TR_NOOP("Regular"), QT_TR_NOOP("Italic"), QT_TR_NOOP("Bold"),
+                                   QT_TR_NOOP("Bold Italic")};
+
 QColor toQColor(int value) {
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
@@ -42,46 +50,94 @@ QIcon swatch(int value) {
     return QIcon(pixmap);
 }
 
+QLabel* captionFor(const QString& text, QWidget* buddy) {
+    auto* label = new QLabel(text);
+    label->setBuddy(buddy);
+    return label;
+}
+
 } // namespace
 
-FontPicker::FontPicker(QWidget* parent) : QFontDialog(parent) {
+FontPicker::FontPicker(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("pickfont"));
-    setOption(QFontDialog::DontUseNativeDialog, true);
+    setWindowTitle(tr("Select Font"));
 
-    // The size field is the one line edit that takes integers only.
-    for (QLineEdit* edit : findChildren<QLineEdit*>()) {
-        if (qobject_cast<const QIntValidator*>(edit->validator())) {
-            sizeEdit = edit;
-            edit->setValidator(new QIntValidator(0, INT_MAX, edit));
-        }
-    }
-    for (QCheckBox* box : findChildren<QCheckBox*>()) {
-        QString caption = box->text();
-        caption.remove(QLatin1Char('&'));
-        if (caption.compare(QLatin1String("Underline"), Qt::CaseInsensitive) == 0)
-            underlineBox = box;
-        else if (caption.compare(QLatin1String("Strikeout"), Qt::CaseInsensitive) == 0)
-            strikeoutBox = box;
-    }
+    familyBox = new QFontComboBox;
+    familyBox->setObjectName(QStringLiteral("fontfamily"));
 
+    styleBox = new QComboBox;
+    styleBox->setObjectName(QStringLiteral("fontstyle"));
+    for (const char* style : kStyles)
+        styleBox->addItem(tr(style));
+
+    sizeEdit = new QLineEdit;
+    sizeEdit->setObjectName(QStringLiteral("fontsize"));
+    sizeEdit->setValidator(new QIntValidator(0, INT_MAX, sizeEdit));
+    auto* sizeList = new QListWidget;
+    for (const int size : QFontDatabase::standardSizes())
+        sizeList->addItem(QString::number(size));
+    connect(sizeList, &QListWidget::currentTextChanged, this, [this](const QString& size) {
+        if (!size.isEmpty() && size != sizeEdit->text())
+            sizeEdit->setText(size);
+    });
+    connect(sizeEdit, &QLineEdit::textChanged, this, [this, sizeList](const QString& size) {
+        const QList<QListWidgetItem*> same = sizeList->findItems(size, Qt::MatchExactly);
+        sizeList->setCurrentItem(same.isEmpty() ? nullptr : same.first());
+        showSample();
+    });
+
+    underlineBox = new QCheckBox(tr("&Underline"));
+    underlineBox->setObjectName(QStringLiteral("underline"));
+    strikeoutBox = new QCheckBox(tr("Stri&keout"));
+    strikeoutBox->setObjectName(QStringLiteral("strikeout"));
     colourBox = new QComboBox;
     colourBox->setObjectName(QStringLiteral("fontcolour"));
     for (const NamedColour& c : kColours)
         colourBox->addItem(swatch(c.value), tr(c.name), c.value);
-    if (underlineBox) {
-        if (auto* effects = qobject_cast<QGroupBox*>(underlineBox->parentWidget())) {
-            auto* label = new QLabel(tr("C&olor:"));
-            label->setBuddy(colourBox);
-            effects->layout()->addWidget(label);
-            effects->layout()->addWidget(colourBox);
-        }
-    }
 
-    if (auto* buttons = findChild<QDialogButtonBox*>()) {
-        applyButton = buttons->addButton(QDialogButtonBox::Apply);
-        applyButton->setObjectName(QStringLiteral("apply"));
-        connect(applyButton, &QPushButton::clicked, this, [this] { emit applied(); });
-    }
+    auto* effects = new QGroupBox(tr("Effects"));
+    auto* effectsColumn = new QVBoxLayout(effects);
+    effectsColumn->addWidget(underlineBox);
+    effectsColumn->addWidget(strikeoutBox);
+    effectsColumn->addWidget(captionFor(tr("C&olor:"), colourBox));
+    effectsColumn->addWidget(colourBox);
+    effectsColumn->addStretch(1);
+
+    auto* sampleGroup = new QGroupBox(tr("Sample"));
+    m_sample = new QLabel(QStringLiteral("AaBbYyZz"));
+    m_sample->setAlignment(Qt::AlignCenter);
+    m_sample->setMinimumSize(160, 60);
+    auto* sampleColumn = new QVBoxLayout(sampleGroup);
+    sampleColumn->addWidget(m_sample);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
+                                         QDialogButtonBox::Apply);
+    applyButton = buttons->button(QDialogButtonBox::Apply);
+    applyButton->setObjectName(QStringLiteral("apply"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(applyButton, &QPushButton::clicked, this, [this] { emit applied(); });
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(captionFor(tr("&Font"), familyBox), 0, 0);
+    grid->addWidget(captionFor(tr("Font st&yle"), styleBox), 0, 1);
+    grid->addWidget(captionFor(tr("&Size"), sizeEdit), 0, 2);
+    grid->addWidget(familyBox, 1, 0);
+    grid->addWidget(styleBox, 1, 1);
+    grid->addWidget(sizeEdit, 1, 2);
+    grid->addWidget(sizeList, 2, 2, 2, 1);
+    grid->addWidget(effects, 2, 0);
+    grid->addWidget(sampleGroup, 2, 1);
+    grid->addWidget(buttons, 4, 0, 1, 3);
+    grid->setColumnStretch(0, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(3, 1);
+
+    connect(familyBox, &QFontComboBox::currentFontChanged, this, [this] { showSample(); });
+    for (QComboBox* box : {styleBox, colourBox})
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { showSample(); });
+    for (QCheckBox* box : {underlineBox, strikeoutBox})
+        connect(box, &QCheckBox::toggled, this, [this] { showSample(); });
 }
 
 void FontPicker::setColour(int colour) {
@@ -99,35 +155,44 @@ void FontPicker::setColour(int colour) {
     colourBox->setCurrentIndex(index);
 }
 
+void FontPicker::showSample() {
+    QFont font = familyBox->currentFont();
+    const int style = styleBox->currentIndex();
+    font.setBold(style >= 2);
+    font.setItalic(style == 1 || style == 3);
+    font.setPointSize(std::clamp(textutil::numberof(sizeEdit->text().toStdString()), 1, 400));
+    font.setUnderline(underlineBox->isChecked());
+    font.setStrikeOut(strikeoutBox->isChecked());
+    m_sample->setFont(font);
+    QPalette palette = m_sample->palette();
+    palette.setColor(QPalette::WindowText, toQColor(colourBox->currentData().toInt()));
+    m_sample->setPalette(palette);
+}
+
 void FontPicker::setEditorFont(const EditorFont& font) {
     QFont shown(QString::fromStdString(font.name));
     shown.setStyleHint(QFont::TypeWriter);
-    shown.setPointSize(std::clamp(font.size, 1, 400));
-    shown.setBold(font.bold);
-    shown.setItalic(font.italic);
-    shown.setUnderline(font.underline);
-    shown.setStrikeOut(font.strikeout);
-    setCurrentFont(shown);
+    familyBox->setCurrentFont(shown);
     m_name = font.name;
-    m_shownFamily = currentFont().family();
-    if (sizeEdit)
-        sizeEdit->setText(QString::number(font.size));
-    if (underlineBox)
-        underlineBox->setChecked(font.underline);
-    if (strikeoutBox)
-        strikeoutBox->setChecked(font.strikeout);
+    m_shownFamily = familyBox->currentFont().family();
+    styleBox->setCurrentIndex((font.bold ? 2 : 0) + (font.italic ? 1 : 0));
+    sizeEdit->setText(QString::number(font.size));
+    underlineBox->setChecked(font.underline);
+    strikeoutBox->setChecked(font.strikeout);
     setColour(font.color);
+    showSample();
 }
 
 EditorFont FontPicker::editorFont() const {
-    const QFont chosen = currentFont();
+    const QString family = familyBox->currentFont().family();
+    const int style = styleBox->currentIndex();
     EditorFont font;
-    font.name = chosen.family() == m_shownFamily ? m_name : chosen.family().toStdString();
-    font.size = sizeEdit ? textutil::numberof(sizeEdit->text().toStdString()) : chosen.pointSize();
-    font.bold = chosen.bold();
-    font.italic = chosen.italic();
-    font.underline = underlineBox ? underlineBox->isChecked() : chosen.underline();
-    font.strikeout = strikeoutBox ? strikeoutBox->isChecked() : chosen.strikeOut();
+    font.name = family == m_shownFamily ? m_name : family.toStdString();
+    font.size = textutil::numberof(sizeEdit->text().toStdString());
+    font.bold = style >= 2;
+    font.italic = style == 1 || style == 3;
+    font.underline = underlineBox->isChecked();
+    font.strikeout = strikeoutBox->isChecked();
     font.color = colourBox->currentData().toInt();
     return font;
 }
