@@ -67,11 +67,11 @@ void MainWindow::buildControls() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    text = new EditorControl(central);
-    text->setObjectName(QStringLiteral("text"));
-    m_document = new Document(*text, this);
+    m_editor = new EditorControl(central);
+    m_editor->setObjectName(QStringLiteral("text"));
+    m_document = new Document(*m_editor, this);
     connect(m_document, &Document::identityChanged, this, &MainWindow::documentRenamed);
-    column->addWidget(text, 1);
+    column->addWidget(m_editor, 1);
 
     auto* status = new QWidget(central);
     auto* row = new QHBoxLayout(status);
@@ -100,10 +100,10 @@ void MainWindow::buildControls() {
     openDialog->setEditorFilter(filter);
     saveDialog->setEditorFilter(filter);
 
-    connect(text, &EditorControl::changed, this, &MainWindow::onTextChanged);
-    connect(text, &EditorControl::loaded, this, &MainWindow::textLoaded);
-    connect(text, &EditorControl::caretMoved, this, &MainWindow::onCaretMoved);
-    connect(text, &EditorControl::keyReleased, this,
+    connect(m_editor, &EditorControl::changed, this, &MainWindow::onTextChanged);
+    connect(m_editor, &EditorControl::loaded, this, &MainWindow::textLoaded);
+    connect(m_editor, &EditorControl::caretMoved, this, &MainWindow::onCaretMoved);
+    connect(m_editor, &EditorControl::keyReleased, this,
             [this](int key, Qt::KeyboardModifiers) { onEditorKeyReleased(key); });
 
     // The client area of a first start.
@@ -150,9 +150,9 @@ void MainWindow::buildMenus() {
         item->setEnabled(false);
         m_actions[row.command] = item;
     }
-    text->releaseShortcuts(shortcuts);
+    m_editor->releaseShortcuts(shortcuts);
     // Looking icons up in the theme takes a while: it waits for the first paint.
-    text->viewport()->installEventFilter(this);
+    m_editor->viewport()->installEventFilter(this);
 
     connectAction(Command::New, [this] { newDocument(); });
     connectAction(Command::Open, [this] { openFile(); });
@@ -183,8 +183,8 @@ void MainWindow::buildMenus() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == text->viewport() && event->type() == QEvent::Paint) {
-        text->viewport()->removeEventFilter(this);
+    if (watched == m_editor->viewport() && event->type() == QEvent::Paint) {
+        m_editor->viewport()->removeEventFilter(this);
         QTimer::singleShot(0, this, &MainWindow::setMenuIcons);
     }
     return QMainWindow::eventFilter(watched, event);
@@ -335,7 +335,7 @@ void MainWindow::changeEvent(QEvent* event) {
 void MainWindow::onTextChanged() {
     setModified(true);
     if (QAction* undo = action(Command::Undo))
-        undo->setEnabled(text->canUndoNow());
+        undo->setEnabled(m_editor->canUndoNow());
 }
 
 void MainWindow::onEditorKeyReleased(int key) {
@@ -346,10 +346,10 @@ void MainWindow::onEditorKeyReleased(int key) {
 }
 
 void MainWindow::onCaretMoved() {
-    const int y = text->caretLine();
-    const int x = text->caretColumn();
-    caretLabel->setText(QStringLiteral("%1:%2").arg(y + 1).arg(text->caretCharacterColumn()));
-    m_caretToken = normalisedToken(gettoken(text->lineText(y), x).token);
+    const int y = m_editor->caretLine();
+    const int x = m_editor->caretColumn();
+    caretLabel->setText(QStringLiteral("%1:%2").arg(y + 1).arg(m_editor->caretCharacterColumn()));
+    m_caretToken = normalisedToken(gettoken(m_editor->lineText(y), x).token);
     // A label cannot show more than a line's width anyway; laying out a token
     // of megabytes would cost every keystroke in such a line.
     const size_t shown = std::min<size_t>(m_caretToken.size(), 1000);
@@ -361,10 +361,10 @@ void MainWindow::exitEditor() {
 }
 
 void MainWindow::undoLastEdit() {
-    text->undoLast();
+    m_editor->undoLast();
 }
 
 void MainWindow::jumpToLine(int32_t column, int32_t line, const std::string& documentPath,
                             bool selectLine) {
-    ::jumpToLine(*text, m_settings.list(), column, line, documentPath, selectLine);
+    ::jumpToLine(*m_editor, m_settings.list(), column, line, documentPath, selectLine);
 }

@@ -53,8 +53,9 @@ public:
     explicit MainWindow(std::vector<std::string> arguments, QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // The editor that holds the document's text.
+    EditorControl* editor() const { return m_editor; }
     // Controls.
-    EditorControl* text = nullptr;
     // The open document: its name, directory, modified flag and line breaks.
     Document* document() const { return m_document; }
     QFrame* caretPanel = nullptr;
@@ -190,6 +191,7 @@ private:
     // The settings list keeps the document's "localdir" and "filename" too.
     void documentRenamed();
 
+    EditorControl* m_editor = nullptr;
     Settings m_settings;
     Document* m_document = nullptr;
     std::vector<std::string> m_arguments;

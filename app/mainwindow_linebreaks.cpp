@@ -73,8 +73,8 @@ void MainWindow::convertLineBreaks(LineBreakStyle style) {
 
 void MainWindow::textLoaded() {
     showLineBreaks();
-    const bool tooLong = text->longestLoadedLine() > kLongLine;
-    text->setReadOnly(tooLong);
+    const bool tooLong = m_editor->longestLoadedLine() > kLongLine;
+    m_editor->setReadOnly(tooLong);
     if (!tooLong)
         return;
     // Not modal: the window stays usable. One notice, however many such files.

@@ -33,8 +33,8 @@ void MainWindow::startRecovery() {
         *m_recoveryStore, [this] { return isModified(); }, [this] { return m_document->path(); },
         [this] {
             // The editor's own buffer, around its gap: taking it moves nothing.
-            const auto [before, after] = text->textPieces();
-            return RecoveryWriter::Text{before, after, text->textVersion()};
+            const auto [before, after] = m_editor->textPieces();
+            return RecoveryWriter::Text{before, after, m_editor->textVersion()};
         },
         recoveryInterval, this);
     // The file as the document last read or wrote it: a restore after a crash
@@ -45,7 +45,7 @@ void MainWindow::startRecovery() {
     });
     m_recoveryWriter->setOnResult(
         [this](bool written, const QString& error) { recoveryCopyWritten(written, error); });
-    connect(text, &EditorControl::changed, m_recoveryWriter, &RecoveryWriter::documentChanged);
+    connect(m_editor, &EditorControl::changed, m_recoveryWriter, &RecoveryWriter::documentChanged);
 }
 
 void MainWindow::documentClean() {
@@ -120,7 +120,7 @@ bool MainWindow::restoreCopy(const RecoveryCopy& copy) {
     // The document takes the original's name, but the file itself is never
     // read or written here: the user saves when ready.
     m_document->setPath(path);
-    text->loadText(bytes);
+    m_editor->loadText(bytes);
     setModified(true);
     // Watched against the file the changes were made to, when the copy says
     // which that was: a save over a file changed since then asks first.

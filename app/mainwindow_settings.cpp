@@ -53,16 +53,16 @@ void MainWindow::readSettings() {
     }
 
     const bool wrap = m_settings.wordWrap();
-    text->setWrapping(wrap);
+    m_editor->setWrapping(wrap);
     if (QAction* item = action(Command::Wrap))
         item->setChecked(wrap);
 
-    EditorFont font = text->editorFont();
+    EditorFont font = m_editor->editorFont();
     font.name = m_settings.fontName();
     font.size = m_settings.fontSize();
     font.color = m_settings.fontColour();
-    text->setEditorFont(font);
-    text->setBackgroundColour(m_settings.backgroundColour());
+    m_editor->setEditorFont(font);
+    m_editor->setBackgroundColour(m_settings.backgroundColour());
 
     openDialog->setFilterIndex(m_settings.openFilterIndex());
     saveDialog->setFilterIndex(m_settings.saveFilterIndex());
@@ -79,8 +79,8 @@ void MainWindow::readSettings() {
 
     // Conveniences beyond the classic editor: on unless a line turns them off.
     // These lines are read only; the editor never writes them.
-    text->setLineNumbers(m_settings.featureOn("linenumbers"));
-    text->setBraceMatch(m_settings.featureOn("bracematch"));
+    m_editor->setLineNumbers(m_settings.featureOn("linenumbers"));
+    m_editor->setBraceMatch(m_settings.featureOn("bracematch"));
 }
 
 void MainWindow::writeSettings() {
@@ -91,12 +91,12 @@ void MainWindow::writeSettings() {
             savePlacement(it->second, prefix);
     }
 
-    m_settings.setWordWrap(text->wrapping());
-    const EditorFont& font = text->editorFont();
+    m_settings.setWordWrap(m_editor->wrapping());
+    const EditorFont& font = m_editor->editorFont();
     m_settings.setFontName(font.name);
     m_settings.setFontSize(font.size);
     m_settings.setFontColour(font.color);
-    m_settings.setBackgroundColour(text->backgroundColour());
+    m_settings.setBackgroundColour(m_editor->backgroundColour());
     m_settings.setOpenFilterIndex(openDialog->filterIndex());
     m_settings.setSaveFilterIndex(saveDialog->filterIndex());
     m_settings.setHelpDirectory(helpDirectory);

@@ -22,7 +22,7 @@ namespace {
 
 void createAnalysis(MainWindow* main) {
     main->analysis =
-        new ScriptAnalysis(main, *main->text, main->settings().list(), *main->locateDialog);
+        new ScriptAnalysis(main, *main->editor(), main->settings().list(), *main->locateDialog);
     main->analysis->setParent(main);
     ScriptAnalysis* analysis = main->analysis;
     // The window is made at the first scan; its placement and page apply then.
@@ -39,7 +39,7 @@ void createHelp(MainWindow* main) {
         main, main->helpDirectory, *main->locateDialog, [main] { return main->caretToken(); },
         [main] {
             main->activateWindow();
-            main->text->setFocus();
+            main->editor()->setFocus();
         });
     // The viewer is made at its first use; its placement applies then.
     main->contextHelp->viewerCreated = [main](QWidget* viewer) {
@@ -52,7 +52,7 @@ void createHelp(MainWindow* main) {
 
 void createEditingTools(MainWindow* main) {
     main->tools = new EditingTools(
-        main, *main->text, main->settings().list(), *main->openDialog, *main->saveDialog,
+        main, *main->editor(), main->settings().list(), *main->openDialog, *main->saveDialog,
         [main](const std::string& message) { main->alert(message); }, main->action(Command::Wrap),
         main->action(Command::Undo));
     EditingTools* tools = main->tools;
@@ -78,9 +78,10 @@ void createEditingTools(MainWindow* main) {
 
 void createCompiler(MainWindow* main) {
     main->compiler = new CompilerIntegration(
-        main, *main->text, main->settings().list(), main->compilerDirectory, main->compileOptions,
-        main->compilerVersion, *main->locateDialog, main->action(Command::CompilerOptions),
-        [main] { main->save(); }, [main] { main->saveAs(); }, [main] { return main->isModified(); },
+        main, *main->editor(), main->settings().list(), main->compilerDirectory,
+        main->compileOptions, main->compilerVersion, *main->locateDialog,
+        main->action(Command::CompilerOptions), [main] { main->save(); },
+        [main] { main->saveAs(); }, [main] { return main->isModified(); },
         [main](int32_t column, int32_t line, const std::string& documentPath, bool selectLine) {
             main->jumpToLine(column, line, documentPath, selectLine);
         });
@@ -99,12 +100,13 @@ void createCompiler(MainWindow* main) {
 // Highlighting and completion; the settings read at start may turn them off.
 void createExtras(MainWindow* main) {
     main->diskWatch = new DiskWatch(main);
-    main->lexer = new VerdiganLexer([main] { return lexerBaseOf(*main->text); }, main);
+    main->lexer = new VerdiganLexer([main] { return lexerBaseOf(*main->editor()); }, main);
     main->completionSource = std::make_unique<completion::CompletionSource>();
     // Owned by the editor it watches, so it goes before the editor does.
-    main->completionPopup = new CompletionPopup(*main->text, *main->completionSource, main->text);
-    QObject::connect(main->text, &EditorControl::lookChanged, main->lexer, [main] {
-        if (main->text->lexer())
+    main->completionPopup =
+        new CompletionPopup(*main->editor(), *main->completionSource, main->editor());
+    QObject::connect(main->editor(), &EditorControl::lookChanged, main->lexer, [main] {
+        if (main->editor()->lexer())
             main->lexer->refreshStyles();
     });
     main->contextHelp->referenceLoaded = [main](const std::vector<std::string>& lines) {
@@ -125,12 +127,12 @@ void createExtras(MainWindow* main) {
 
 void applyExtras(MainWindow* main) {
     const bool highlighting = main->settings().featureOn("highlighting");
-    if (highlighting && !main->text->lexer()) {
-        main->text->setLexer(main->lexer);
-        main->text->setEditorFont(main->text->editorFont());
-    } else if (!highlighting && main->text->lexer()) {
-        main->text->setLexer(nullptr);
-        main->text->setEditorFont(main->text->editorFont());
+    if (highlighting && !main->editor()->lexer()) {
+        main->editor()->setLexer(main->lexer);
+        main->editor()->setEditorFont(main->editor()->editorFont());
+    } else if (!highlighting && main->editor()->lexer()) {
+        main->editor()->setLexer(nullptr);
+        main->editor()->setEditorFont(main->editor()->editorFont());
     }
     main->completionPopup->setEnabled(main->settings().featureOn("completion"));
 }

@@ -137,8 +137,8 @@ void CompilerFaultsTest::pressF5() {
     // A dialog closed before leaves no window active; the shortcut needs one.
     m_main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_main));
-    m_main->text->setFocus();
-    QTest::keyClick(m_main->text, Qt::Key_F5);
+    m_main->editor()->setFocus();
+    QTest::keyClick(m_main->editor(), Qt::Key_F5);
     const pid_t pid = lastPid();
     if (std::find(m_started.begin(), m_started.end(), pid) == m_started.end())
         m_started.push_back(pid);
@@ -157,7 +157,7 @@ void CompilerFaultsTest::f5AgainWhileItRuns() {
 
     // Typing goes on while it runs, and the next F5 saves that text, then
     // finds the same program still running and asks where the compiler is.
-    QTest::keyClicks(w->text, "more ");
+    QTest::keyClicks(w->editor(), "more ");
     QString title;
     cancelLocate(&title);
     pressF5();
@@ -231,10 +231,10 @@ void CompilerFaultsTest::compilerFloodsStandardOutput() {
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(toolsPath("written")), 60000);
     QCOMPARE(QFileInfo(sink).size(), qint64(52428800));
     // Nothing of the output reached the editor, which stays usable.
-    w->text->setFocus();
-    w->text->setSelStart(0);
-    QTest::keyClicks(w->text, "typed ");
-    QCOMPARE(w->text->wholeText(), std::string("typed line one\r\nline two\r\nline three\r\n"));
+    w->editor()->setFocus();
+    w->editor()->setSelStart(0);
+    QTest::keyClicks(w->editor(), "typed ");
+    QCOMPARE(w->editor()->wholeText(), std::string("typed line one\r\nline two\r\nline three\r\n"));
     QCOMPARE(w->compiler->launcher()->runningCount(), 1);
 
     writeFile(*m_dir, "tools/go", "");
@@ -270,7 +270,7 @@ void CompilerFaultsTest::compilerDoneAtOnce() {
     bool handled = false;
     console->reportLinkClicked("doc.vgs#2", handled);
     QVERIFY(handled);
-    QCOMPARE(w->text->selectedText(), std::string("line two"));
+    QCOMPARE(w->editor()->selectedText(), std::string("line two"));
 }
 
 QTEST_MAIN(CompilerFaultsTest)

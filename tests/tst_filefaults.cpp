@@ -311,9 +311,9 @@ void FileFaultsTest::remountReadOnly(const QString& dir) {
 }
 
 void FileFaultsTest::typeInto(MainWindow* w, const char* keys) {
-    w->text->setFocus();
-    w->text->setSelStart(0);
-    QTest::keyClicks(w->text, keys);
+    w->editor()->setFocus();
+    w->editor()->setSelStart(0);
+    QTest::keyClicks(w->editor(), keys);
     QCOMPARE(w->isModified(), true);
 }
 
@@ -343,7 +343,7 @@ void FileFaultsTest::failedSaveKeepsTheDisk() {
     MainWindow* w;
     if (existing) {
         w = start({path});
-        QCOMPARE(w->text->wholeText(), original.toStdString());
+        QCOMPARE(w->editor()->wholeText(), original.toStdString());
         typeInto(w, "edited ");
         acknowledgeReport(&report);
         w->action(Command::Save)->trigger();
@@ -358,8 +358,8 @@ void FileFaultsTest::failedSaveKeepsTheDisk() {
     // Nothing on the disk changed: no half-written file, no temporary left.
     QCOMPARE(snapshot(disk), before);
     QCOMPARE(w->isModified(), true);
-    QVERIFY(w->text->wholeText().find("edited ") == 0 ||
-            w->text->wholeText().find("new document ") == 0);
+    QVERIFY(w->editor()->wholeText().find("edited ") == 0 ||
+            w->editor()->wholeText().find("new document ") == 0);
     QCOMPARE(w->settings().value("recent0"), existing ? str(path) : std::string());
 }
 
@@ -385,7 +385,7 @@ void FileFaultsTest::settingsAtExitCannotBeWritten() {
     m_main = createWindows({});
     m_main->settingsPath = str(ini);
     m_main->show();
-    QCOMPARE(m_main->text->editorFont().size, 11);
+    QCOMPARE(m_main->editor()->editorFont().size, 11);
     QString report;
     acknowledgeReport(&report);
     QVERIFY(m_main->close());
@@ -523,13 +523,13 @@ void FileFaultsTest::recoveryAnswers() {
     QTRY_VERIFY(!responder.messages.isEmpty());
     QVERIFY(responder.messages[0].contains(QString::fromStdString(doc)));
     if (restored) {
-        QCOMPARE(w->text->wholeText(), std::string("unsaved\r\n"));
+        QCOMPARE(w->editor()->wholeText(), std::string("unsaved\r\n"));
         QCOMPARE(w->document()->name(), std::string("doc.vgs"));
         // The command line's file was not opened, and the user was told which.
         QTRY_COMPARE(responder.messages.size(), 2);
         QVERIFY(responder.messages[1].contains(QString::fromStdString(other)));
     } else {
-        QCOMPARE(w->text->wholeText(), std::string("other\r\n"));
+        QCOMPARE(w->editor()->wholeText(), std::string("other\r\n"));
         QCOMPARE(responder.messages.size(), 1);
     }
     // Restored, it is still on disk (as a copy of this editor's own); kept,
@@ -564,7 +564,7 @@ void FileFaultsTest::restoredTextIsProtected() {
 
     Responder responder(Rules{{"not closed properly", "yes"}, {"Save over it?", "no"}});
     MainWindow* w = start();
-    QCOMPARE(w->text->wholeText(), std::string("unsaved\r\n"));
+    QCOMPARE(w->editor()->wholeText(), std::string("unsaved\r\n"));
     // Before any timer: were the editor killed now, a copy would be offered.
     const auto copies = copiesIn(state);
     QCOMPARE(copies.size(), size_t(1));
@@ -593,7 +593,7 @@ void FileFaultsTest::unwritableStateFolderIsToldOnce() {
     QTRY_COMPARE(responder.messages.size(), 1);
     QVERIFY(responder.messages[0].contains(m_dir->filePath("plain/state")));
     // Every later attempt fails as well, and is not told again.
-    QTest::keyClicks(m_main->text, " more");
+    QTest::keyClicks(m_main->editor(), " more");
     QTest::qWait(300);
     QCOMPARE(responder.messages.size(), 1);
 }
@@ -611,16 +611,16 @@ void FileFaultsTest::blockWriteOutOntoAFullDisk() {
     const std::string doc = writeFile(*m_dir, "doc.vgs", "one\r\ntwo\r\nthree\r\n");
     MainWindow* w = start({QString::fromStdString(doc)});
     typeInto(w, "x");
-    w->text->selectRange(0, 9); // "xone\r\ntwo"
+    w->editor()->selectRange(0, 9); // "xone\r\ntwo"
     QString report;
     choosePathThenAcknowledge(blockFile, &report);
     w->action(Command::WriteBlock)->trigger();
     QCOMPARE(report, "Cannot create file " + blockFile + ".");
     QCOMPARE(snapshot(disk), before);
     // The editor is as it was: text, selection, modified.
-    QCOMPARE(w->text->wholeText(), std::string("xone\r\ntwo\r\nthree\r\n"));
-    QCOMPARE(w->text->selStart(), int64_t(0));
-    QCOMPARE(w->text->selLength(), int64_t(9));
+    QCOMPARE(w->editor()->wholeText(), std::string("xone\r\ntwo\r\nthree\r\n"));
+    QCOMPARE(w->editor()->selStart(), int64_t(0));
+    QCOMPARE(w->editor()->selLength(), int64_t(9));
     QCOMPARE(w->isModified(), true);
     QCOMPARE(testsupport::readFile(doc), std::string("one\r\ntwo\r\nthree\r\n"));
 }
@@ -656,7 +656,7 @@ void FileFaultsTest::saveAsOntoADirectory() {
     QVERIFY(QFileInfo(sub).isDir());
     QCOMPARE(snapshot(m_dir->path()), before);
     QCOMPARE(w->isModified(), true);
-    QCOMPARE(w->text->wholeText(), std::string("unsaved"));
+    QCOMPARE(w->editor()->wholeText(), std::string("unsaved"));
 }
 
 void FileFaultsTest::readOnlyFileAndDirectory() {
@@ -816,7 +816,7 @@ void FileFaultsTest::fileChangedWhileOpen() {
     QCOMPARE(report, fails ? "Cannot create file " + path + "." : QString());
     QCOMPARE(snapshot(m_dir->path()), before);
     QCOMPARE(w->isModified(), true);
-    QCOMPARE(w->text->wholeText(), std::string("mine on disk\r\n"));
+    QCOMPARE(w->editor()->wholeText(), std::string("mine on disk\r\n"));
 }
 
 void FileFaultsTest::fileModeIsKept_data() {

@@ -140,12 +140,12 @@ void IntegrationTest::infoWindowOpensOnF2AndEscapeHidesIt() {
     const std::string doc = writeFile(
         *m_dir, "game.vgs", "global variable (1, score)\r\ndefine constant (10, max hp)\r\n");
     MainWindow* w = start({QString::fromStdString(doc)});
-    w->text->setFocus();
-    QTest::keyClick(w->text, Qt::Key_F2);
+    w->editor()->setFocus();
+    QTest::keyClick(w->editor(), Qt::Key_F2);
     QTRY_VERIFY(w->analysis->infoWindow()->isVisible());
     QVERIFY(w->analysis->lists().globals.count() > 0);
-    w->text->setFocus();
-    QTest::keyClick(w->text, Qt::Key_Escape);
+    w->editor()->setFocus();
+    QTest::keyClick(w->editor(), Qt::Key_Escape);
     QTRY_VERIFY(!w->analysis->infoWindow()->isVisible());
     QVERIFY(!w->contextHelp->viewer()->isVisible());
 }
@@ -162,17 +162,17 @@ void IntegrationTest::compileReportLinksJumpInTheEditor() {
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     MainWindow* w = start({QString::fromStdString(doc)});
     w->compilerDirectory = str(exeDir) + "/";
-    w->text->setFocus();
-    QTest::keyClick(w->text, Qt::Key_F5);
+    w->editor()->setFocus();
+    QTest::keyClick(w->editor(), Qt::Key_F5);
     ErrorConsole* console = w->compiler->errorConsole();
     QTRY_VERIFY_WITH_TIMEOUT(console->isVisible(), 10000);
     QVERIFY(!QFileInfo::exists(exeDir + "/vg_error.htm"));
     bool handled = false;
     console->reportLinkClicked(doc + "#2", handled);
-    QCOMPARE(w->text->caretLine(), 1);
-    QCOMPARE(w->text->selectedText(), std::string("line two"));
+    QCOMPARE(w->editor()->caretLine(), 1);
+    QCOMPARE(w->editor()->selectedText(), std::string("line two"));
     // F6 hides the console and shows it again.
-    QTest::keyClick(w->text, Qt::Key_F6);
+    QTest::keyClick(w->editor(), Qt::Key_F6);
     QVERIFY(!console->isVisible());
 }
 
@@ -253,19 +253,19 @@ void IntegrationTest::contextHelpFindsTheReferenceInHelpdir() {
               "<p>Reads another file.</p>\r\n</body></html>\r\n");
     MainWindow* w = start();
     w->helpDirectory = str(m_dir->filePath("help")) + "/";
-    w->text->loadText("include, lib.vgi\r\n");
-    w->text->setSelStart(3);
+    w->editor()->loadText("include, lib.vgi\r\n");
+    w->editor()->setSelStart(3);
     QCOMPARE(w->caretToken(), std::string("include"));
-    w->text->setFocus();
-    QTest::keyClick(w->text, Qt::Key_F1);
+    w->editor()->setFocus();
+    QTest::keyClick(w->editor(), Qt::Key_F1);
     QTRY_VERIFY(w->contextHelp->viewer()->isVisible());
 }
 
 void IntegrationTest::extrasAreOnUnlessASettingTurnsThemOff() {
     MainWindow* w = start();
-    QVERIFY(w->text->lexer() != nullptr);
+    QVERIFY(w->editor()->lexer() != nullptr);
     QVERIFY(w->completionPopup->isEnabled());
-    QVERIFY(w->text->lineNumbers());
+    QVERIFY(w->editor()->lineNumbers());
     QVERIFY(w->close());
     // The lines are read, never written back.
     QVERIFY(!readFile(str(m_dir->filePath("scrivlet.ini"))).empty());
@@ -274,11 +274,11 @@ void IntegrationTest::extrasAreOnUnlessASettingTurnsThemOff() {
 
     writeFile(*m_dir, "scrivlet.ini", "highlighting=off\r\ncompletion=off\r\nlinenumbers=off\r\n");
     w = start();
-    QVERIFY(w->text->lexer() == nullptr);
+    QVERIFY(w->editor()->lexer() == nullptr);
     QVERIFY(!w->completionPopup->isEnabled());
-    QVERIFY(!w->text->lineNumbers());
+    QVERIFY(!w->editor()->lineNumbers());
     // The base look is the settings' one: black on white at a first start.
-    QCOMPARE(w->text->backgroundColour(), 16777215);
+    QCOMPARE(w->editor()->backgroundColour(), 16777215);
 }
 
 void IntegrationTest::changesOnDiskAreToldAndNeverReloadedSilently() {
@@ -298,16 +298,16 @@ void IntegrationTest::changesOnDiskAreToldAndNeverReloadedSilently() {
     answerWith("yesh", &question);
     w->checkDiskChange();
     QVERIFY(question.contains("changed by another program"));
-    QCOMPARE(w->text->wholeText(), std::string("second version\r\n"));
+    QCOMPARE(w->editor()->wholeText(), std::string("second version\r\n"));
     QCOMPARE(w->isModified(), false);
 
     // Unsaved edits: "nope" keeps them, and the question is not asked twice.
-    w->text->setFocus();
-    QTest::keyClicks(w->text, "mine ");
+    w->editor()->setFocus();
+    QTest::keyClicks(w->editor(), "mine ");
     writeFile(*m_dir, "doc.vgs", "third\r\n");
     answerWith("nope", nullptr);
     w->checkDiskChange();
-    QCOMPARE(w->text->wholeText(), std::string("mine second version\r\n"));
+    QCOMPARE(w->editor()->wholeText(), std::string("mine second version\r\n"));
     w->checkDiskChange();
 
     // A later save asks before writing over the newer file.
@@ -326,7 +326,7 @@ void IntegrationTest::changesOnDiskAreToldAndNeverReloadedSilently() {
     answerWith("whatever", &question);
     w->checkDiskChange();
     QVERIFY(question.contains("deleted"));
-    QCOMPARE(w->text->wholeText(), std::string("mine second version\r\n"));
+    QCOMPARE(w->editor()->wholeText(), std::string("mine second version\r\n"));
     QCOMPARE(w->isModified(), true);
 }
 
@@ -345,7 +345,7 @@ void IntegrationTest::aCopyLeftByACrashIsOfferedAndRestored() {
     MainWindow* w = start();
     QTRY_VERIFY(!question.isEmpty());
     QVERIFY(question.contains(QString::fromStdString(original)));
-    QCOMPARE(w->text->wholeText(), std::string("unsaved \0 edits\r\n", 17));
+    QCOMPARE(w->editor()->wholeText(), std::string("unsaved \0 edits\r\n", 17));
     QCOMPARE(w->isModified(), true);
     QCOMPARE(w->document()->name(), std::string("game.vgs"));
     QCOMPARE(readFile(original), std::string("saved text\r\n"));

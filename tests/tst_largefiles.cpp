@@ -193,8 +193,8 @@ void LargeFilesTest::openScanJumpSearchSave() {
     w->openChosenFile();
     QCOMPARE(w->document()->name(), std::string("doc.vgs"));
     QCOMPARE(w->isModified(), false);
-    QVERIFY(sameBytes(w->text->textView(), d.loaded));
-    QCOMPARE(w->text->lineCount(), d.lineCount);
+    QVERIFY(sameBytes(w->editor()->textView(), d.loaded));
+    QCOMPARE(w->editor()->lineCount(), d.lineCount);
 
     // Scan; an include that is not there is asked for, and the question closed.
     QString asked;
@@ -218,11 +218,12 @@ void LargeFilesTest::openScanJumpSearchSave() {
     // Jump to the last line, selecting it.
     const int last = d.lineCount - 1;
     w->jumpToLine(0, last, w->document()->path(), true);
-    QCOMPARE(w->text->caretLine(), last);
-    QVERIFY(sameBytes(w->text->selectedText(), d.lastLine));
+    QCOMPARE(w->editor()->caretLine(), last);
+    QVERIFY(sameBytes(w->editor()->selectedText(), d.lastLine));
 
     // Search from the start.
-    QCOMPARE(w->text->findText(d.needle, 0, w->text->textLength(), true, false), d.needleAt);
+    QCOMPARE(w->editor()->findText(d.needle, 0, w->editor()->textLength(), true, false),
+             d.needleAt);
 
     // Save: the same bytes for a CR LF file; CR LF line breaks otherwise.
     w->action(Command::Save)->trigger();
