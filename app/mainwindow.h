@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/menutable.h"
+#include "logic/compiler/compilersettings.h"
 #include "logic/settings/settings.h"
 
 #include <QMainWindow>
@@ -72,8 +73,8 @@ public:
     Settings& settings() { return m_settings; }
     const Settings& settings() const { return m_settings; }
     std::string settingsPath;
-    std::string helpDirectory, includeDirectory, compilerDirectory, compileOptions;
-    int compilerVersion = 2;
+    std::string helpDirectory, includeDirectory;
+    CompilerSettings compilerSettings;
 
     // The shared dialogs. The message dialog is made at its first use.
     MessageDialog* message();

@@ -69,9 +69,9 @@ void MainWindow::readSettings() {
 
     helpDirectory = m_settings.helpDirectory();
     includeDirectory = m_settings.includeDirectory();
-    compilerDirectory = m_settings.compilerDirectory();
-    compileOptions = m_settings.compileOptions();
-    compilerVersion = m_settings.compilerVersion();
+    compilerSettings.directory = m_settings.compilerDirectory();
+    compilerSettings.letters = m_settings.compileOptions();
+    compilerSettings.version = m_settings.compilerVersion();
 
     if (hooks.afterSettingsRead)
         hooks.afterSettingsRead();
@@ -101,9 +101,9 @@ void MainWindow::writeSettings() {
     m_settings.setSaveFilterIndex(saveDialog->filterIndex());
     m_settings.setHelpDirectory(helpDirectory);
     m_settings.setIncludeDirectory(includeDirectory);
-    m_settings.setCompilerDirectory(compilerDirectory);
-    m_settings.setCompileOptions(compileOptions);
-    m_settings.setCompilerVersion(compilerVersion);
+    m_settings.setCompilerDirectory(compilerSettings.directory);
+    m_settings.setCompileOptions(compilerSettings.letters);
+    m_settings.setCompilerVersion(compilerSettings.version);
     if (hooks.beforeSettingsWritten)
         hooks.beforeSettingsWritten();
 

@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "document/diskwatch.h"
+#include "document/document.h"
 #include "features/analysis/scriptanalysis.h"
 #include "features/analysis/scriptinfowindow.h"
 #include "features/compiler/compilerintegration.h"
@@ -77,14 +78,19 @@ void createEditingTools(MainWindow* main) {
 }
 
 void createCompiler(MainWindow* main) {
-    main->compiler = new CompilerIntegration(
-        main, *main->editor(), main->settings().list(), main->compilerDirectory,
-        main->compileOptions, main->compilerVersion, *main->locateDialog,
-        main->action(Command::CompilerOptions), [main] { main->save(); },
-        [main] { main->saveAs(); }, [main] { return main->isModified(); },
-        [main](int32_t column, int32_t line, const std::string& documentPath, bool selectLine) {
-            main->jumpToLine(column, line, documentPath, selectLine);
-        });
+    CompiledDocument document;
+    document.directory = [main] { return main->document()->directory(); };
+    document.path = [main] { return main->document()->path(); };
+    document.save = [main] { main->save(); };
+    document.saveAs = [main] { main->saveAs(); };
+    document.modified = [main] { return main->isModified(); };
+    document.jumpToLine = [main](int32_t column, int32_t line, const std::string& path,
+                                 bool selectLine) {
+        main->jumpToLine(column, line, path, selectLine);
+    };
+    main->compiler =
+        new CompilerIntegration(main, std::move(document), main->compilerSettings,
+                                *main->locateDialog, main->action(Command::CompilerOptions));
     main->compiler->setParent(main);
     CompilerIntegration* compiler = main->compiler;
     compiler->errorConsoleCreated = [main](ErrorConsole* form) {

@@ -120,7 +120,7 @@ MainWindow* CompilerFaultsTest::start() {
     m_main->activateWindow();
     if (!QTest::qWaitForWindowActive(m_main))
         qWarning("main window not active");
-    m_main->compilerDirectory = str(m_dir->filePath("tools")) + "/";
+    m_main->compilerSettings.directory = str(m_dir->filePath("tools")) + "/";
     return m_main;
 }
 
@@ -148,7 +148,7 @@ void CompilerFaultsTest::f5AgainWhileItRuns() {
     // It hangs until it is killed.
     writeCompiler("echo $$ > \"$D/pid\"\nexec sleep 600");
     MainWindow* w = start();
-    const std::string compilerDirectory = w->compilerDirectory;
+    const std::string compilerDirectory = w->compilerSettings.directory;
     pressF5();
     QCOMPARE(w->compiler->launcher()->runningCount(), 1);
     const pid_t first = lastPid();
@@ -162,7 +162,7 @@ void CompilerFaultsTest::f5AgainWhileItRuns() {
     cancelLocate(&title);
     pressF5();
     QCOMPARE(title, QStringLiteral("Cant find the Compiler! Where is it?"));
-    QCOMPARE(w->compilerDirectory, compilerDirectory);
+    QCOMPARE(w->compilerSettings.directory, compilerDirectory);
     QCOMPARE(readFile(m_doc), std::string("more line one\r\nline two\r\nline three\r\n"));
     QCOMPARE(w->isModified(), false);
     QCOMPARE(w->compiler->launcher()->runningCount(), 1);

@@ -463,7 +463,7 @@ void FileFaultsTest::unreadableSettingsAreKept() {
     QVERIFY(report.contains("kept as it is"));
 
     // Neither opening it in the editor nor the exit writes over it.
-    w->compileOptions = "cwy";
+    w->compilerSettings.letters = "cwy";
     QString later;
     acknowledgeReport(&later);
     w->openDialog->setFileName(str(ini));

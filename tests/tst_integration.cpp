@@ -161,7 +161,7 @@ void IntegrationTest::compileReportLinksJumpInTheEditor() {
     QFile::setPermissions(QString::fromStdString(compiler),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     MainWindow* w = start({QString::fromStdString(doc)});
-    w->compilerDirectory = str(exeDir) + "/";
+    w->compilerSettings.directory = str(exeDir) + "/";
     w->editor()->setFocus();
     QTest::keyClick(w->editor(), Qt::Key_F5);
     ErrorConsole* console = w->compiler->errorConsole();
@@ -178,7 +178,7 @@ void IntegrationTest::compileReportLinksJumpInTheEditor() {
 
 void IntegrationTest::windowPlacementsAndPageSurviveARestart() {
     MainWindow* w = start();
-    w->compileOptions = "cwy";
+    w->compilerSettings.letters = "cwy";
     w->analysis->infoWindow()->selectPageStepping(2);
     w->contextHelp->viewer()->move(40, 50);
     w->compiler->errorConsole()->move(60, 70);

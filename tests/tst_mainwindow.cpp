@@ -140,8 +140,8 @@ void MainWindowTest::firstStartDefaults() {
     QVERIFY(!w->editor()->wrapping());
     QCOMPARE(w->openDialog->filterIndex(), 1);
     QCOMPARE(w->saveDialog->filterIndex(), 1);
-    QCOMPARE(w->compilerVersion, 2);
-    QVERIFY(w->helpDirectory.empty() && w->compilerDirectory.empty() &&
+    QCOMPARE(w->compilerSettings.version, 2);
+    QVERIFY(w->helpDirectory.empty() && w->compilerSettings.directory.empty() &&
             w->includeDirectory.empty());
     for (QAction* item : w->recentItems)
         QVERIFY(!item->isVisible());
@@ -477,7 +477,7 @@ void MainWindowTest::exitCancelKeepsWindowAndSettings() {
 void MainWindowTest::exitWritesSettingsWithoutFilename() {
     const std::string doc = writeFile(*m_dir, "doc.vgs", "x\r\n");
     MainWindow* w = start({doc});
-    w->compileOptions = "cwy";
+    w->compilerSettings.letters = "cwy";
     w->showMaximized();
     w->settings().setValue("windowX", "33");
     QVERIFY(w->close());
