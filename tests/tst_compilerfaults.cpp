@@ -10,6 +10,7 @@
 #include "platform/editorcontrol.h"
 #include "platform/htmlview.h"
 #include "platform/processlauncher.h"
+#include "support/mainwindowfixture.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -84,7 +85,7 @@ private:
     QTemporaryDir m_state;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::string m_doc;
-    MainWindow* m_main = nullptr;
+    MainWindowFixture m_main;
     std::vector<pid_t> m_started;
 };
 
@@ -99,11 +100,7 @@ void CompilerFaultsTest::init() {
 }
 
 void CompilerFaultsTest::cleanup() {
-    if (m_main) {
-        m_main->setModified(false);
-        delete m_main;
-        m_main = nullptr;
-    }
+    m_main.reset();
     // No compiler outlives its test; each runs in a process group of its own.
     for (pid_t pid : m_started)
         if (pid > 0)
@@ -113,15 +110,9 @@ void CompilerFaultsTest::cleanup() {
 }
 
 MainWindow* CompilerFaultsTest::start() {
-    delete m_main;
-    m_main = createWindows({m_doc});
-    m_main->settingsPath = str(m_dir->filePath("scrivlet.ini"));
-    m_main->show();
-    m_main->activateWindow();
-    if (!QTest::qWaitForWindowActive(m_main))
-        qWarning("main window not active");
+    m_main.start({m_doc}, str(m_dir->filePath("scrivlet.ini")), true);
     m_main->compilerSettings.directory = str(m_dir->filePath("tools")) + "/";
-    return m_main;
+    return m_main.get();
 }
 
 void CompilerFaultsTest::writeCompiler(const std::string& body) {
@@ -136,7 +127,7 @@ void CompilerFaultsTest::writeCompiler(const std::string& body) {
 void CompilerFaultsTest::pressF5() {
     // A dialog closed before leaves no window active; the shortcut needs one.
     m_main->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
     m_main->editor()->setFocus();
     QTest::keyClick(m_main->editor(), Qt::Key_F5);
     const pid_t pid = lastPid();
@@ -192,8 +183,7 @@ void CompilerFaultsTest::editorDeletedWhileItRuns() {
     QTRY_VERIFY(QFileInfo::exists(toolsPath("started")));
 
     // The window goes while the compiler runs: the compiler is left running.
-    delete m_main;
-    m_main = nullptr;
+    m_main.destroy();
     QVERIFY(running(pid));
 
     // It ends after the editor: its end and its report are handled by no one.

@@ -9,6 +9,7 @@
 #include "features/dialogs/messagedialog.h"
 #include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
+#include "support/mainwindowfixture.h"
 #include "support/testsupport.h"
 
 #include <QAbstractItemView>
@@ -237,7 +238,7 @@ private:
     QTemporaryDir m_state;
     std::unique_ptr<QTemporaryDir> m_dir;
     QStringList m_mounts;
-    MainWindow* m_main = nullptr;
+    MainWindowFixture m_main;
 };
 
 void FileFaultsTest::initTestCase() {
@@ -251,11 +252,7 @@ void FileFaultsTest::init() {
 void FileFaultsTest::cleanup() {
     ++g_generation;
     qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
-    if (m_main) {
-        m_main->setModified(false);
-        delete m_main;
-        m_main = nullptr;
-    }
+    m_main.reset();
     for (const QString& mount : m_mounts)
         QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), mount});
     m_mounts.clear();
@@ -267,14 +264,7 @@ void FileFaultsTest::cleanup() {
 }
 
 MainWindow* FileFaultsTest::start(const QStringList& args) {
-    delete m_main;
-    std::vector<std::string> files;
-    for (const QString& arg : args)
-        files.push_back(QFile::encodeName(arg).toStdString());
-    m_main = createWindows(files);
-    m_main->settingsPath = str(m_dir->filePath("scrivlet.ini"));
-    m_main->show();
-    return m_main;
+    return m_main.start(args, str(m_dir->filePath("scrivlet.ini")));
 }
 
 QString FileFaultsTest::mountTiny(const QString& name) {
@@ -381,10 +371,7 @@ void FileFaultsTest::settingsAtExitCannotBeWritten() {
         return;
     const auto before = snapshot(disk);
 
-    delete m_main;
-    m_main = createWindows({});
-    m_main->settingsPath = str(ini);
-    m_main->show();
+    m_main.start(std::vector<std::string>{}, str(ini));
     QCOMPARE(m_main->editor()->editorFont().size, 11);
     QString report;
     acknowledgeReport(&report);
@@ -417,10 +404,7 @@ void FileFaultsTest::settingsFileIsAPipe() {
     struct stat before {};
     QCOMPARE(::stat(QFile::encodeName(special).constData(), &before), 0);
 
-    delete m_main;
-    m_main = createWindows({});
-    m_main->settingsPath = str(ini);
-    m_main->show();
+    m_main.start(std::vector<std::string>{}, str(ini));
     // Pointed there to keep no settings: the editor closes without a word.
     QString report;
     acknowledgeReport(&report);
@@ -543,8 +527,7 @@ void FileFaultsTest::recoveryAnswers() {
 
     // A clean exit; when restored, the save question answered "nope" discards it.
     QVERIFY(w->close());
-    delete m_main;
-    m_main = nullptr;
+    m_main.destroy();
     QCOMPARE(copiesIn(state).size(), size_t(kept && !restored ? 1 : 0));
     QCOMPARE(readFile(doc), std::string("saved\r\n"));
 }
@@ -584,12 +567,10 @@ void FileFaultsTest::unwritableStateFolderIsToldOnce() {
     writeFile(*m_dir, "plain", "x");
     qputenv("XDG_STATE_HOME", QFile::encodeName(m_dir->filePath("plain/state")));
     Responder responder(Rules{});
-    delete m_main;
-    m_main = createWindows({});
-    m_main->settingsPath = str(m_dir->filePath("scrivlet.ini"));
+    m_main.create(std::vector<std::string>{}, str(m_dir->filePath("scrivlet.ini")));
     m_main->recoveryInterval = 10;
     m_main->show();
-    typeInto(m_main, "unsaved");
+    typeInto(m_main.get(), "unsaved");
     QTRY_COMPARE(responder.messages.size(), 1);
     QVERIFY(responder.messages[0].contains(m_dir->filePath("plain/state")));
     // Every later attempt fails as well, and is not told again.

@@ -16,6 +16,7 @@
 #include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
 #include "platform/processlauncher.h"
+#include "support/mainwindowfixture.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -53,7 +54,7 @@ private slots:
 private:
     MainWindow* start(const QStringList& args = {});
     std::unique_ptr<QTemporaryDir> m_dir;
-    MainWindow* m_main = nullptr;
+    MainWindowFixture m_main;
 };
 
 void IntegrationTest::init() {
@@ -61,25 +62,11 @@ void IntegrationTest::init() {
 }
 
 void IntegrationTest::cleanup() {
-    if (m_main) {
-        m_main->setModified(false);
-        delete m_main;
-        m_main = nullptr;
-    }
+    m_main.reset();
 }
 
 MainWindow* IntegrationTest::start(const QStringList& args) {
-    delete m_main;
-    std::vector<std::string> files;
-    for (const QString& arg : args)
-        files.push_back(QFile::encodeName(arg).toStdString());
-    m_main = createWindows(files);
-    m_main->settingsPath = str(m_dir->filePath("scrivlet.ini"));
-    m_main->show();
-    m_main->activateWindow();
-    if (!QTest::qWaitForWindowActive(m_main))
-        qWarning("main window not active");
-    return m_main;
+    return m_main.start(args, str(m_dir->filePath("scrivlet.ini")), true);
 }
 
 void IntegrationTest::everyMenuItemHasItsCommand() {

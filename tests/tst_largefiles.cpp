@@ -9,6 +9,7 @@
 #include "logic/text/lines.h"
 #include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
+#include "support/mainwindowfixture.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -114,7 +115,7 @@ private:
     // Recovery copies of this run only, whatever other runs left behind.
     QTemporaryDir m_state;
     std::unique_ptr<QTemporaryDir> m_dir;
-    MainWindow* m_main = nullptr;
+    MainWindowFixture m_main;
 };
 
 void LargeFilesTest::initTestCase() {
@@ -126,11 +127,7 @@ void LargeFilesTest::init() {
 }
 
 void LargeFilesTest::cleanup() {
-    if (m_main) {
-        m_main->setModified(false);
-        delete m_main;
-        m_main = nullptr;
-    }
+    m_main.reset();
     m_dir.reset();
 }
 
@@ -183,10 +180,8 @@ void LargeFilesTest::openScanJumpSearchSave() {
     const QString path = m_dir->filePath("doc.vgs");
     writeInChunks(path, d.original);
 
-    m_main = createWindows({});
-    m_main->settingsPath = str(m_dir->filePath("scrivlet.ini"));
-    m_main->show();
-    MainWindow* w = m_main;
+    m_main.start(std::vector<std::string>{}, str(m_dir->filePath("scrivlet.ini")));
+    MainWindow* w = m_main.get();
 
     // Open.
     w->openDialog->setFileName(str(path));

@@ -8,6 +8,7 @@
 #include "logic/text/lines.h"
 #include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
+#include "support/mainwindowfixture.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -95,7 +96,7 @@ private:
     std::string iniPath() const { return str(m_dir->filePath("settings/scrivlet.ini")); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    MainWindow* m_main = nullptr;
+    MainWindowFixture m_main;
 };
 
 void MainWindowTest::init() {
@@ -103,22 +104,15 @@ void MainWindowTest::init() {
 }
 
 void MainWindowTest::cleanup() {
-    if (m_main) {
-        m_main->setModified(false);
-        delete m_main;
-        m_main = nullptr;
-    }
+    m_main.reset();
     // Names that are not UTF-8 are more than QTemporaryDir can remove.
     std::filesystem::remove_all(str(m_dir->path()));
     m_dir.reset();
 }
 
 MainWindow* MainWindowTest::start(const std::vector<std::string>& args) {
-    delete m_main;
-    m_main = createWindows(args);
-    m_main->settingsPath = iniPath();
-    m_main->show();
-    return m_main;
+    m_main.start(args, iniPath());
+    return m_main.get();
 }
 
 void MainWindowTest::startsUntitledAndUnmodified() {
