@@ -77,28 +77,28 @@ void MainWindow::buildControls() {
     auto* row = new QHBoxLayout(status);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    caretPanel = loweredPanel(status, caretLabel, "xylabel");
-    caretPanel->setFixedWidth(97);
-    tokenPanel = loweredPanel(status, tokenLabel, "infolabel");
-    QFrame* breakPanel = loweredPanel(status, lineBreakLabel, "breaklabel");
+    m_caretPanel = loweredPanel(status, m_caretLabel, "xylabel");
+    m_caretPanel->setFixedWidth(97);
+    m_tokenPanel = loweredPanel(status, m_tokenLabel, "infolabel");
+    QFrame* breakPanel = loweredPanel(status, m_lineBreakLabel, "breaklabel");
     breakPanel->setFixedWidth(56);
-    lineBreakLabel->setAccessibleName(QStringLiteral("Line breaks"));
-    row->addWidget(caretPanel);
-    row->addWidget(tokenPanel, 1);
+    m_lineBreakLabel->setAccessibleName(QStringLiteral("Line breaks"));
+    row->addWidget(m_caretPanel);
+    row->addWidget(m_tokenPanel, 1);
     row->addWidget(breakPanel);
     column->addWidget(status);
     setCentralWidget(central);
 
-    openDialog = new EditorFileDialog(this, EditorFileDialog::Open);
-    openDialog->setObjectName(QStringLiteral("browseo"));
-    openDialog->setTitle(QStringLiteral("open a local file"));
-    saveDialog = new EditorFileDialog(this, EditorFileDialog::Save);
-    saveDialog->setObjectName(QStringLiteral("browses"));
+    m_openDialog = new EditorFileDialog(this, EditorFileDialog::Open);
+    m_openDialog->setObjectName(QStringLiteral("browseo"));
+    m_openDialog->setTitle(QStringLiteral("open a local file"));
+    m_saveDialog = new EditorFileDialog(this, EditorFileDialog::Save);
+    m_saveDialog->setObjectName(QStringLiteral("browses"));
     const std::string filter =
         "Verdigan Source Code|*.vgs;*.vgi;stdcmds.vgd|Verdigan and "
         "Text|*.vgs;*.vgi;*.txt;stdcmds.vgd|Text Files|*.txt|all files (*.*)|*.*";
-    openDialog->setEditorFilter(filter);
-    saveDialog->setEditorFilter(filter);
+    m_openDialog->setEditorFilter(filter);
+    m_saveDialog->setEditorFilter(filter);
 
     connect(m_editor, &EditorControl::changed, this, &MainWindow::onTextChanged);
     connect(m_editor, &EditorControl::loaded, this, &MainWindow::textLoaded);
@@ -125,14 +125,14 @@ void MainWindow::buildMenus() {
             continue;
         }
         if (std::string(row.name) == "recentmenu") {
-            recentMenu = current->addMenu(QString::fromLatin1(row.caption));
-            recentMenu->setObjectName(QStringLiteral("recentmenu"));
+            m_recentMenu = current->addMenu(QString::fromLatin1(row.caption));
+            m_recentMenu->setObjectName(QStringLiteral("recentmenu"));
             for (int slot = 0; slot < 10; ++slot) {
-                QAction* item = recentMenu->addAction(QString());
+                QAction* item = m_recentMenu->addAction(QString());
                 item->setObjectName(QStringLiteral("recent%1").arg(slot));
                 item->setVisible(false);
                 connect(item, &QAction::triggered, this, [this, item] { openRecent(item); });
-                recentItems[slot] = item;
+                m_recentItems[slot] = item;
             }
             continue;
         }
@@ -341,19 +341,19 @@ void MainWindow::onTextChanged() {
 void MainWindow::onEditorKeyReleased(int key) {
     if (key != Qt::Key_Escape)
         return;
-    if (hooks.escapeReleased)
-        hooks.escapeReleased();
+    if (m_hooks.escapeReleased)
+        m_hooks.escapeReleased();
 }
 
 void MainWindow::onCaretMoved() {
     const int y = m_editor->caretLine();
     const int x = m_editor->caretColumn();
-    caretLabel->setText(QStringLiteral("%1:%2").arg(y + 1).arg(m_editor->caretCharacterColumn()));
+    m_caretLabel->setText(QStringLiteral("%1:%2").arg(y + 1).arg(m_editor->caretCharacterColumn()));
     m_caretToken = normalisedToken(gettoken(m_editor->lineText(y), x).token);
     // A label cannot show more than a line's width anyway; laying out a token
     // of megabytes would cost every keystroke in such a line.
     const size_t shown = std::min<size_t>(m_caretToken.size(), 1000);
-    tokenLabel->setText(QString::fromLocal8Bit(m_caretToken.data(), qsizetype(shown)));
+    m_tokenLabel->setText(QString::fromLocal8Bit(m_caretToken.data(), qsizetype(shown)));
 }
 
 void MainWindow::exitEditor() {

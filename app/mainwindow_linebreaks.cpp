@@ -52,8 +52,8 @@ void MainWindow::buildLineBreakMenu(QMenu* parent, const char* caption) {
 
 void MainWindow::showLineBreaks() {
     const LineBreakStyle style = m_document->lineBreakStyle();
-    if (lineBreakLabel)
-        lineBreakLabel->setText(QString::fromLatin1(lineBreakName(style)));
+    if (m_lineBreakLabel)
+        m_lineBreakLabel->setText(QString::fromLatin1(lineBreakName(style)));
     for (const auto& entry : kBreakItems)
         if (QAction* item = action(entry.command))
             item->setChecked(entry.style == style);

@@ -36,12 +36,12 @@ void MainWindow::startRecovery() {
             const auto [before, after] = m_editor->textPieces();
             return RecoveryWriter::Text{before, after, m_editor->textVersion()};
         },
-        recoveryInterval, this);
+        m_recoveryInterval, this);
     // The file as the document last read or wrote it: a restore after a crash
     // then knows whether another program changed it meanwhile.
     m_recoveryWriter->setBase([this] {
-        return diskWatch && !diskWatch->path().empty() ? diskWatch->accepted().toText()
-                                                       : std::string();
+        return m_diskWatch && !m_diskWatch->path().empty() ? m_diskWatch->accepted().toText()
+                                                           : std::string();
     });
     m_recoveryWriter->setOnResult(
         [this](bool written, const QString& error) { recoveryCopyWritten(written, error); });
@@ -127,8 +127,8 @@ bool MainWindow::restoreCopy(const RecoveryCopy& copy) {
     DiskFingerprint recorded;
     if (m_document->name() == Document::kUntitled)
         watchDocument({});
-    else if (diskWatch && DiskFingerprint::fromText(base, recorded))
-        diskWatch->watch(path, recorded);
+    else if (m_diskWatch && DiskFingerprint::fromText(base, recorded))
+        m_diskWatch->watch(path, recorded);
     else
         watchDocument(path);
     // The old copy goes only once a copy of this editor's own is on disk, so

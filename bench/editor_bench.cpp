@@ -107,7 +107,7 @@ int openOnce(const std::string& mode, const std::string& path) {
     main->show();
     QCoreApplication::processEvents();
     const double t0 = bench::nowMs();
-    main->openDialog->setFileName(path);
+    main->openDialog()->setFileName(path);
     main->openChosenFile();
     paintNow(main->editor());
     std::printf("%.4f\n", bench::nowMs() - t0);
@@ -148,10 +148,10 @@ TypingFigures typeWithCopies(const QTemporaryDir& dir, const std::string& path, 
     const std::string ini = QFile::encodeName(dir.filePath("typing.ini")).toStdString();
     std::ofstream(ini, std::ios::binary | std::ios::trunc) << (copies ? "" : "recovery=off\r\n");
     MainWindow* main = createWindows({});
-    main->settingsPath = ini;
-    main->recoveryInterval = 50;
+    main->setSettingsPath(ini);
+    main->setRecoveryInterval(50);
     main->show();
-    main->openDialog->setFileName(path);
+    main->openDialog()->setFileName(path);
     main->openChosenFile();
     paintNow(main->editor());
     main->editor()->setFocus();
@@ -181,9 +181,9 @@ TypingFigures typeWithCopies(const QTemporaryDir& dir, const std::string& path, 
 // until it is on disk, and the memory the process took beyond what it held.
 std::pair<double, double> idleCopy(const std::string& path) {
     MainWindow* main = createWindows({});
-    main->recoveryInterval = 50;
+    main->setRecoveryInterval(50);
     main->show();
-    main->openDialog->setFileName(path);
+    main->openDialog()->setFileName(path);
     main->openChosenFile();
     main->editor()->setFocus();
     main->editor()->setSelStart(main->editor()->textLength());
@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
     MainWindow* main = createWindows({});
     main->show();
     QCoreApplication::processEvents();
-    main->openDialog->setFileName(path);
+    main->openDialog()->setFileName(path);
     main->openChosenFile();
     paintNow(main->editor());
     const double peakMb = double(statusKb("VmHWM:") - rssBefore) / 1024.0 * 1.048576;
@@ -260,7 +260,7 @@ int main(int argc, char** argv) {
     std::vector<double> saves, copies;
     const std::string savedPath = QFile::encodeName(dir.filePath("saved.vgs")).toStdString();
     for (int i = 0; i < 5; ++i) {
-        main->saveDialog->setFileName(savedPath);
+        main->saveDialog()->setFileName(savedPath);
         double s0 = bench::nowMs();
         main->saveToChosenFile();
         saves.push_back(bench::nowMs() - s0);
@@ -282,7 +282,7 @@ int main(int argc, char** argv) {
     const long peakBeforeLf = statusKb("VmRSS:");
     std::vector<double> lfSaves;
     for (int i = 0; i < 5; ++i) {
-        main->saveDialog->setFileName(savedPath);
+        main->saveDialog()->setFileName(savedPath);
         const double s0 = bench::nowMs();
         main->saveToChosenFile();
         lfSaves.push_back(bench::nowMs() - s0);

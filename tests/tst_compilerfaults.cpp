@@ -75,10 +75,10 @@ private:
     // in body waits until the test creates the go file.
     void writeCompiler(const std::string& body);
     void pressF5();
-    pid_t lastPid() const { return m_main->compiler->launcher()->lastPid(); }
+    pid_t lastPid() const { return m_main->compiler()->launcher()->lastPid(); }
     QString toolsPath(const QString& name) const { return m_dir->filePath("tools/" + name); }
     QString consoleText() const {
-        return m_main->compiler->errorConsole()->reportView->toPlainText();
+        return m_main->compiler()->errorConsole()->reportView->toPlainText();
     }
 
     // Recovery copies of this run only, whatever other runs left behind.
@@ -111,7 +111,7 @@ void CompilerFaultsTest::cleanup() {
 
 MainWindow* CompilerFaultsTest::start() {
     m_main.start({m_doc}, str(m_dir->filePath("scrivlet.ini")), true);
-    m_main->compilerSettings.directory = str(m_dir->filePath("tools")) + "/";
+    m_main->compilerSettings().directory = str(m_dir->filePath("tools")) + "/";
     return m_main.get();
 }
 
@@ -139,9 +139,9 @@ void CompilerFaultsTest::f5AgainWhileItRuns() {
     // It hangs until it is killed.
     writeCompiler("echo $$ > \"$D/pid\"\nexec sleep 600");
     MainWindow* w = start();
-    const std::string compilerDirectory = w->compilerSettings.directory;
+    const std::string compilerDirectory = w->compilerSettings().directory;
     pressF5();
-    QCOMPARE(w->compiler->launcher()->runningCount(), 1);
+    QCOMPARE(w->compiler()->launcher()->runningCount(), 1);
     const pid_t first = lastPid();
     QTRY_VERIFY(QFileInfo::exists(toolsPath("pid")));
     QVERIFY(running(first));
@@ -153,25 +153,25 @@ void CompilerFaultsTest::f5AgainWhileItRuns() {
     cancelLocate(&title);
     pressF5();
     QCOMPARE(title, QStringLiteral("Cant find the Compiler! Where is it?"));
-    QCOMPARE(w->compilerSettings.directory, compilerDirectory);
+    QCOMPARE(w->compilerSettings().directory, compilerDirectory);
     QCOMPARE(readFile(m_doc), std::string("more line one\r\nline two\r\nline three\r\n"));
     QCOMPARE(w->isModified(), false);
-    QCOMPARE(w->compiler->launcher()->runningCount(), 1);
+    QCOMPARE(w->compiler()->launcher()->runningCount(), 1);
     QCOMPARE(lastPid(), first);
     QVERIFY(running(first));
-    QVERIFY(!w->compiler->errorConsole()->isVisible());
+    QVERIFY(!w->compiler()->errorConsole()->isVisible());
 
     // Killed, it is seen to end; the next F5 starts a new one.
     QCOMPARE(kill(first, SIGKILL), 0);
-    QTRY_COMPARE(w->compiler->launcher()->runningCount(), 0);
-    QVERIFY(!w->compiler->errorConsole()->isVisible());
+    QTRY_COMPARE(w->compiler()->launcher()->runningCount(), 0);
+    QVERIFY(!w->compiler()->errorConsole()->isVisible());
     QFile::remove(toolsPath("pid"));
     pressF5();
-    QCOMPARE(w->compiler->launcher()->runningCount(), 1);
+    QCOMPARE(w->compiler()->launcher()->runningCount(), 1);
     QVERIFY(lastPid() != first);
     QTRY_VERIFY(QFileInfo::exists(toolsPath("pid")));
     kill(lastPid(), SIGKILL);
-    QTRY_COMPARE(w->compiler->launcher()->runningCount(), 0);
+    QTRY_COMPARE(w->compiler()->launcher()->runningCount(), 0);
 }
 
 void CompilerFaultsTest::editorDeletedWhileItRuns() {
@@ -225,10 +225,10 @@ void CompilerFaultsTest::compilerFloodsStandardOutput() {
     w->editor()->setSelStart(0);
     QTest::keyClicks(w->editor(), "typed ");
     QCOMPARE(w->editor()->wholeText(), std::string("typed line one\r\nline two\r\nline three\r\n"));
-    QCOMPARE(w->compiler->launcher()->runningCount(), 1);
+    QCOMPARE(w->compiler()->launcher()->runningCount(), 1);
 
     writeFile(*m_dir, "tools/go", "");
-    QTRY_VERIFY_WITH_TIMEOUT(w->compiler->errorConsole()->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->compiler()->errorConsole()->isVisible(), 10000);
     QVERIFY(consoleText().contains("line two is wrong"));
     QVERIFY(!QFileInfo::exists(toolsPath("vg_error.htm")));
 }
@@ -244,12 +244,12 @@ void CompilerFaultsTest::compilerDoneAtOnce() {
     QFETCH(QString, ending);
     writeCompiler("cp \"$D/report.source\" \"$D/vg_error.htm\"\n" + ending.toStdString());
     MainWindow* w = start();
-    ErrorConsole* console = w->compiler->errorConsole();
+    ErrorConsole* console = w->compiler()->errorConsole();
     // Twice in a row: the first end frees the program for the second F5.
     for (int run = 0; run < 2; ++run) {
         pressF5();
         QTRY_VERIFY_WITH_TIMEOUT(console->isVisible(), 10000);
-        QTRY_COMPARE(w->compiler->launcher()->runningCount(), 0);
+        QTRY_COMPARE(w->compiler()->launcher()->runningCount(), 0);
         QVERIFY(consoleText().contains("line two is wrong"));
         QVERIFY(!QFileInfo::exists(toolsPath("vg_error.htm")));
         QVERIFY(!QApplication::activeModalWidget());

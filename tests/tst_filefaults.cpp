@@ -447,10 +447,10 @@ void FileFaultsTest::unreadableSettingsAreKept() {
     QVERIFY(report.contains("kept as it is"));
 
     // Neither opening it in the editor nor the exit writes over it.
-    w->compilerSettings.letters = "cwy";
+    w->compilerSettings().letters = "cwy";
     QString later;
     acknowledgeReport(&later);
-    w->openDialog->setFileName(str(ini));
+    w->openDialog()->setFileName(str(ini));
     w->openChosenFile();
     QTRY_VERIFY(!later.isEmpty());
     QVERIFY(later.startsWith("Cannot open file "));
@@ -568,7 +568,7 @@ void FileFaultsTest::unwritableStateFolderIsToldOnce() {
     qputenv("XDG_STATE_HOME", QFile::encodeName(m_dir->filePath("plain/state")));
     Responder responder(Rules{});
     m_main.create(std::vector<std::string>{}, str(m_dir->filePath("scrivlet.ini")));
-    m_main->recoveryInterval = 10;
+    m_main->setRecoveryInterval(10);
     m_main->show();
     typeInto(m_main.get(), "unsaved");
     QTRY_COMPARE(responder.messages.size(), 1);
@@ -631,7 +631,7 @@ void FileFaultsTest::saveAsOntoADirectory() {
     // A path that names a directory is refused with the message.
     QString report;
     acknowledgeReport(&report);
-    w->saveDialog->setFileName(str(sub));
+    w->saveDialog()->setFileName(str(sub));
     w->saveToChosenFile();
     QCOMPARE(report, "Cannot create file " + sub + ".");
     QVERIFY(QFileInfo(sub).isDir());

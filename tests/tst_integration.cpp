@@ -129,12 +129,12 @@ void IntegrationTest::infoWindowOpensOnF2AndEscapeHidesIt() {
     MainWindow* w = start({QString::fromStdString(doc)});
     w->editor()->setFocus();
     QTest::keyClick(w->editor(), Qt::Key_F2);
-    QTRY_VERIFY(w->analysis->infoWindow()->isVisible());
-    QVERIFY(w->analysis->lists().globals.count() > 0);
+    QTRY_VERIFY(w->analysis()->infoWindow()->isVisible());
+    QVERIFY(w->analysis()->lists().globals.count() > 0);
     w->editor()->setFocus();
     QTest::keyClick(w->editor(), Qt::Key_Escape);
-    QTRY_VERIFY(!w->analysis->infoWindow()->isVisible());
-    QVERIFY(!w->contextHelp->viewer()->isVisible());
+    QTRY_VERIFY(!w->analysis()->infoWindow()->isVisible());
+    QVERIFY(!w->contextHelp()->viewer()->isVisible());
 }
 
 void IntegrationTest::compileReportLinksJumpInTheEditor() {
@@ -148,10 +148,10 @@ void IntegrationTest::compileReportLinksJumpInTheEditor() {
     QFile::setPermissions(QString::fromStdString(compiler),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     MainWindow* w = start({QString::fromStdString(doc)});
-    w->compilerSettings.directory = str(exeDir) + "/";
+    w->compilerSettings().directory = str(exeDir) + "/";
     w->editor()->setFocus();
     QTest::keyClick(w->editor(), Qt::Key_F5);
-    ErrorConsole* console = w->compiler->errorConsole();
+    ErrorConsole* console = w->compiler()->errorConsole();
     QTRY_VERIFY_WITH_TIMEOUT(console->isVisible(), 10000);
     QVERIFY(!QFileInfo::exists(exeDir + "/vg_error.htm"));
     bool handled = false;
@@ -165,10 +165,10 @@ void IntegrationTest::compileReportLinksJumpInTheEditor() {
 
 void IntegrationTest::windowPlacementsAndPageSurviveARestart() {
     MainWindow* w = start();
-    w->compilerSettings.letters = "cwy";
-    w->analysis->infoWindow()->selectPageStepping(2);
-    w->contextHelp->viewer()->move(40, 50);
-    w->compiler->errorConsole()->move(60, 70);
+    w->compilerSettings().letters = "cwy";
+    w->analysis()->infoWindow()->selectPageStepping(2);
+    w->contextHelp()->viewer()->move(40, 50);
+    w->compiler()->errorConsole()->move(60, 70);
     QVERIFY(w->close());
     const NameValueList saved(parseSettingsText(readFile(str(m_dir->filePath("scrivlet.ini")))));
     QCOMPARE(saved.value("infotab"), std::string("2"));
@@ -177,10 +177,10 @@ void IntegrationTest::windowPlacementsAndPageSurviveARestart() {
     QVERIFY(!saved.value("errorstate").empty());
 
     w = start();
-    QCOMPARE(w->analysis->infoWindow()->pageIndex(), 2);
+    QCOMPARE(w->analysis()->infoWindow()->pageIndex(), 2);
     // The help viewer and the error console, made later, still get their placements.
-    QCOMPARE(w->contextHelp->viewer()->frameGeometry().topLeft(), QPoint(40, 50));
-    QCOMPARE(w->compiler->errorConsole()->frameGeometry().topLeft(), QPoint(60, 70));
+    QCOMPARE(w->contextHelp()->viewer()->frameGeometry().topLeft(), QPoint(40, 50));
+    QCOMPARE(w->compiler()->errorConsole()->frameGeometry().topLeft(), QPoint(60, 70));
     QCOMPARE(w->action(Command::CompilerOptions)->text(), QStringLiteral("&options cwy"));
 }
 
@@ -218,9 +218,9 @@ void IntegrationTest::placementFromSettingsStaysOnScreen() {
     MainWindow* w = start();
     QWidget* window = w;
     if (prefix == "help")
-        window = w->contextHelp->viewer();
+        window = w->contextHelp()->viewer();
     else if (prefix == "error")
-        window = w->compiler->errorConsole();
+        window = w->compiler()->errorConsole();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
 
@@ -239,19 +239,19 @@ void IntegrationTest::contextHelpFindsTheReferenceInHelpdir() {
               "<html><body>\r\n<a name=\"about-include\"></a>\r\n<h2>include</h2>\r\n"
               "<p>Reads another file.</p>\r\n</body></html>\r\n");
     MainWindow* w = start();
-    w->helpDirectory = str(m_dir->filePath("help")) + "/";
+    w->helpDirectory() = str(m_dir->filePath("help")) + "/";
     w->editor()->loadText("include, lib.vgi\r\n");
     w->editor()->setSelStart(3);
     QCOMPARE(w->caretToken(), std::string("include"));
     w->editor()->setFocus();
     QTest::keyClick(w->editor(), Qt::Key_F1);
-    QTRY_VERIFY(w->contextHelp->viewer()->isVisible());
+    QTRY_VERIFY(w->contextHelp()->viewer()->isVisible());
 }
 
 void IntegrationTest::extrasAreOnUnlessASettingTurnsThemOff() {
     MainWindow* w = start();
     QVERIFY(w->editor()->lexer() != nullptr);
-    QVERIFY(w->completionPopup->isEnabled());
+    QVERIFY(w->completionPopup()->isEnabled());
     QVERIFY(w->editor()->lineNumbers());
     QVERIFY(w->close());
     // The lines are read, never written back.
@@ -262,7 +262,7 @@ void IntegrationTest::extrasAreOnUnlessASettingTurnsThemOff() {
     writeFile(*m_dir, "scrivlet.ini", "highlighting=off\r\ncompletion=off\r\nlinenumbers=off\r\n");
     w = start();
     QVERIFY(w->editor()->lexer() == nullptr);
-    QVERIFY(!w->completionPopup->isEnabled());
+    QVERIFY(!w->completionPopup()->isEnabled());
     QVERIFY(!w->editor()->lineNumbers());
     // The base look is the settings' one: black on white at a first start.
     QCOMPARE(w->editor()->backgroundColour(), 16777215);

@@ -184,7 +184,7 @@ void LargeFilesTest::openScanJumpSearchSave() {
     MainWindow* w = m_main.get();
 
     // Open.
-    w->openDialog->setFileName(str(path));
+    w->openDialog()->setFileName(str(path));
     w->openChosenFile();
     QCOMPARE(w->document()->name(), std::string("doc.vgs"));
     QCOMPARE(w->isModified(), false);
@@ -198,11 +198,11 @@ void LargeFilesTest::openScanJumpSearchSave() {
             asked = dialog->windowTitle();
             closeWindow(dialog);
         });
-    w->analysis->showScriptInfo();
+    w->analysis()->showScriptInfo();
     if (missingInclude)
         QVERIFY2(asked.startsWith("Where is the include file "), qPrintable(asked));
-    QVERIFY(w->analysis->infoWindow()->isVisible());
-    const DeclarationLists& lists = w->analysis->lists();
+    QVERIFY(w->analysis()->infoWindow()->isVisible());
+    const DeclarationLists& lists = w->analysis()->lists();
     if (list == "globals")
         QCOMPARE(lists.globals.value(name), value);
     else if (list == "constants")

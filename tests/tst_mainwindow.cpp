@@ -132,13 +132,13 @@ void MainWindowTest::firstStartDefaults() {
     QCOMPARE(font.color, 0);
     QCOMPARE(w->editor()->backgroundColour(), 16777215);
     QVERIFY(!w->editor()->wrapping());
-    QCOMPARE(w->openDialog->filterIndex(), 1);
-    QCOMPARE(w->saveDialog->filterIndex(), 1);
-    QCOMPARE(w->compilerSettings.version, 2);
-    QVERIFY(w->helpDirectory.empty() && w->compilerSettings.directory.empty() &&
-            w->includeDirectory.empty());
-    for (QAction* item : w->recentItems)
-        QVERIFY(!item->isVisible());
+    QCOMPARE(w->openDialog()->filterIndex(), 1);
+    QCOMPARE(w->saveDialog()->filterIndex(), 1);
+    QCOMPARE(w->compilerSettings().version, 2);
+    QVERIFY(w->helpDirectory().empty() && w->compilerSettings().directory.empty() &&
+            w->includeDirectory().empty());
+    for (int slot = 0; slot < 10; ++slot)
+        QVERIFY(!w->recentItem(slot)->isVisible());
 
     // Values that look like numbers but are not read as 0; only exact "true" wraps.
     writeFile(*m_dir, "settings/scrivlet.ini", "WordWrap=True\r\nfontname=\r\nfontsize=12 \r\n");
@@ -166,27 +166,27 @@ void MainWindowTest::statusLineFollowsTheCaret() {
     MainWindow* w = start();
     w->editor()->setFocus();
     QTest::keyClicks(w->editor(), "Foo+BAR");
-    QCOMPARE(w->caretLabel->text(), QStringLiteral("1:7"));
-    QCOMPARE(w->tokenLabel->text(), QStringLiteral("bar"));
+    QCOMPARE(w->caretLabel()->text(), QStringLiteral("1:7"));
+    QCOMPARE(w->tokenLabel()->text(), QStringLiteral("bar"));
     w->editor()->loadText("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nset variable (x, 1)\r\n");
     w->editor()->setSelStart(w->editor()->lineStart(9));
-    QCOMPARE(w->caretLabel->text(), QStringLiteral("10:0"));
-    QCOMPARE(w->tokenLabel->text(), QStringLiteral("setvariable"));
+    QCOMPARE(w->caretLabel()->text(), QStringLiteral("10:0"));
+    QCOMPARE(w->tokenLabel()->text(), QStringLiteral("setvariable"));
     // Document lines, also with wrap on.
     w->editor()->setWrapping(true);
     w->editor()->loadText(std::string(3000, 'x') + "\r\nlast");
     w->editor()->setSelStart(w->editor()->lineStart(1) + 2);
-    QCOMPARE(w->caretLabel->text(), QStringLiteral("2:2"));
+    QCOMPARE(w->caretLabel()->text(), QStringLiteral("2:2"));
     // The column counts characters: UTF-8 sequences, and in 8-bit text bytes.
     w->editor()->setWrapping(false);
     w->editor()->loadText("x\r\n\tcaf\xc3\xa9 au lait");
     w->editor()->setSelStart(9);
-    QCOMPARE(w->caretLabel->text(), QStringLiteral("2:5"));
-    QCOMPARE(w->tokenLabel->text(), QString::fromUtf8("caf\xc3\xa9"
-                                                      "aulait"));
+    QCOMPARE(w->caretLabel()->text(), QStringLiteral("2:5"));
+    QCOMPARE(w->tokenLabel()->text(), QString::fromUtf8("caf\xc3\xa9"
+                                                        "aulait"));
     w->editor()->loadText("x\r\n\tcaf\xe9 au lait");
     w->editor()->setSelStart(8);
-    QCOMPARE(w->caretLabel->text(), QStringLiteral("2:5"));
+    QCOMPARE(w->caretLabel()->text(), QStringLiteral("2:5"));
 }
 
 void MainWindowTest::newAsksBeforeClobbering() {
@@ -240,14 +240,14 @@ void MainWindowTest::openAndSaveKeepBytes() {
     QFETCH(QString, breaks);
     const std::string path = writeFile(*m_dir, "doc.vgs", bytes.toStdString());
     MainWindow* w = start();
-    w->openDialog->setFileName(path);
+    w->openDialog()->setFileName(path);
     w->openChosenFile();
     QCOMPARE(w->document()->name(), std::string("doc.vgs"));
     QCOMPARE(w->document()->directory(), str(m_dir->path()) + "/");
     QCOMPARE(w->windowTitle(), QStringLiteral("Verdigan Script Editor - doc.vgs"));
     QCOMPARE(w->isModified(), false);
     QCOMPARE(w->settings().value("recent0"), path);
-    QCOMPARE(w->lineBreakLabel->text(), breaks);
+    QCOMPARE(w->lineBreakLabel()->text(), breaks);
     w->undoLastEdit();
     // The editor holds CR LF whatever the file has.
     QCOMPARE(w->editor()->wholeText(), toCrLf(bytes.toStdString()));
@@ -272,7 +272,7 @@ void MainWindowTest::typedTextAndConversionsTakeTheDocumentsBreaks() {
     // Converting is no edit of the text, but it is saved like one.
     w->action(Command::LineBreaksCr)->trigger();
     QCOMPARE(w->isModified(), true);
-    QCOMPARE(w->lineBreakLabel->text(), QStringLiteral("CR"));
+    QCOMPARE(w->lineBreakLabel()->text(), QStringLiteral("CR"));
     QVERIFY(w->action(Command::LineBreaksCr)->isChecked() &&
             !w->action(Command::LineBreaksLf)->isChecked());
     QCOMPARE(w->editor()->wholeText(), std::string("a\r\nb\r\nc\r\nd"));
@@ -293,9 +293,9 @@ void MainWindowTest::typedTextAndConversionsTakeTheDocumentsBreaks() {
     w->action(Command::LineBreaksLf)->trigger();
     answer("yesh");
     w->newDocument();
-    QCOMPARE(w->lineBreakLabel->text(), QStringLiteral("CR LF"));
+    QCOMPARE(w->lineBreakLabel()->text(), QStringLiteral("CR LF"));
     QVERIFY(w->action(Command::LineBreaksCrLf)->isChecked());
-    QCOMPARE(w->lineBreakLabel->accessibleName(), QStringLiteral("Line breaks"));
+    QCOMPARE(w->lineBreakLabel()->accessibleName(), QStringLiteral("Line breaks"));
 }
 
 void MainWindowTest::wideUnicodeFilesAreRefused_data() {
@@ -316,7 +316,7 @@ void MainWindowTest::wideUnicodeFilesAreRefused() {
     const std::string mine = writeFile(*m_dir, "mine.vgs", "mine\n");
     const std::string wide = writeFile(*m_dir, "wide.vgs", bytes.toStdString());
     MainWindow* w = start({mine});
-    w->openDialog->setFileName(wide);
+    w->openDialog()->setFileName(wide);
     QString report;
     acknowledgeReport(&report);
     w->openChosenFile();
@@ -325,7 +325,7 @@ void MainWindowTest::wideUnicodeFilesAreRefused() {
     // The document keeps its name and text, and the file is never written.
     QCOMPARE(w->document()->name(), std::string("mine.vgs"));
     QCOMPARE(w->editor()->wholeText(), std::string("mine\r\n"));
-    QCOMPARE(w->lineBreakLabel->text(), QStringLiteral("LF"));
+    QCOMPARE(w->lineBreakLabel()->text(), QStringLiteral("LF"));
     w->save();
     QCOMPARE(readFile(mine), std::string("mine\n"));
     QCOMPARE(QByteArray::fromStdString(readFile(wide)), bytes);
@@ -363,7 +363,7 @@ void MainWindowTest::longLineOpensReadOnly() {
 
     // The next file is editable again.
     w->setModified(false);
-    w->openDialog->setFileName(other);
+    w->openDialog()->setFileName(other);
     w->openChosenFile();
     QVERIFY(!w->editor()->isReadOnly());
     QTest::keyClicks(w->editor(), "k");
@@ -376,7 +376,7 @@ void MainWindowTest::failedSaveKeepsFileAndModified() {
     MainWindow* w = start();
     w->editor()->setFocus();
     QTest::keyClicks(w->editor(), "unsaved");
-    w->saveDialog->setFileName(blocker + "/doc.vgs");
+    w->saveDialog()->setFileName(blocker + "/doc.vgs");
     QString report;
     acknowledgeReport(&report);
     w->saveToChosenFile();
@@ -388,7 +388,7 @@ void MainWindowTest::failedSaveKeepsFileAndModified() {
         const std::string path = writeFile(*m_dir, "locked.vgs", "original\r\n");
         QFile::setPermissions(QString::fromStdString(path), QFileDevice::ReadOwner);
         QDir(m_dir->path()).mkdir("ro");
-        w->saveDialog->setFileName(path);
+        w->saveDialog()->setFileName(path);
         acknowledgeReport(&report);
         w->saveToChosenFile();
         QCOMPARE(readFile(path), std::string("original\r\n"));
@@ -401,7 +401,7 @@ void MainWindowTest::saveAsOntoADirectoryFails() {
     MainWindow* w = start();
     w->editor()->setFocus();
     QTest::keyClicks(w->editor(), "x");
-    w->saveDialog->setFileName(str(m_dir->filePath("sub")));
+    w->saveDialog()->setFileName(str(m_dir->filePath("sub")));
     QString report;
     acknowledgeReport(&report);
     w->saveToChosenFile();
@@ -421,7 +421,7 @@ void MainWindowTest::saveAnswerThatDoesNotSaveStopsTheCaller() {
         whenModalAppears([](QWidget* dialog) { rejectDialog(dialog); });
         QVERIFY(clickButton(m, "save"));
     });
-    w->openDialog->setFileName(other);
+    w->openDialog()->setFileName(other);
     QVERIFY(!w->unsavedChangesSettled(
         "Do you want to save the changes you have made to the current file before "
         "you open a different one?"));
@@ -471,7 +471,7 @@ void MainWindowTest::exitCancelKeepsWindowAndSettings() {
 void MainWindowTest::exitWritesSettingsWithoutFilename() {
     const std::string doc = writeFile(*m_dir, "doc.vgs", "x\r\n");
     MainWindow* w = start({doc});
-    w->compilerSettings.letters = "cwy";
+    w->compilerSettings().letters = "cwy";
     w->showMaximized();
     w->settings().setValue("windowX", "33");
     QVERIFY(w->close());
@@ -521,7 +521,7 @@ void MainWindowTest::linesAfterANulSurvive() {
 
 void MainWindowTest::settingsFileOpenedShowsCurrentAndSavedApplies() {
     MainWindow* w = start();
-    w->openDialog->setFileName(iniPath());
+    w->openDialog()->setFileName(iniPath());
     w->openChosenFile();
     const std::string shown = w->editor()->wholeText();
     QVERIFY(shown.find("filename=scrivlet.ini\r\n") != std::string::npos);
@@ -538,7 +538,7 @@ void MainWindowTest::settingsFileOpenedShowsCurrentAndSavedApplies() {
 
     // Saving another file does not read the settings again.
     w->settings().setValue("fontsize", "30");
-    w->saveDialog->setFileName(str(m_dir->filePath("plain.vgs")));
+    w->saveDialog()->setFileName(str(m_dir->filePath("plain.vgs")));
     w->saveToChosenFile();
     QCOMPARE(w->editor()->editorFont().size, 14);
 }
@@ -579,7 +579,7 @@ void MainWindowTest::unreadableFileKeepsThePreviousName() {
     const std::string doc = writeFile(*m_dir, "doc.vgs", "mine\r\n");
     QDir(m_dir->path()).mkdir("adir");
     MainWindow* w = start({doc});
-    w->openDialog->setFileName(str(m_dir->filePath("adir")));
+    w->openDialog()->setFileName(str(m_dir->filePath("adir")));
     QString report;
     acknowledgeReport(&report);
     w->openChosenFile();
@@ -598,9 +598,9 @@ void MainWindowTest::recentMenuReopensAndReportsMissingFiles() {
               "recent0=\r\nrecent2=" + a + "\r\nrecent3=" + str(m_dir->filePath("gone.vgs")) +
                   "\r\nrecent4=" + str(m_dir->filePath("nowadir")) + "\r\n");
     MainWindow* w = start();
-    QVERIFY(!w->recentItems[0]->isVisible() && !w->recentItems[1]->isVisible());
-    QVERIFY(w->recentItems[2]->isVisible());
-    QCOMPARE(w->recentItems[2]->text(), QString::fromStdString(a));
+    QVERIFY(!w->recentItem(0)->isVisible() && !w->recentItem(1)->isVisible());
+    QVERIFY(w->recentItem(2)->isVisible());
+    QCOMPARE(w->recentItem(2)->text(), QString::fromStdString(a));
 
     // An entry whose file is gone, or is now a directory, is reported and kept.
     for (int slot : {3, 4}) {
@@ -609,18 +609,18 @@ void MainWindowTest::recentMenuReopensAndReportsMissingFiles() {
             shown = qobject_cast<QMessageBox*>(box)->text();
             qobject_cast<QMessageBox*>(box)->accept();
         });
-        w->recentItems[slot]->trigger();
+        w->recentItem(slot)->trigger();
         QVERIFY(shown.endsWith(" no longer exists"));
-        QVERIFY(w->recentItems[slot]->isVisible());
+        QVERIFY(w->recentItem(slot)->isVisible());
     }
 
-    w->recentItems[2]->trigger();
+    w->recentItem(2)->trigger();
     QCOMPARE(w->editor()->wholeText(), std::string("from disk\r\n"));
     QCOMPARE(w->settings().value("recent0"), a);
     QCOMPARE(w->settings().value("recent1"), std::string());
     QCOMPARE(w->settings().value("recent2"), std::string());
     QCOMPARE(w->settings().value("recent3"), str(m_dir->filePath("gone.vgs")));
-    QCOMPARE(w->recentItems[0]->text(), QString::fromStdString(a));
+    QCOMPARE(w->recentItem(0)->text(), QString::fromStdString(a));
 }
 
 void MainWindowTest::recentAsksBeforeLosingChanges() {
@@ -633,13 +633,13 @@ void MainWindowTest::recentAsksBeforeLosingChanges() {
         question = w->message()->alert->toPlainText();
         QVERIFY(clickButton(m, "nope"));
     });
-    w->recentItems[0]->trigger();
+    w->recentItem(0)->trigger();
     QCOMPARE(question,
              QString::fromStdString("Are you sure you want to open " + a +
                                     ", and lose the changes you have made to the current file?"));
     QCOMPARE(w->editor()->wholeText(), std::string("edit disk\r\n"));
     answer("yesh");
-    w->recentItems[0]->trigger();
+    w->recentItem(0)->trigger();
     QCOMPARE(w->editor()->wholeText(), std::string("disk\r\n"));
     QCOMPARE(w->isModified(), false);
 }
@@ -658,11 +658,11 @@ void MainWindowTest::nameThatIsNotUtf8OpensSavesAndReopens() {
     QCOMPARE(w->document()->name(), name);
     QCOMPARE(w->document()->directory(), dir);
     QCOMPARE(w->settings().value("recent0"), path);
-    QVERIFY(!w->diskWatch->changedOnDisk());
+    QVERIFY(!w->diskWatch()->changedOnDisk());
 
     // From the recent files, and from the open dialog by the name it shows.
     w->newDocument();
-    w->recentItems[0]->trigger();
+    w->recentItem(0)->trigger();
     QCOMPARE(w->editor()->wholeText(), std::string("on disk\r\n"));
     QCOMPARE(w->document()->name(), name);
     w->newDocument();
@@ -676,16 +676,16 @@ void MainWindowTest::nameThatIsNotUtf8OpensSavesAndReopens() {
 
     // Another program's change is seen by the name's bytes.
     writeFileNamed(*m_dir, name, "changed, longer\r\n");
-    QVERIFY(w->diskWatch->changedOnDisk());
+    QVERIFY(w->diskWatch()->changedOnDisk());
     QVERIFY(w->openPath(path));
-    QVERIFY(!w->diskWatch->changedOnDisk());
+    QVERIFY(!w->diskWatch()->changedOnDisk());
 
     // Saved under its own name, not beside it under another.
     w->editor()->setFocus();
     QTest::keyClicks(w->editor(), "new ");
     w->save();
     QCOMPARE(w->isModified(), false);
-    QVERIFY(!w->diskWatch->changedOnDisk());
+    QVERIFY(!w->diskWatch()->changedOnDisk());
     QCOMPARE(readFile(path), std::string("new changed, longer\r\n"));
     QCOMPARE(testsupport::countFiles(*m_dir), 1);
 }
@@ -696,7 +696,7 @@ void MainWindowTest::recentKeepsNamesThatDifferInCase() {
     MainWindow* w = start({upper, lower});
     QCOMPARE(w->settings().value("recent0"), lower);
     QCOMPARE(w->settings().value("recent1"), upper);
-    w->recentItems[1]->trigger();
+    w->recentItem(1)->trigger();
     QCOMPARE(w->editor()->wholeText(), std::string("upper\r\n"));
     QCOMPARE(w->settings().value("recent0"), upper);
     QCOMPARE(w->settings().value("recent1"), lower);
@@ -723,7 +723,7 @@ void MainWindowTest::onlyRegularFilesOpen() {
     if (!QFileInfo::exists(kind) && kind != "fifo")
         QSKIP("this system has no such file");
     MainWindow* w = start({doc});
-    w->openDialog->setFileName(path);
+    w->openDialog()->setFileName(path);
     QString report;
     acknowledgeReport(&report);
     {
@@ -765,7 +765,7 @@ void MainWindowTest::ctrlARunsSaveAs() {
 void MainWindowTest::escapeRunsTheHook() {
     MainWindow* w = start();
     int hidden = 0;
-    w->hooks.escapeReleased = [&] { ++hidden; };
+    w->hooks().escapeReleased = [&] { ++hidden; };
     w->editor()->setFocus();
     QTest::keyClick(w->editor(), Qt::Key_Escape);
     QTest::keyClick(w->editor(), Qt::Key_Escape, Qt::ShiftModifier);

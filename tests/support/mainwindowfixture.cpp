@@ -15,7 +15,7 @@ MainWindow* MainWindowFixture::create(const std::vector<std::string>& files,
                                       const std::string& settingsPath) {
     destroy();
     m_window = createWindows(files);
-    m_window->settingsPath = settingsPath;
+    m_window->setSettingsPath(settingsPath);
     return m_window;
 }
 
