@@ -50,7 +50,7 @@ void MainWindow::createHelp() {
 
 void MainWindow::createEditingTools() {
     m_tools = new EditingTools(
-        this, *editor(), settings().list(), *m_openDialog, *m_saveDialog,
+        this, *editor(), [this] { return m_document->directory(); }, *m_openDialog, *m_saveDialog,
         [this](const std::string& message) { alert(message); }, action(Command::Wrap),
         action(Command::Undo));
     EditingTools* tools = m_tools;
