@@ -62,35 +62,35 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::buildControls() {
-    text = new EditorControl(this);
-    text->setObjectName(QStringLiteral("text"));
-    m_document = new Document(*text, this);
+    m_editor = new EditorControl(this);
+    m_editor->setObjectName(QStringLiteral("text"));
+    m_document = new Document(*m_editor, this);
     connect(m_document, &Document::identityChanged, this, &MainWindow::documentRenamed);
-    setCentralWidget(text);
+    setCentralWidget(m_editor);
 
     // The status line: caret position, the token under the caret, the line breaks.
     QStatusBar* status = statusBar();
     status->setSizeGripEnabled(false);
-    caretLabel = statusField(status, "xylabel", 97, 0);
-    tokenLabel = statusField(status, "infolabel", 0, 1);
-    lineBreakLabel = statusField(status, "breaklabel", 56, 0);
-    lineBreakLabel->setAccessibleName(QStringLiteral("Line breaks"));
+    m_caretLabel = statusField(status, "xylabel", 97, 0);
+    m_tokenLabel = statusField(status, "infolabel", 0, 1);
+    m_lineBreakLabel = statusField(status, "breaklabel", 56, 0);
+    m_lineBreakLabel->setAccessibleName(QStringLiteral("Line breaks"));
 
-    openDialog = new EditorFileDialog(this, EditorFileDialog::Open);
-    openDialog->setObjectName(QStringLiteral("browseo"));
-    openDialog->setTitle(QStringLiteral("open a local file"));
-    saveDialog = new EditorFileDialog(this, EditorFileDialog::Save);
-    saveDialog->setObjectName(QStringLiteral("browses"));
+    m_openDialog = new EditorFileDialog(this, EditorFileDialog::Open);
+    m_openDialog->setObjectName(QStringLiteral("browseo"));
+    m_openDialog->setTitle(QStringLiteral("open a local file"));
+    m_saveDialog = new EditorFileDialog(this, EditorFileDialog::Save);
+    m_saveDialog->setObjectName(QStringLiteral("browses"));
     const std::string filter =
         "Verdigan Source Code|*.vgs;*.vgi;stdcmds.vgd|Verdigan and "
         "Text|*.vgs;*.vgi;*.txt;stdcmds.vgd|Text Files|*.txt|all files (*.*)|*.*";
-    openDialog->setEditorFilter(filter);
-    saveDialog->setEditorFilter(filter);
+    m_openDialog->setEditorFilter(filter);
+    m_saveDialog->setEditorFilter(filter);
 
-    connect(text, &EditorControl::changed, this, &MainWindow::onTextChanged);
-    connect(text, &EditorControl::loaded, this, &MainWindow::textLoaded);
-    connect(text, &EditorControl::caretMoved, this, &MainWindow::onCaretMoved);
-    connect(text, &EditorControl::keyReleased, this,
+    connect(m_editor, &EditorControl::changed, this, &MainWindow::onTextChanged);
+    connect(m_editor, &EditorControl::loaded, this, &MainWindow::textLoaded);
+    connect(m_editor, &EditorControl::caretMoved, this, &MainWindow::onCaretMoved);
+    connect(m_editor, &EditorControl::keyReleased, this,
             [this](int key, Qt::KeyboardModifiers) { onEditorKeyReleased(key); });
 
     // The client area of a first start.
@@ -112,14 +112,14 @@ void MainWindow::buildMenus() {
             continue;
         }
         if (std::string(row.name) == "recentmenu") {
-            recentMenu = current->addMenu(QString::fromLatin1(row.caption));
-            recentMenu->setObjectName(QStringLiteral("recentmenu"));
+            m_recentMenu = current->addMenu(QString::fromLatin1(row.caption));
+            m_recentMenu->setObjectName(QStringLiteral("recentmenu"));
             for (int slot = 0; slot < 10; ++slot) {
-                QAction* item = recentMenu->addAction(QString());
+                QAction* item = m_recentMenu->addAction(QString());
                 item->setObjectName(QStringLiteral("recent%1").arg(slot));
                 item->setVisible(false);
                 connect(item, &QAction::triggered, this, [this, item] { openRecent(item); });
-                recentItems[slot] = item;
+                m_recentItems[slot] = item;
             }
             continue;
         }
@@ -137,9 +137,9 @@ void MainWindow::buildMenus() {
         item->setEnabled(false);
         m_actions[row.command] = item;
     }
-    text->releaseShortcuts(shortcuts);
+    m_editor->releaseShortcuts(shortcuts);
     // Looking icons up in the theme takes a while: it waits for the first paint.
-    text->viewport()->installEventFilter(this);
+    m_editor->viewport()->installEventFilter(this);
 
     connectAction(Command::New, [this] { newDocument(); });
     connectAction(Command::Open, [this] { openFile(); });
@@ -170,8 +170,8 @@ void MainWindow::buildMenus() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == text->viewport() && event->type() == QEvent::Paint) {
-        text->viewport()->removeEventFilter(this);
+    if (watched == m_editor->viewport() && event->type() == QEvent::Paint) {
+        m_editor->viewport()->removeEventFilter(this);
         QTimer::singleShot(0, this, &MainWindow::setMenuIcons);
     }
     return QMainWindow::eventFilter(watched, event);
@@ -322,25 +322,25 @@ void MainWindow::changeEvent(QEvent* event) {
 void MainWindow::onTextChanged() {
     setModified(true);
     if (QAction* undo = action(Command::Undo))
-        undo->setEnabled(text->canUndoNow());
+        undo->setEnabled(m_editor->canUndoNow());
 }
 
 void MainWindow::onEditorKeyReleased(int key) {
     if (key != Qt::Key_Escape)
         return;
-    if (hooks.escapeReleased)
-        hooks.escapeReleased();
+    if (m_hooks.escapeReleased)
+        m_hooks.escapeReleased();
 }
 
 void MainWindow::onCaretMoved() {
-    const int y = text->caretLine();
-    const int x = text->caretColumn();
-    caretLabel->setText(QStringLiteral("%1:%2").arg(y + 1).arg(text->caretCharacterColumn()));
-    m_caretToken = normalisedToken(gettoken(text->lineText(y), x).token);
+    const int y = m_editor->caretLine();
+    const int x = m_editor->caretColumn();
+    m_caretLabel->setText(QStringLiteral("%1:%2").arg(y + 1).arg(m_editor->caretCharacterColumn()));
+    m_caretToken = normalisedToken(gettoken(m_editor->lineText(y), x).token);
     // A label cannot show more than a line's width anyway; laying out a token
     // of megabytes would cost every keystroke in such a line.
     const size_t shown = std::min<size_t>(m_caretToken.size(), 1000);
-    tokenLabel->setText(QString::fromLocal8Bit(m_caretToken.data(), qsizetype(shown)));
+    m_tokenLabel->setText(QString::fromLocal8Bit(m_caretToken.data(), qsizetype(shown)));
 }
 
 void MainWindow::exitEditor() {
@@ -348,10 +348,10 @@ void MainWindow::exitEditor() {
 }
 
 void MainWindow::undoLastEdit() {
-    text->undoLast();
+    m_editor->undoLast();
 }
 
 void MainWindow::jumpToLine(int32_t column, int32_t line, const std::string& documentPath,
                             bool selectLine) {
-    ::jumpToLine(*text, m_settings.list(), column, line, documentPath, selectLine);
+    ::jumpToLine(*m_editor, m_settings.list(), column, line, documentPath, selectLine);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/menutable.h"
+#include "logic/compiler/compilersettings.h"
 #include "logic/settings/settings.h"
 
 #include <QMainWindow>
@@ -52,40 +53,45 @@ public:
     explicit MainWindow(std::vector<std::string> arguments, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Controls.
-    EditorControl* text = nullptr;
+    // The editor that holds the document's text.
+    EditorControl* editor() const { return m_editor; }
     // The open document: its name, directory, modified flag and line breaks.
     Document* document() const { return m_document; }
-    QLabel* caretLabel = nullptr;
-    QLabel* tokenLabel = nullptr;
-    QLabel* lineBreakLabel = nullptr; // the document's line breaks: "CR LF", "LF" or "CR"
-    EditorFileDialog* openDialog = nullptr;
-    EditorFileDialog* saveDialog = nullptr;
-    QMenu* recentMenu = nullptr;
-    QAction* recentItems[10] = {};
+    // Controls.
+    QLabel* caretLabel() const { return m_caretLabel; }
+    QLabel* tokenLabel() const { return m_tokenLabel; }
+    // The document's line breaks: "CR LF", "LF" or "CR".
+    QLabel* lineBreakLabel() const { return m_lineBreakLabel; }
+    EditorFileDialog* openDialog() const { return m_openDialog; }
+    EditorFileDialog* saveDialog() const { return m_saveDialog; }
+    // The recent-files menu's items, 0 to 9.
+    QAction* recentItem(int slot) const { return m_recentItems[slot]; }
 
-    // The settings, and the fields that mirror settings.
+    // The settings, and the values that mirror settings between reading
+    // and writing them.
     Settings& settings() { return m_settings; }
     const Settings& settings() const { return m_settings; }
-    std::string settingsPath;
-    std::string helpDirectory, includeDirectory, compilerDirectory, compileOptions;
-    int compilerVersion = 2;
+    const std::string& settingsPath() const { return m_settingsPath; }
+    void setSettingsPath(const std::string& path) { m_settingsPath = path; }
+    std::string& helpDirectory() { return m_helpDirectory; }
+    const std::string& includeDirectory() const { return m_includeDirectory; }
+    CompilerSettings& compilerSettings() { return m_compilerSettings; }
 
     // The shared dialogs. The message dialog is made at its first use.
     MessageDialog* message();
-    LocateDialog* locateDialog = nullptr;
+    LocateDialog* locateDialog() const { return m_locateDialog; }
 
     // The subsystems, created with the windows; the main window forwards its
     // menu commands to them.
-    ContextHelp* contextHelp = nullptr;
-    ScriptAnalysis* analysis = nullptr;
-    CompilerIntegration* compiler = nullptr;
-    EditingTools* tools = nullptr;
+    ContextHelp* contextHelp() const { return m_contextHelp; }
+    ScriptAnalysis* analysis() const { return m_analysis; }
+    CompilerIntegration* compiler() const { return m_compiler; }
+    EditingTools* tools() const { return m_tools; }
     // Conveniences beyond the classic editor (each may be off).
-    VerdiganLexer* lexer = nullptr;
-    DiskWatch* diskWatch = nullptr;
-    CompletionPopup* completionPopup = nullptr;
-    std::unique_ptr<completion::CompletionSource> completionSource;
+    VerdiganLexer* lexer() const { return m_lexer; }
+    DiskWatch* diskWatch() const { return m_diskWatch; }
+    CompletionPopup* completionPopup() const { return m_completionPopup; }
+    completion::CompletionSource* completionSource() const { return m_completionSource.get(); }
 
     // Moves the caret to a line of the open document (the information window
     // and the error console use it).
@@ -94,9 +100,8 @@ public:
     // The normalised token under the caret, as `tokenLabel` shows it.
     const std::string& caretToken() const { return m_caretToken; }
 
-    // Windows whose placement the settings keep, by prefix ("help", "info", "error").
-    std::map<std::string, QWidget*> placedWindows;
-    MainHooks hooks;
+    // How the subsystems take part in the settings and the editor's Escape.
+    MainHooks& hooks() { return m_hooks; }
 
     // The menu item of a command.
     QAction* action(Command command) const;
@@ -165,7 +170,7 @@ public:
     // was restored.
     bool offerRecovery();
     // Milliseconds between recovery copies while the text changes (set before the first show).
-    int recoveryInterval = 5000;
+    void setRecoveryInterval(int milliseconds) { m_recoveryInterval = milliseconds; }
 
     // Runs the start-up steps once; called on the first show.
     void startUp();
@@ -177,6 +182,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend MainWindow* createWindows(const std::vector<std::string>& arguments);
+    // The subsystems and their windows, made once after the main window.
+    void createSubsystems();
+    void createAnalysis();
+    void createHelp();
+    void createEditingTools();
+    void createCompiler();
+    // Highlighting and completion; the settings read at start may turn them off.
+    void createExtras();
+    void applyExtras();
+
     void buildControls();
     void buildMenus();
     void buildLineBreakMenu(QMenu* parent, const char* caption);
@@ -187,7 +203,32 @@ private:
     // The settings list keeps the document's "localdir" and "filename" too.
     void documentRenamed();
 
+    EditorControl* m_editor = nullptr;
+    QLabel* m_caretLabel = nullptr;
+    QLabel* m_tokenLabel = nullptr;
+    QLabel* m_lineBreakLabel = nullptr;
+    EditorFileDialog* m_openDialog = nullptr;
+    EditorFileDialog* m_saveDialog = nullptr;
+    QMenu* m_recentMenu = nullptr;
+    QAction* m_recentItems[10] = {};
     Settings m_settings;
+    std::string m_settingsPath;
+    std::string m_helpDirectory, m_includeDirectory;
+    CompilerSettings m_compilerSettings;
+    LocateDialog* m_locateDialog = nullptr;
+    ContextHelp* m_contextHelp = nullptr;
+    ScriptAnalysis* m_analysis = nullptr;
+    CompilerIntegration* m_compiler = nullptr;
+    EditingTools* m_tools = nullptr;
+    // Conveniences beyond the classic editor (each may be off).
+    VerdiganLexer* m_lexer = nullptr;
+    DiskWatch* m_diskWatch = nullptr;
+    CompletionPopup* m_completionPopup = nullptr;
+    std::unique_ptr<completion::CompletionSource> m_completionSource;
+    // Windows whose placement the settings keep, by prefix ("help", "info", "error").
+    std::map<std::string, QWidget*> m_placedWindows;
+    MainHooks m_hooks;
+    int m_recoveryInterval = 5000;
     Document* m_document = nullptr;
     std::vector<std::string> m_arguments;
     std::map<Command, QAction*> m_actions;

@@ -9,24 +9,24 @@
 #include <QApplication>
 
 void MainWindow::watchDocument(const std::string& path) {
-    if (!diskWatch)
+    if (!m_diskWatch)
         return;
     if (path.empty())
-        diskWatch->stop();
+        m_diskWatch->stop();
     else
-        diskWatch->watch(path);
+        m_diskWatch->watch(path);
 }
 
 void MainWindow::checkDiskChange() {
-    if (!diskWatch || !m_settings.featureOn("diskwatch") || !diskWatch->hasUnreportedChange())
+    if (!m_diskWatch || !m_settings.featureOn("diskwatch") || !m_diskWatch->hasUnreportedChange())
         return;
     // Never in the middle of another question or dialog; the change stays
     // unreported until the editor is active again.
     if (QApplication::activeModalWidget())
         return;
-    diskWatch->markReported();
-    const std::string path = diskWatch->path();
-    if (diskWatch->state() == DiskWatch::State::Deleted) {
+    m_diskWatch->markReported();
+    const std::string path = m_diskWatch->path();
+    if (m_diskWatch->state() == DiskWatch::State::Deleted) {
         alert("The file " + path +
               " was deleted by another program. Save it to keep the text you see.");
         // The text is now the only copy: closing must ask before dropping it.
@@ -44,9 +44,9 @@ void MainWindow::checkDiskChange() {
 }
 
 bool MainWindow::confirmOverwrite(const std::string& path) {
-    if (!diskWatch || !m_settings.featureOn("diskwatch") ||
-        !fsys::samePath(diskWatch->path(), fsys::absolutePath(path)) ||
-        diskWatch->state() != DiskWatch::State::Changed)
+    if (!m_diskWatch || !m_settings.featureOn("diskwatch") ||
+        !fsys::samePath(m_diskWatch->path(), fsys::absolutePath(path)) ||
+        m_diskWatch->state() != DiskWatch::State::Changed)
         return true;
     return confirm("The file " + path +
                    " was changed by another program since it was opened here. Save over it?");

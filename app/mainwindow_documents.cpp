@@ -29,9 +29,9 @@ void MainWindow::openFile() {
             "Do you want to save the changes you have made to the current file before you open "
             "a different one?"))
         return;
-    openDialog->setStartDirectory(m_document->directory());
-    openDialog->setFileName({});
-    if (!openDialog->run())
+    m_openDialog->setStartDirectory(m_document->directory());
+    m_openDialog->setFileName({});
+    if (!m_openDialog->run())
         return;
     openChosenFile();
 }
@@ -53,14 +53,14 @@ bool MainWindow::openPath(const std::string& path) {
 }
 
 void MainWindow::openChosenFile() {
-    openPath(openDialog->fileName());
+    openPath(m_openDialog->fileName());
 }
 
 void MainWindow::openCommandLineFiles() {
     for (const std::string& argument : m_arguments) {
         // A bare name from a shell is relative to the current directory.
         const std::string path = fsys::absolutePath(argument);
-        openDialog->setFileName(path);
+        m_openDialog->setFileName(path);
         if (!openPath(path))
             break;
     }
@@ -71,20 +71,20 @@ void MainWindow::save() {
         saveAs();
         return;
     }
-    saveDialog->setFileName(m_document->path());
+    m_saveDialog->setFileName(m_document->path());
     saveToChosenFile();
 }
 
 void MainWindow::saveAs() {
-    saveDialog->setStartDirectory(m_document->directory());
-    saveDialog->setFileName(m_document->name());
-    if (!saveDialog->run())
+    m_saveDialog->setStartDirectory(m_document->directory());
+    m_saveDialog->setFileName(m_document->name());
+    if (!m_saveDialog->run())
         return;
     saveToChosenFile();
 }
 
 void MainWindow::saveToChosenFile() {
-    const std::string path = saveDialog->fileName();
+    const std::string path = m_saveDialog->fileName();
     m_document->setPath(path);
     if (!confirmOverwrite(path))
         return;

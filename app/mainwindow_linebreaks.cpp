@@ -52,8 +52,8 @@ void MainWindow::buildLineBreakMenu(QMenu* parent, const char* caption) {
 
 void MainWindow::showLineBreaks() {
     const LineBreakStyle style = m_document->lineBreakStyle();
-    if (lineBreakLabel)
-        lineBreakLabel->setText(QString::fromLatin1(lineBreakName(style)));
+    if (m_lineBreakLabel)
+        m_lineBreakLabel->setText(QString::fromLatin1(lineBreakName(style)));
     for (const auto& entry : kBreakItems)
         if (QAction* item = action(entry.command))
             item->setChecked(entry.style == style);
@@ -73,8 +73,8 @@ void MainWindow::convertLineBreaks(LineBreakStyle style) {
 
 void MainWindow::textLoaded() {
     showLineBreaks();
-    const bool tooLong = text->longestLoadedLine() > kLongLine;
-    text->setReadOnly(tooLong);
+    const bool tooLong = m_editor->longestLoadedLine() > kLongLine;
+    m_editor->setReadOnly(tooLong);
     if (!tooLong)
         return;
     // Not modal: the window stays usable. One notice, however many such files.

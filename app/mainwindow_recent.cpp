@@ -10,7 +10,7 @@
 
 void MainWindow::buildRecentMenu() {
     for (int i = 0; i < kRecentSlots; ++i)
-        showRecentItem(recentItems[i], recentSlotName(i));
+        showRecentItem(m_recentItems[i], recentSlotName(i));
 }
 
 void MainWindow::showRecentItem(QAction* item, const std::string& name) {
@@ -37,7 +37,7 @@ void MainWindow::openRecent(QAction* item) {
                                  ", and lose the changes you have made to the current file?"))
         return;
     if (fsys::fileExists(path)) {
-        openDialog->setFileName(path);
+        m_openDialog->setFileName(path);
         openChosenFile();
         return;
     }

@@ -33,19 +33,19 @@ void MainWindow::startRecovery() {
         *m_recoveryStore, [this] { return isModified(); }, [this] { return m_document->path(); },
         [this] {
             // The editor's own buffer, around its gap: taking it moves nothing.
-            const auto [before, after] = text->textPieces();
-            return RecoveryWriter::Text{before, after, text->textVersion()};
+            const auto [before, after] = m_editor->textPieces();
+            return RecoveryWriter::Text{before, after, m_editor->textVersion()};
         },
-        recoveryInterval, this);
+        m_recoveryInterval, this);
     // The file as the document last read or wrote it: a restore after a crash
     // then knows whether another program changed it meanwhile.
     m_recoveryWriter->setBase([this] {
-        return diskWatch && !diskWatch->path().empty() ? diskWatch->accepted().toText()
-                                                       : std::string();
+        return m_diskWatch && !m_diskWatch->path().empty() ? m_diskWatch->accepted().toText()
+                                                           : std::string();
     });
     m_recoveryWriter->setOnResult(
         [this](bool written, const QString& error) { recoveryCopyWritten(written, error); });
-    connect(text, &EditorControl::changed, m_recoveryWriter, &RecoveryWriter::documentChanged);
+    connect(m_editor, &EditorControl::changed, m_recoveryWriter, &RecoveryWriter::documentChanged);
 }
 
 void MainWindow::documentClean() {
@@ -120,15 +120,15 @@ bool MainWindow::restoreCopy(const RecoveryCopy& copy) {
     // The document takes the original's name, but the file itself is never
     // read or written here: the user saves when ready.
     m_document->setPath(path);
-    text->loadText(bytes);
+    m_editor->loadText(bytes);
     setModified(true);
     // Watched against the file the changes were made to, when the copy says
     // which that was: a save over a file changed since then asks first.
     DiskFingerprint recorded;
     if (m_document->name() == Document::kUntitled)
         watchDocument({});
-    else if (diskWatch && DiskFingerprint::fromText(base, recorded))
-        diskWatch->watch(path, recorded);
+    else if (m_diskWatch && DiskFingerprint::fromText(base, recorded))
+        m_diskWatch->watch(path, recorded);
     else
         watchDocument(path);
     // The old copy goes only once a copy of this editor's own is on disk, so

@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "document/diskwatch.h"
+#include "document/document.h"
 #include "features/analysis/scriptanalysis.h"
 #include "features/analysis/scriptinfowindow.h"
 #include "features/compiler/compilerintegration.h"
@@ -18,44 +19,41 @@
 #include "platform/editorcontrol.h"
 #include "platform/settingspath.h"
 
-namespace {
-
-void createAnalysis(MainWindow* main) {
-    main->analysis =
-        new ScriptAnalysis(main, *main->text, main->settings().list(), *main->locateDialog);
-    main->analysis->setParent(main);
-    ScriptAnalysis* analysis = main->analysis;
+void MainWindow::createAnalysis() {
+    m_analysis = new ScriptAnalysis(this, *editor(), settings().list(), *m_locateDialog);
+    m_analysis->setParent(this);
+    ScriptAnalysis* analysis = m_analysis;
     // The window is made at the first scan; its placement and page apply then.
-    analysis->infoWindowCreated = [main](ScriptInfoWindow* form) {
-        main->placedWindows["info"] = form;
-        main->loadPlacement(form, "info");
-        form->selectPageStepping(main->settings().infoPage());
+    analysis->infoWindowCreated = [this](ScriptInfoWindow* form) {
+        m_placedWindows["info"] = form;
+        loadPlacement(form, "info");
+        form->selectPageStepping(settings().infoPage());
     };
-    main->connectAction(Command::GoToLine, [analysis] { analysis->goToLine(); });
+    connectAction(Command::GoToLine, [analysis] { analysis->goToLine(); });
 }
 
-void createHelp(MainWindow* main) {
-    main->contextHelp = new ContextHelp(
-        main, main->helpDirectory, *main->locateDialog, [main] { return main->caretToken(); },
-        [main] {
-            main->activateWindow();
-            main->text->setFocus();
+void MainWindow::createHelp() {
+    m_contextHelp = new ContextHelp(
+        this, m_helpDirectory, *m_locateDialog, [this] { return caretToken(); },
+        [this] {
+            activateWindow();
+            editor()->setFocus();
         });
     // The viewer is made at its first use; its placement applies then.
-    main->contextHelp->viewerCreated = [main](QWidget* viewer) {
-        main->placedWindows["help"] = viewer;
-        main->loadPlacement(viewer, "help");
+    m_contextHelp->viewerCreated = [this](QWidget* viewer) {
+        m_placedWindows["help"] = viewer;
+        loadPlacement(viewer, "help");
     };
-    main->connectAction(Command::ContextHelp, [main] { main->contextHelp->showContextHelp(); });
-    main->connectAction(Command::LocateHelp, [main] { main->contextHelp->locateHelp(); });
+    connectAction(Command::ContextHelp, [this] { m_contextHelp->showContextHelp(); });
+    connectAction(Command::LocateHelp, [this] { m_contextHelp->locateHelp(); });
 }
 
-void createEditingTools(MainWindow* main) {
-    main->tools = new EditingTools(
-        main, *main->text, main->settings().list(), *main->openDialog, *main->saveDialog,
-        [main](const std::string& message) { main->alert(message); }, main->action(Command::Wrap),
-        main->action(Command::Undo));
-    EditingTools* tools = main->tools;
+void MainWindow::createEditingTools() {
+    m_tools = new EditingTools(
+        this, *editor(), [this] { return m_document->directory(); }, *m_openDialog, *m_saveDialog,
+        [this](const std::string& message) { alert(message); }, action(Command::Wrap),
+        action(Command::Undo));
+    EditingTools* tools = m_tools;
     const std::pair<Command, void (EditingTools::*)()> commands[] = {
         {Command::ReadBlock, &EditingTools::readBlock},
         {Command::WriteBlock, &EditingTools::writeBlock},
@@ -73,93 +71,98 @@ void createEditingTools(MainWindow* main) {
         {Command::BackgroundColour, &EditingTools::chooseBackgroundColour},
     };
     for (const auto& [command, handler] : commands)
-        main->connectAction(command, [tools, handler = handler] { (tools->*handler)(); });
+        connectAction(command, [tools, handler = handler] { (tools->*handler)(); });
 }
 
-void createCompiler(MainWindow* main) {
-    main->compiler = new CompilerIntegration(
-        main, *main->text, main->settings().list(), main->compilerDirectory, main->compileOptions,
-        main->compilerVersion, *main->locateDialog, main->action(Command::CompilerOptions),
-        [main] { main->save(); }, [main] { main->saveAs(); }, [main] { return main->isModified(); },
-        [main](int32_t column, int32_t line, const std::string& documentPath, bool selectLine) {
-            main->jumpToLine(column, line, documentPath, selectLine);
-        });
-    main->compiler->setParent(main);
-    CompilerIntegration* compiler = main->compiler;
-    compiler->errorConsoleCreated = [main](ErrorConsole* form) {
-        main->placedWindows["error"] = form;
-        main->loadPlacement(form, "error");
+void MainWindow::createCompiler() {
+    CompiledDocument compiled;
+    compiled.directory = [this] { return m_document->directory(); };
+    compiled.path = [this] { return m_document->path(); };
+    compiled.save = [this] { save(); };
+    compiled.saveAs = [this] { saveAs(); };
+    compiled.modified = [this] { return isModified(); };
+    compiled.jumpToLine = [this](int32_t column, int32_t line, const std::string& path,
+                                 bool selectLine) { jumpToLine(column, line, path, selectLine); };
+    m_compiler = new CompilerIntegration(this, std::move(compiled), m_compilerSettings,
+                                         *m_locateDialog, action(Command::CompilerOptions));
+    m_compiler->setParent(this);
+    CompilerIntegration* compiler = m_compiler;
+    compiler->errorConsoleCreated = [this](ErrorConsole* form) {
+        m_placedWindows["error"] = form;
+        loadPlacement(form, "error");
     };
-    main->connectAction(Command::Compile, [compiler] { compiler->compile(); });
-    main->connectAction(Command::ErrorConsole, [compiler] { compiler->toggleErrorConsole(); });
-    main->connectAction(Command::CompilerOptions, [compiler] { compiler->editOptions(); });
-    main->connectAction(Command::LocateCompiler, [compiler] { compiler->locateCompiler(); });
+    connectAction(Command::Compile, [compiler] { compiler->compile(); });
+    connectAction(Command::ErrorConsole, [compiler] { compiler->toggleErrorConsole(); });
+    connectAction(Command::CompilerOptions, [compiler] { compiler->editOptions(); });
+    connectAction(Command::LocateCompiler, [compiler] { compiler->locateCompiler(); });
 }
 
 // Highlighting and completion; the settings read at start may turn them off.
-void createExtras(MainWindow* main) {
-    main->diskWatch = new DiskWatch(main);
-    main->lexer = new VerdiganLexer([main] { return lexerBaseOf(*main->text); }, main);
-    main->completionSource = std::make_unique<completion::CompletionSource>();
+void MainWindow::createExtras() {
+    m_diskWatch = new DiskWatch(this);
+    m_lexer = new VerdiganLexer([this] { return lexerBaseOf(*editor()); }, this);
+    m_completionSource = std::make_unique<completion::CompletionSource>();
     // Owned by the editor it watches, so it goes before the editor does.
-    main->completionPopup = new CompletionPopup(*main->text, *main->completionSource, main->text);
-    QObject::connect(main->text, &EditorControl::lookChanged, main->lexer, [main] {
-        if (main->text->lexer())
-            main->lexer->refreshStyles();
+    m_completionPopup = new CompletionPopup(*editor(), *m_completionSource, editor());
+    QObject::connect(editor(), &EditorControl::lookChanged, m_lexer, [this] {
+        if (editor()->lexer())
+            m_lexer->refreshStyles();
     });
-    main->contextHelp->referenceLoaded = [main](const std::vector<std::string>& lines) {
+    m_contextHelp->referenceLoaded = [this](const std::vector<std::string>& lines) {
         const std::vector<std::string> names = helpsections::indexNames(lines);
-        main->lexer->setItemNames(names);
-        main->completionSource->setItemNames(names);
+        m_lexer->setItemNames(names);
+        m_completionSource->setItemNames(names);
     };
     // Every scan gives completion the names it found.
-    auto scan = [main] {
-        main->analysis->showScriptInfo();
-        const DeclarationLists& lists = main->analysis->lists();
-        main->completionSource->setScanNames(completion::scanNames(
+    auto scan = [this] {
+        m_analysis->showScriptInfo();
+        const DeclarationLists& lists = m_analysis->lists();
+        m_completionSource->setScanNames(completion::scanNames(
             lists.scripts.lines(), lists.constants.lines(), lists.globals.lines()));
     };
-    main->analysis->setRefresh(scan);
-    main->connectAction(Command::ScriptInfo, scan);
+    m_analysis->setRefresh(scan);
+    connectAction(Command::ScriptInfo, scan);
 }
 
-void applyExtras(MainWindow* main) {
-    const bool highlighting = main->settings().featureOn("highlighting");
-    if (highlighting && !main->text->lexer()) {
-        main->text->setLexer(main->lexer);
-        main->text->setEditorFont(main->text->editorFont());
-    } else if (!highlighting && main->text->lexer()) {
-        main->text->setLexer(nullptr);
-        main->text->setEditorFont(main->text->editorFont());
+void MainWindow::applyExtras() {
+    const bool highlighting = settings().featureOn("highlighting");
+    if (highlighting && !editor()->lexer()) {
+        editor()->setLexer(m_lexer);
+        editor()->setEditorFont(editor()->editorFont());
+    } else if (!highlighting && editor()->lexer()) {
+        editor()->setLexer(nullptr);
+        editor()->setEditorFont(editor()->editorFont());
     }
-    main->completionPopup->setEnabled(main->settings().featureOn("completion"));
+    m_completionPopup->setEnabled(settings().featureOn("completion"));
 }
 
-} // namespace
+void MainWindow::createSubsystems() {
+    m_settingsPath = settingsFilePath();
+    m_locateDialog = new LocateDialog(this);
+    createAnalysis();
+    createHelp();
+    createEditingTools();
+    createCompiler();
+    createExtras();
+    m_hooks.afterSettingsRead = [this] {
+        m_compiler->showOptionsInMenu();
+        if (ScriptInfoWindow* form = m_analysis->existingInfoWindow())
+            form->selectPageStepping(settings().infoPage());
+        applyExtras();
+    };
+    m_hooks.beforeSettingsWritten = [this] {
+        if (ScriptInfoWindow* form = m_analysis->existingInfoWindow())
+            settings().setInfoPage(form->pageIndex());
+    };
+    m_hooks.escapeReleased = [this] {
+        if (ScriptInfoWindow* form = m_analysis->existingInfoWindow())
+            form->hide();
+        m_contextHelp->hideViewer();
+    };
+}
 
 MainWindow* createWindows(const std::vector<std::string>& arguments) {
     auto* main = new MainWindow(arguments);
-    main->settingsPath = settingsFilePath();
-    main->locateDialog = new LocateDialog(main);
-    createAnalysis(main);
-    createHelp(main);
-    createEditingTools(main);
-    createCompiler(main);
-    createExtras(main);
-    main->hooks.afterSettingsRead = [main] {
-        main->compiler->showOptionsInMenu();
-        if (ScriptInfoWindow* form = main->analysis->existingInfoWindow())
-            form->selectPageStepping(main->settings().infoPage());
-        applyExtras(main);
-    };
-    main->hooks.beforeSettingsWritten = [main] {
-        if (ScriptInfoWindow* form = main->analysis->existingInfoWindow())
-            main->settings().setInfoPage(form->pageIndex());
-    };
-    main->hooks.escapeReleased = [main] {
-        if (ScriptInfoWindow* form = main->analysis->existingInfoWindow())
-            form->hide();
-        main->contextHelp->hideViewer();
-    };
+    main->createSubsystems();
     return main;
 }

@@ -61,7 +61,8 @@ struct Rig {
     Rig() {
         window.resize(800, 600);
         tools = std::make_unique<EditingTools>(
-            &window, *text, cur, *openDialog, *saveDialog, [](const std::string&) {}, wrap, undo);
+            &window, *text, [this] { return cur.value("localdir"); }, *openDialog, *saveDialog,
+            [](const std::string&) {}, wrap, undo);
         window.show();
         QApplication::processEvents();
     }

@@ -103,13 +103,13 @@ int openOnce(const std::string& mode, const std::string& path) {
         return 0;
     }
     MainWindow* main = createWindows({});
-    main->text->setWrapping(mode == "wrapped");
+    main->editor()->setWrapping(mode == "wrapped");
     main->show();
     QCoreApplication::processEvents();
     const double t0 = bench::nowMs();
-    main->openDialog->setFileName(path);
+    main->openDialog()->setFileName(path);
     main->openChosenFile();
-    paintNow(main->text);
+    paintNow(main->editor());
     std::printf("%.4f\n", bench::nowMs() - t0);
     std::fflush(stdout);
     main->setModified(false);
@@ -148,19 +148,19 @@ TypingFigures typeWithCopies(const QTemporaryDir& dir, const std::string& path, 
     const std::string ini = QFile::encodeName(dir.filePath("typing.ini")).toStdString();
     std::ofstream(ini, std::ios::binary | std::ios::trunc) << (copies ? "" : "recovery=off\r\n");
     MainWindow* main = createWindows({});
-    main->settingsPath = ini;
-    main->recoveryInterval = 50;
+    main->setSettingsPath(ini);
+    main->setRecoveryInterval(50);
     main->show();
-    main->openDialog->setFileName(path);
+    main->openDialog()->setFileName(path);
     main->openChosenFile();
-    paintNow(main->text);
-    main->text->setFocus();
-    main->text->setSelStart(main->text->textLength());
+    paintNow(main->editor());
+    main->editor()->setFocus();
+    main->editor()->setSelStart(main->editor()->textLength());
     TypingFigures figures;
     std::vector<double> keys;
     for (int i = 0; i < 40; ++i) {
         const double t0 = bench::nowMs();
-        QTest::keyClick(main->text, Qt::Key_X);
+        QTest::keyClick(main->editor(), Qt::Key_X);
         QCoreApplication::processEvents();
         keys.push_back(bench::nowMs() - t0);
         const double until = bench::nowMs() + 120;
@@ -181,22 +181,22 @@ TypingFigures typeWithCopies(const QTemporaryDir& dir, const std::string& path, 
 // until it is on disk, and the memory the process took beyond what it held.
 std::pair<double, double> idleCopy(const std::string& path) {
     MainWindow* main = createWindows({});
-    main->recoveryInterval = 50;
+    main->setRecoveryInterval(50);
     main->show();
-    main->openDialog->setFileName(path);
+    main->openDialog()->setFileName(path);
     main->openChosenFile();
-    main->text->setFocus();
-    main->text->setSelStart(main->text->textLength());
+    main->editor()->setFocus();
+    main->editor()->setSelStart(main->editor()->textLength());
     const long rss = statusKb("VmRSS:");
     // The peak so far is forgotten: from here on, VmHWM is this copy's.
     std::ofstream("/proc/self/clear_refs") << "5";
     const QDir state(RecoveryStore::defaultDirectory());
     const QDateTime since = QDateTime::currentDateTime().addSecs(-1);
     const double t0 = bench::nowMs();
-    QTest::keyClick(main->text, Qt::Key_X);
+    QTest::keyClick(main->editor(), Qt::Key_X);
     auto written = [&] {
         for (const QFileInfo& copy : state.entryInfoList({"*.recovery"}, QDir::Files))
-            if (copy.lastModified() > since && copy.size() > main->text->textLength())
+            if (copy.lastModified() > since && copy.size() > main->editor()->textLength())
                 return true;
         return false;
     };
@@ -242,25 +242,25 @@ int main(int argc, char** argv) {
     MainWindow* main = createWindows({});
     main->show();
     QCoreApplication::processEvents();
-    main->openDialog->setFileName(path);
+    main->openDialog()->setFileName(path);
     main->openChosenFile();
-    paintNow(main->text);
+    paintNow(main->editor());
     const double peakMb = double(statusKb("VmHWM:") - rssBefore) / 1024.0 * 1.048576;
     const double rssMb = double(statusKb("VmRSS:") - rssBefore) / 1024.0 * 1.048576;
 
-    main->text->setFocus();
-    main->text->setSelStart(main->text->textLength());
-    const double keyEnd = keyMedian(main->text, 21, Qt::Key_X);
-    const double moveEnd = keyMedian(main->text, 21, Qt::Key_Left);
-    main->text->setSelStart(0);
-    const double keyStart = keyMedian(main->text, 21, Qt::Key_X);
-    const double moveStart = keyMedian(main->text, 21, Qt::Key_Right);
+    main->editor()->setFocus();
+    main->editor()->setSelStart(main->editor()->textLength());
+    const double keyEnd = keyMedian(main->editor(), 21, Qt::Key_X);
+    const double moveEnd = keyMedian(main->editor(), 21, Qt::Key_Left);
+    main->editor()->setSelStart(0);
+    const double keyStart = keyMedian(main->editor(), 21, Qt::Key_X);
+    const double moveStart = keyMedian(main->editor(), 21, Qt::Key_Right);
 
     // Saving it (after the edits above), against copying the file with cp.
     std::vector<double> saves, copies;
     const std::string savedPath = QFile::encodeName(dir.filePath("saved.vgs")).toStdString();
     for (int i = 0; i < 5; ++i) {
-        main->saveDialog->setFileName(savedPath);
+        main->saveDialog()->setFileName(savedPath);
         double s0 = bench::nowMs();
         main->saveToChosenFile();
         saves.push_back(bench::nowMs() - s0);
@@ -269,12 +269,12 @@ int main(int argc, char** argv) {
                           {QString::fromStdString(path), dir.filePath("copy.vgs")});
         copies.push_back(bench::nowMs() - s0);
     }
-    if (QFileInfo(QString::fromStdString(savedPath)).size() != main->text->textLength())
+    if (QFileInfo(QString::fromStdString(savedPath)).size() != main->editor()->textLength())
         std::fprintf(stderr, "saved file has the wrong size\n");
 
     // Saving it with LF breaks: converted on the way out, a megabyte at a time;
     // the peak memory the conversion adds beside the text.
-    main->text->setLineBreakStyle(LineBreakStyle::Lf);
+    main->editor()->setLineBreakStyle(LineBreakStyle::Lf);
     if (FILE* reset = std::fopen("/proc/self/clear_refs", "w")) {
         std::fputs("5", reset); // the peak starts again from what is resident now
         std::fclose(reset);
@@ -282,24 +282,24 @@ int main(int argc, char** argv) {
     const long peakBeforeLf = statusKb("VmRSS:");
     std::vector<double> lfSaves;
     for (int i = 0; i < 5; ++i) {
-        main->saveDialog->setFileName(savedPath);
+        main->saveDialog()->setFileName(savedPath);
         const double s0 = bench::nowMs();
         main->saveToChosenFile();
         lfSaves.push_back(bench::nowMs() - s0);
     }
     const double lfPeakMb = double(statusKb("VmHWM:") - peakBeforeLf) / 1024.0 * 1.048576;
-    main->text->setLineBreakStyle(LineBreakStyle::CrLf);
+    main->editor()->setLineBreakStyle(LineBreakStyle::CrLf);
 
     // One line of 5 MB, against a short line, in the same window. Such a text
     // is shown read-only; typing in it anyway costs what the component needs.
-    main->text->loadText(std::string(5u << 20, 'x') + "\r\nshort\r\n");
-    paintNow(main->text);
-    main->text->setSelStart(main->text->lineStart(1) - 2);
-    const double refused = keyMedian(main->text, 5, Qt::Key_X);
-    main->text->setReadOnly(false);
-    const double longLine = keyMedian(main->text, 5, Qt::Key_X);
-    main->text->setSelStart(main->text->textLength() - 2);
-    const double shortLine = keyMedian(main->text, 5, Qt::Key_X);
+    main->editor()->loadText(std::string(5u << 20, 'x') + "\r\nshort\r\n");
+    paintNow(main->editor());
+    main->editor()->setSelStart(main->editor()->lineStart(1) - 2);
+    const double refused = keyMedian(main->editor(), 5, Qt::Key_X);
+    main->editor()->setReadOnly(false);
+    const double longLine = keyMedian(main->editor(), 5, Qt::Key_X);
+    main->editor()->setSelStart(main->editor()->textLength() - 2);
+    const double shortLine = keyMedian(main->editor(), 5, Qt::Key_X);
     main->setModified(false);
     delete main;
 

@@ -38,7 +38,7 @@ int child(int argc, char** argv, bool editor) {
         QApplication::setApplicationName(QStringLiteral("Scrivlet"));
         EditorControl::installPlainAccessibility();
         MainWindow* main = createWindows({});
-        main->text->viewport()->installEventFilter(&watcher);
+        main->editor()->viewport()->installEventFilter(&watcher);
         main->show();
     } else {
         auto* window = new QMainWindow;

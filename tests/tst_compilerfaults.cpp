@@ -10,6 +10,7 @@
 #include "platform/editorcontrol.h"
 #include "platform/htmlview.h"
 #include "platform/processlauncher.h"
+#include "support/mainwindowfixture.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -74,17 +75,17 @@ private:
     // in body waits until the test creates the go file.
     void writeCompiler(const std::string& body);
     void pressF5();
-    pid_t lastPid() const { return m_main->compiler->launcher()->lastPid(); }
+    pid_t lastPid() const { return m_main->compiler()->launcher()->lastPid(); }
     QString toolsPath(const QString& name) const { return m_dir->filePath("tools/" + name); }
     QString consoleText() const {
-        return m_main->compiler->errorConsole()->reportView->toPlainText();
+        return m_main->compiler()->errorConsole()->reportView->toPlainText();
     }
 
     // Recovery copies of this run only, whatever other runs left behind.
     QTemporaryDir m_state;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::string m_doc;
-    MainWindow* m_main = nullptr;
+    MainWindowFixture m_main;
     std::vector<pid_t> m_started;
 };
 
@@ -99,11 +100,7 @@ void CompilerFaultsTest::init() {
 }
 
 void CompilerFaultsTest::cleanup() {
-    if (m_main) {
-        m_main->setModified(false);
-        delete m_main;
-        m_main = nullptr;
-    }
+    m_main.reset();
     // No compiler outlives its test; each runs in a process group of its own.
     for (pid_t pid : m_started)
         if (pid > 0)
@@ -113,15 +110,9 @@ void CompilerFaultsTest::cleanup() {
 }
 
 MainWindow* CompilerFaultsTest::start() {
-    delete m_main;
-    m_main = createWindows({m_doc});
-    m_main->settingsPath = str(m_dir->filePath("scrivlet.ini"));
-    m_main->show();
-    m_main->activateWindow();
-    if (!QTest::qWaitForWindowActive(m_main))
-        qWarning("main window not active");
-    m_main->compilerDirectory = str(m_dir->filePath("tools")) + "/";
-    return m_main;
+    m_main.start({m_doc}, str(m_dir->filePath("scrivlet.ini")), true);
+    m_main->compilerSettings().directory = str(m_dir->filePath("tools")) + "/";
+    return m_main.get();
 }
 
 void CompilerFaultsTest::writeCompiler(const std::string& body) {
@@ -136,9 +127,9 @@ void CompilerFaultsTest::writeCompiler(const std::string& body) {
 void CompilerFaultsTest::pressF5() {
     // A dialog closed before leaves no window active; the shortcut needs one.
     m_main->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_main));
-    m_main->text->setFocus();
-    QTest::keyClick(m_main->text, Qt::Key_F5);
+    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+    m_main->editor()->setFocus();
+    QTest::keyClick(m_main->editor(), Qt::Key_F5);
     const pid_t pid = lastPid();
     if (std::find(m_started.begin(), m_started.end(), pid) == m_started.end())
         m_started.push_back(pid);
@@ -148,39 +139,39 @@ void CompilerFaultsTest::f5AgainWhileItRuns() {
     // It hangs until it is killed.
     writeCompiler("echo $$ > \"$D/pid\"\nexec sleep 600");
     MainWindow* w = start();
-    const std::string compilerDirectory = w->compilerDirectory;
+    const std::string compilerDirectory = w->compilerSettings().directory;
     pressF5();
-    QCOMPARE(w->compiler->launcher()->runningCount(), 1);
+    QCOMPARE(w->compiler()->launcher()->runningCount(), 1);
     const pid_t first = lastPid();
     QTRY_VERIFY(QFileInfo::exists(toolsPath("pid")));
     QVERIFY(running(first));
 
     // Typing goes on while it runs, and the next F5 saves that text, then
     // finds the same program still running and asks where the compiler is.
-    QTest::keyClicks(w->text, "more ");
+    QTest::keyClicks(w->editor(), "more ");
     QString title;
     cancelLocate(&title);
     pressF5();
     QCOMPARE(title, QStringLiteral("Cant find the Compiler! Where is it?"));
-    QCOMPARE(w->compilerDirectory, compilerDirectory);
+    QCOMPARE(w->compilerSettings().directory, compilerDirectory);
     QCOMPARE(readFile(m_doc), std::string("more line one\r\nline two\r\nline three\r\n"));
     QCOMPARE(w->isModified(), false);
-    QCOMPARE(w->compiler->launcher()->runningCount(), 1);
+    QCOMPARE(w->compiler()->launcher()->runningCount(), 1);
     QCOMPARE(lastPid(), first);
     QVERIFY(running(first));
-    QVERIFY(!w->compiler->errorConsole()->isVisible());
+    QVERIFY(!w->compiler()->errorConsole()->isVisible());
 
     // Killed, it is seen to end; the next F5 starts a new one.
     QCOMPARE(kill(first, SIGKILL), 0);
-    QTRY_COMPARE(w->compiler->launcher()->runningCount(), 0);
-    QVERIFY(!w->compiler->errorConsole()->isVisible());
+    QTRY_COMPARE(w->compiler()->launcher()->runningCount(), 0);
+    QVERIFY(!w->compiler()->errorConsole()->isVisible());
     QFile::remove(toolsPath("pid"));
     pressF5();
-    QCOMPARE(w->compiler->launcher()->runningCount(), 1);
+    QCOMPARE(w->compiler()->launcher()->runningCount(), 1);
     QVERIFY(lastPid() != first);
     QTRY_VERIFY(QFileInfo::exists(toolsPath("pid")));
     kill(lastPid(), SIGKILL);
-    QTRY_COMPARE(w->compiler->launcher()->runningCount(), 0);
+    QTRY_COMPARE(w->compiler()->launcher()->runningCount(), 0);
 }
 
 void CompilerFaultsTest::editorDeletedWhileItRuns() {
@@ -192,8 +183,7 @@ void CompilerFaultsTest::editorDeletedWhileItRuns() {
     QTRY_VERIFY(QFileInfo::exists(toolsPath("started")));
 
     // The window goes while the compiler runs: the compiler is left running.
-    delete m_main;
-    m_main = nullptr;
+    m_main.destroy();
     QVERIFY(running(pid));
 
     // It ends after the editor: its end and its report are handled by no one.
@@ -231,14 +221,14 @@ void CompilerFaultsTest::compilerFloodsStandardOutput() {
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(toolsPath("written")), 60000);
     QCOMPARE(QFileInfo(sink).size(), qint64(52428800));
     // Nothing of the output reached the editor, which stays usable.
-    w->text->setFocus();
-    w->text->setSelStart(0);
-    QTest::keyClicks(w->text, "typed ");
-    QCOMPARE(w->text->wholeText(), std::string("typed line one\r\nline two\r\nline three\r\n"));
-    QCOMPARE(w->compiler->launcher()->runningCount(), 1);
+    w->editor()->setFocus();
+    w->editor()->setSelStart(0);
+    QTest::keyClicks(w->editor(), "typed ");
+    QCOMPARE(w->editor()->wholeText(), std::string("typed line one\r\nline two\r\nline three\r\n"));
+    QCOMPARE(w->compiler()->launcher()->runningCount(), 1);
 
     writeFile(*m_dir, "tools/go", "");
-    QTRY_VERIFY_WITH_TIMEOUT(w->compiler->errorConsole()->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->compiler()->errorConsole()->isVisible(), 10000);
     QVERIFY(consoleText().contains("line two is wrong"));
     QVERIFY(!QFileInfo::exists(toolsPath("vg_error.htm")));
 }
@@ -254,12 +244,12 @@ void CompilerFaultsTest::compilerDoneAtOnce() {
     QFETCH(QString, ending);
     writeCompiler("cp \"$D/report.source\" \"$D/vg_error.htm\"\n" + ending.toStdString());
     MainWindow* w = start();
-    ErrorConsole* console = w->compiler->errorConsole();
+    ErrorConsole* console = w->compiler()->errorConsole();
     // Twice in a row: the first end frees the program for the second F5.
     for (int run = 0; run < 2; ++run) {
         pressF5();
         QTRY_VERIFY_WITH_TIMEOUT(console->isVisible(), 10000);
-        QTRY_COMPARE(w->compiler->launcher()->runningCount(), 0);
+        QTRY_COMPARE(w->compiler()->launcher()->runningCount(), 0);
         QVERIFY(consoleText().contains("line two is wrong"));
         QVERIFY(!QFileInfo::exists(toolsPath("vg_error.htm")));
         QVERIFY(!QApplication::activeModalWidget());
@@ -270,7 +260,7 @@ void CompilerFaultsTest::compilerDoneAtOnce() {
     bool handled = false;
     console->reportLinkClicked("doc.vgs#2", handled);
     QVERIFY(handled);
-    QCOMPARE(w->text->selectedText(), std::string("line two"));
+    QCOMPARE(w->editor()->selectedText(), std::string("line two"));
 }
 
 QTEST_MAIN(CompilerFaultsTest)

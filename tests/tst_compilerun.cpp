@@ -47,9 +47,7 @@ struct Rig {
     QMainWindow main;
     EditorControl* text = new EditorControl(&main);
     NameValueList cur;
-    std::string compilerDirectory;
-    std::string compileOptions;
-    int compilerVersion = 2;
+    CompilerSettings compiler;
     LocateDialog* locateDialog = new LocateDialog(&main);
     QAction* optionsItem = new QAction(QStringLiteral("&options"), &main);
     int saves = 0;
@@ -61,14 +59,20 @@ struct Rig {
     std::unique_ptr<CompilerIntegration> ci;
 
     Rig() {
-        compilerDirectory = tmp.filePath("vgc").toStdString() + "/";
-        QDir().mkpath(QString::fromStdString(compilerDirectory));
-        ci = std::make_unique<CompilerIntegration>(
-            &main, *text, cur, compilerDirectory, compileOptions, compilerVersion, *locateDialog,
-            optionsItem, [this] { save(); }, [this] { ++saveAses; }, [this] { return modified; },
-            [this](int32_t column, int32_t line, const std::string& documentPath, bool select) {
-                jumps.push_back({column, line, documentPath, select});
-            });
+        compiler.directory = tmp.filePath("vgc").toStdString() + "/";
+        QDir().mkpath(QString::fromStdString(compiler.directory));
+        CompiledDocument document;
+        document.directory = [this] { return cur.value("localdir"); };
+        document.path = [this] { return documentPath(); };
+        document.save = [this] { save(); };
+        document.saveAs = [this] { ++saveAses; };
+        document.modified = [this] { return modified; };
+        document.jumpToLine = [this](int32_t column, int32_t line, const std::string& documentPath,
+                                     bool select) {
+            jumps.push_back({column, line, documentPath, select});
+        };
+        ci = std::make_unique<CompilerIntegration>(&main, std::move(document), compiler,
+                                                   *locateDialog, optionsItem);
         QObject::connect(
             ci->launcher(), &ProcessLauncher::procCompleted,
             [this](const std::string&, const std::string&, int, bool) { ++completions; });
@@ -104,7 +108,7 @@ struct Rig {
         modified = true;
     }
 
-    std::string record() const { return compilerDirectory + "received.txt"; }
+    std::string record() const { return compiler.directory + "received.txt"; }
 
     // The compiler records its working directory and arguments, then runs body.
     void writeCompiler(const std::string& body, const std::string& name = "VGCOMP.EXE",
@@ -113,15 +117,15 @@ struct Rig {
             "#!/bin/sh\n{ pwd -P; printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '%s\\n' "
             "\"$a\"; done; } > '" +
             record() + ".part'\nmv '" + record() + ".part' '" + record() + "'\n" + body + "\n";
-        const std::string path = compilerDirectory + name;
+        const std::string path = compiler.directory + name;
         fsys::writeWholeFile(path, script);
         chmod(path.c_str(), mode);
     }
 
     // A compiler body that leaves the given report behind.
     std::string writesReport(const std::string& html, const std::string& name = "vg_error.htm") {
-        fsys::writeWholeFile(compilerDirectory + "report.source", html);
-        return "cp '" + compilerDirectory + "report.source' '" + compilerDirectory + name + "'";
+        fsys::writeWholeFile(compiler.directory + "report.source", html);
+        return "cp '" + compiler.directory + "report.source' '" + compiler.directory + name + "'";
     }
 
     bool compileAndWait(int timeoutMs = 10000) {
@@ -259,15 +263,15 @@ void TestCompileRun::commandLine() {
     Rig rig;
     rig.setDocument(dirname, filename);
     rig.modified = false; // an unchanged document is saved all the same
-    rig.compilerVersion = version;
-    rig.compileOptions = letters;
+    rig.compiler.version = version;
+    rig.compiler.letters = letters;
     rig.writeCompiler("");
     QVERIFY(rig.compileAndWait());
 
     const std::string path = rig.documentPath();
     QCOMPARE(rig.saves, 1);
     QCOMPARE(testsupport::readFile(path), std::string("script main\r\nend\r\n"));
-    QCOMPARE(rig.ci->launcher()->procFileName, rig.compilerDirectory + "VGCOMP.EXE");
+    QCOMPARE(rig.ci->launcher()->procFileName, rig.compiler.directory + "VGCOMP.EXE");
     QCOMPARE(rig.ci->launcher()->procCurrentDir, rig.cur.value("localdir"));
     QCOMPARE(rig.ci->launcher()->procParameters,
              "-z" + letters + " " + (quoted ? "\"" + path + "\"" : path));
@@ -283,10 +287,10 @@ void TestCompileRun::fixedNamesInOtherCase() {
     rig.setDocument("d", "game.vgs");
     rig.writeCompiler(rig.writesReport("<p>compiled</p>", "VG_Error.HTM"), "vgcomp.exe");
     QVERIFY(rig.compileAndWait());
-    QCOMPARE(rig.ci->launcher()->procFileName, rig.compilerDirectory + "vgcomp.exe");
+    QCOMPARE(rig.ci->launcher()->procFileName, rig.compiler.directory + "vgcomp.exe");
     QVERIFY(rig.ci->errorConsole()->isVisible());
     QVERIFY(rig.consoleText().contains("compiled"));
-    QVERIFY(!QFile::exists(QString::fromStdString(rig.compilerDirectory + "VG_Error.HTM")));
+    QVERIFY(!QFile::exists(QString::fromStdString(rig.compiler.directory + "VG_Error.HTM")));
 }
 
 void TestCompileRun::nameThatIsNotUtf8ReachesTheCompiler() {
@@ -363,8 +367,8 @@ void TestCompileRun::invalidVersion() {
     QFETCH(int, versionAfter);
     Rig rig;
     rig.setDocument("d", "game.vgs");
-    rig.compilerVersion = stored;
-    rig.compileOptions = "cky";
+    rig.compiler.version = stored;
+    rig.compiler.letters = "cky";
     rig.writeCompiler("");
     QString text, caption;
     testsupport::whenModalAppears([&](QWidget* box) {
@@ -384,7 +388,7 @@ void TestCompileRun::invalidVersion() {
     rig.ci->compile();
     QCOMPARE(text, QString("Must choose compiler version"));
     QCOMPARE(caption, QString("invalid compiler version"));
-    QCOMPARE(rig.compilerVersion, versionAfter);
+    QCOMPARE(rig.compiler.version, versionAfter);
     if (compiles) {
         QTRY_COMPARE(rig.completions, 1);
         const std::string letters = versionAfter == 1 ? "ky" : "cy";
@@ -395,7 +399,7 @@ void TestCompileRun::invalidVersion() {
         QCOMPARE(rig.ci->launcher()->runningCount(), 0);
         QTest::qWait(100);
         QVERIFY(rig.received().empty());
-        QCOMPARE(rig.compileOptions, std::string("cky"));
+        QCOMPARE(rig.compiler.letters, std::string("cky"));
     }
 }
 
@@ -419,22 +423,22 @@ void TestCompileRun::launchFailure() {
     else
         rig.writeCompiler("");
     if (kind == "nodir")
-        rig.compilerDirectory = rig.tmp.filePath("nowhere/").toStdString();
+        rig.compiler.directory = rig.tmp.filePath("nowhere/").toStdString();
     else if (kind == "noseparator")
-        rig.compilerDirectory.pop_back();
+        rig.compiler.directory.pop_back();
     else if (kind == "directory") {
-        QFile::remove(QString::fromStdString(rig.compilerDirectory + "VGCOMP.EXE"));
-        QDir().mkpath(QString::fromStdString(rig.compilerDirectory + "VGCOMP.EXE"));
+        QFile::remove(QString::fromStdString(rig.compiler.directory + "VGCOMP.EXE"));
+        QDir().mkpath(QString::fromStdString(rig.compiler.directory + "VGCOMP.EXE"));
     } else if (kind == "missing")
-        QFile::remove(QString::fromStdString(rig.compilerDirectory + "VGCOMP.EXE"));
-    const std::string before = rig.compilerDirectory;
+        QFile::remove(QString::fromStdString(rig.compiler.directory + "VGCOMP.EXE"));
+    const std::string before = rig.compiler.directory;
     rig.ci->errorConsole()->show();
 
     QString title;
     answerFindloc(&title, "/chosen/dir/", accept);
     rig.ci->compile();
     QCOMPARE(title, QString("Cant find the Compiler! Where is it?"));
-    QCOMPARE(rig.compilerDirectory, accept ? std::string("/chosen/dir/") : before);
+    QCOMPARE(rig.compiler.directory, accept ? std::string("/chosen/dir/") : before);
     QVERIFY(!rig.ci->errorConsole()->isVisible());
     QCOMPARE(rig.ci->launcher()->runningCount(), 0);
     QTest::qWait(100);
@@ -449,13 +453,13 @@ void TestCompileRun::secondCompileWhileRunning() {
     rig.ci->compile();
     QCOMPARE(rig.ci->launcher()->runningCount(), 1);
     const pid_t pid = rig.ci->launcher()->lastPid();
-    const std::string before = rig.compilerDirectory;
+    const std::string before = rig.compiler.directory;
 
     QString title;
     answerFindloc(&title, "/elsewhere/", false);
     rig.ci->compile();
     QCOMPARE(title, QString("Cant find the Compiler! Where is it?"));
-    QCOMPARE(rig.compilerDirectory, before);
+    QCOMPARE(rig.compiler.directory, before);
     QCOMPARE(rig.saves, 2);
 
     kill(pid, SIGKILL);
@@ -478,24 +482,24 @@ void TestCompileRun::locateCompiler() {
     QFETCH(bool, accept);
     QFETCH(std::string, expected);
     Rig rig;
-    rig.compilerDirectory = "/old/dir/";
+    rig.compiler.directory = "/old/dir/";
     QString title;
     answerFindloc(&title, "/typed/dir", accept);
     rig.ci->locateCompiler();
     QCOMPARE(title, QString("Where is the Compiler?"));
-    QCOMPARE(rig.compilerDirectory, expected);
+    QCOMPARE(rig.compiler.directory, expected);
 }
 
 void TestCompileRun::optionsMenu() {
     Rig rig;
-    rig.compilerVersion = 3;
-    rig.compileOptions = "cw";
+    rig.compiler.version = 3;
+    rig.compiler.letters = "cw";
     rig.optionsItem->setText("stale");
     // Closed: neither field changes, but the caption is set all the same.
     testsupport::whenModalAppears([](QWidget* modal) { testsupport::closeWindow(modal); });
     rig.ci->editOptions();
-    QCOMPARE(rig.compilerVersion, 3);
-    QCOMPARE(rig.compileOptions, std::string("cw"));
+    QCOMPARE(rig.compiler.version, 3);
+    QCOMPARE(rig.compiler.letters, std::string("cw"));
     QCOMPARE(rig.optionsItem->text(), QString("&options cw"));
 
     testsupport::whenModalAppears([](QWidget* modal) {
@@ -505,11 +509,11 @@ void TestCompileRun::optionsMenu() {
         testsupport::clickButton(modal, "ok");
     });
     rig.ci->editOptions();
-    QCOMPARE(rig.compilerVersion, 2);
-    QCOMPARE(rig.compileOptions, std::string("cwy"));
+    QCOMPARE(rig.compiler.version, 2);
+    QCOMPARE(rig.compiler.letters, std::string("cwy"));
     QCOMPARE(rig.optionsItem->text(), QString("&options cwy"));
 
-    rig.compileOptions.clear();
+    rig.compiler.letters.clear();
     rig.ci->showOptionsInMenu();
     QCOMPARE(rig.optionsItem->text(), QString("&options"));
 }
@@ -529,7 +533,7 @@ void TestCompileRun::reportShownAndDeleted() {
     QVERIFY(console->windowFlags() & Qt::Tool);
     QCOMPARE(console->parentWidget(), &rig.main);
     QVERIFY(rig.consoleText().contains("error: missing end"));
-    QVERIFY(!fsys::fileExists(rig.compilerDirectory + "vg_error.htm"));
+    QVERIFY(!fsys::fileExists(rig.compiler.directory + "vg_error.htm"));
     QCOMPARE(console->documentDirectory, rig.cur.value("localdir"));
     QCOMPARE(console->reportLines.size(), size_t(4));
 
@@ -664,7 +668,7 @@ void TestCompileRun::links() {
         {"fileurl", "file://" + rig.documentPath() + "#5"},
         {"web", "http://example.com/game.vgs#5"},
     };
-    fsys::writeWholeFile(rig.compilerDirectory + "vg_error.htm",
+    fsys::writeWholeFile(rig.compiler.directory + "vg_error.htm",
                          "<p>before</p><p><a href=\"" +
                              htmlEscaped(targets.at(kind)).toStdString() +
                              "\">the message</a></p>");
@@ -697,7 +701,7 @@ void TestCompileRun::consoleToggles() {
     rig.ci->toggleErrorConsole();
     QVERIFY(!console->isVisible());
 
-    fsys::writeWholeFile(rig.compilerDirectory + "vg_error.htm", "<p>kept</p>");
+    fsys::writeWholeFile(rig.compiler.directory + "vg_error.htm", "<p>kept</p>");
     rig.ci->compilerFinished();
     QVERIFY(console->isVisible());
     rig.ci->toggleErrorConsole();
@@ -705,7 +709,7 @@ void TestCompileRun::consoleToggles() {
     rig.ci->toggleErrorConsole();
     QVERIFY(console->isVisible());
     QVERIFY(rig.consoleText().contains("kept"));
-    QVERIFY(!fsys::fileExists(rig.compilerDirectory + "vg_error.htm"));
+    QVERIFY(!fsys::fileExists(rig.compiler.directory + "vg_error.htm"));
 }
 
 void TestCompileRun::hostileReportsShow_data() {

@@ -45,7 +45,7 @@ void DialogsTest::enterAnswersTheFocusedButton() {
     QFETCH(bool, stops);
     std::unique_ptr<MainWindow> main(createWindows({}));
     QTemporaryDir dir;
-    main->settingsPath = QFile::encodeName(dir.filePath("s.ini")).toStdString();
+    main->setSettingsPath(QFile::encodeName(dir.filePath("s.ini")).toStdString());
     main->document()->setDirectory(QFile::encodeName(dir.path()).toStdString() + "/");
     main->document()->setName("named.vgs");
     QStringList shown;

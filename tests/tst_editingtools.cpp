@@ -147,8 +147,9 @@ void TestEditingTools::init() {
     m_cur.setValue("localdir", QFile::encodeName(m_dir->path()).toStdString() + "/");
     m_alerts.clear();
     m_tools = std::make_unique<EditingTools>(
-        m_window.get(), *m_text, m_cur, *m_openDialog, *m_saveDialog,
-        [this](const std::string& message) { m_alerts.push_back(message); }, m_wrap, m_undo);
+        m_window.get(), *m_text, [this] { return m_cur.value("localdir"); }, *m_openDialog,
+        *m_saveDialog, [this](const std::string& message) { m_alerts.push_back(message); }, m_wrap,
+        m_undo);
     m_window->show();
 }
 

@@ -9,6 +9,7 @@
 #include "features/dialogs/messagedialog.h"
 #include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
+#include "support/mainwindowfixture.h"
 #include "support/testsupport.h"
 
 #include <QAbstractItemView>
@@ -237,7 +238,7 @@ private:
     QTemporaryDir m_state;
     std::unique_ptr<QTemporaryDir> m_dir;
     QStringList m_mounts;
-    MainWindow* m_main = nullptr;
+    MainWindowFixture m_main;
 };
 
 void FileFaultsTest::initTestCase() {
@@ -251,11 +252,7 @@ void FileFaultsTest::init() {
 void FileFaultsTest::cleanup() {
     ++g_generation;
     qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
-    if (m_main) {
-        m_main->setModified(false);
-        delete m_main;
-        m_main = nullptr;
-    }
+    m_main.reset();
     for (const QString& mount : m_mounts)
         QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), mount});
     m_mounts.clear();
@@ -267,14 +264,7 @@ void FileFaultsTest::cleanup() {
 }
 
 MainWindow* FileFaultsTest::start(const QStringList& args) {
-    delete m_main;
-    std::vector<std::string> files;
-    for (const QString& arg : args)
-        files.push_back(QFile::encodeName(arg).toStdString());
-    m_main = createWindows(files);
-    m_main->settingsPath = str(m_dir->filePath("scrivlet.ini"));
-    m_main->show();
-    return m_main;
+    return m_main.start(args, str(m_dir->filePath("scrivlet.ini")));
 }
 
 QString FileFaultsTest::mountTiny(const QString& name) {
@@ -311,9 +301,9 @@ void FileFaultsTest::remountReadOnly(const QString& dir) {
 }
 
 void FileFaultsTest::typeInto(MainWindow* w, const char* keys) {
-    w->text->setFocus();
-    w->text->setSelStart(0);
-    QTest::keyClicks(w->text, keys);
+    w->editor()->setFocus();
+    w->editor()->setSelStart(0);
+    QTest::keyClicks(w->editor(), keys);
     QCOMPARE(w->isModified(), true);
 }
 
@@ -343,7 +333,7 @@ void FileFaultsTest::failedSaveKeepsTheDisk() {
     MainWindow* w;
     if (existing) {
         w = start({path});
-        QCOMPARE(w->text->wholeText(), original.toStdString());
+        QCOMPARE(w->editor()->wholeText(), original.toStdString());
         typeInto(w, "edited ");
         acknowledgeReport(&report);
         w->action(Command::Save)->trigger();
@@ -358,8 +348,8 @@ void FileFaultsTest::failedSaveKeepsTheDisk() {
     // Nothing on the disk changed: no half-written file, no temporary left.
     QCOMPARE(snapshot(disk), before);
     QCOMPARE(w->isModified(), true);
-    QVERIFY(w->text->wholeText().find("edited ") == 0 ||
-            w->text->wholeText().find("new document ") == 0);
+    QVERIFY(w->editor()->wholeText().find("edited ") == 0 ||
+            w->editor()->wholeText().find("new document ") == 0);
     QCOMPARE(w->settings().value("recent0"), existing ? str(path) : std::string());
 }
 
@@ -381,11 +371,8 @@ void FileFaultsTest::settingsAtExitCannotBeWritten() {
         return;
     const auto before = snapshot(disk);
 
-    delete m_main;
-    m_main = createWindows({});
-    m_main->settingsPath = str(ini);
-    m_main->show();
-    QCOMPARE(m_main->text->editorFont().size, 11);
+    m_main.start(std::vector<std::string>{}, str(ini));
+    QCOMPARE(m_main->editor()->editorFont().size, 11);
     QString report;
     acknowledgeReport(&report);
     QVERIFY(m_main->close());
@@ -417,10 +404,7 @@ void FileFaultsTest::settingsFileIsAPipe() {
     struct stat before {};
     QCOMPARE(::stat(QFile::encodeName(special).constData(), &before), 0);
 
-    delete m_main;
-    m_main = createWindows({});
-    m_main->settingsPath = str(ini);
-    m_main->show();
+    m_main.start(std::vector<std::string>{}, str(ini));
     // Pointed there to keep no settings: the editor closes without a word.
     QString report;
     acknowledgeReport(&report);
@@ -463,10 +447,10 @@ void FileFaultsTest::unreadableSettingsAreKept() {
     QVERIFY(report.contains("kept as it is"));
 
     // Neither opening it in the editor nor the exit writes over it.
-    w->compileOptions = "cwy";
+    w->compilerSettings().letters = "cwy";
     QString later;
     acknowledgeReport(&later);
-    w->openDialog->setFileName(str(ini));
+    w->openDialog()->setFileName(str(ini));
     w->openChosenFile();
     QTRY_VERIFY(!later.isEmpty());
     QVERIFY(later.startsWith("Cannot open file "));
@@ -523,13 +507,13 @@ void FileFaultsTest::recoveryAnswers() {
     QTRY_VERIFY(!responder.messages.isEmpty());
     QVERIFY(responder.messages[0].contains(QString::fromStdString(doc)));
     if (restored) {
-        QCOMPARE(w->text->wholeText(), std::string("unsaved\r\n"));
+        QCOMPARE(w->editor()->wholeText(), std::string("unsaved\r\n"));
         QCOMPARE(w->document()->name(), std::string("doc.vgs"));
         // The command line's file was not opened, and the user was told which.
         QTRY_COMPARE(responder.messages.size(), 2);
         QVERIFY(responder.messages[1].contains(QString::fromStdString(other)));
     } else {
-        QCOMPARE(w->text->wholeText(), std::string("other\r\n"));
+        QCOMPARE(w->editor()->wholeText(), std::string("other\r\n"));
         QCOMPARE(responder.messages.size(), 1);
     }
     // Restored, it is still on disk (as a copy of this editor's own); kept,
@@ -543,8 +527,7 @@ void FileFaultsTest::recoveryAnswers() {
 
     // A clean exit; when restored, the save question answered "nope" discards it.
     QVERIFY(w->close());
-    delete m_main;
-    m_main = nullptr;
+    m_main.destroy();
     QCOMPARE(copiesIn(state).size(), size_t(kept && !restored ? 1 : 0));
     QCOMPARE(readFile(doc), std::string("saved\r\n"));
 }
@@ -564,7 +547,7 @@ void FileFaultsTest::restoredTextIsProtected() {
 
     Responder responder(Rules{{"not closed properly", "yes"}, {"Save over it?", "no"}});
     MainWindow* w = start();
-    QCOMPARE(w->text->wholeText(), std::string("unsaved\r\n"));
+    QCOMPARE(w->editor()->wholeText(), std::string("unsaved\r\n"));
     // Before any timer: were the editor killed now, a copy would be offered.
     const auto copies = copiesIn(state);
     QCOMPARE(copies.size(), size_t(1));
@@ -584,16 +567,14 @@ void FileFaultsTest::unwritableStateFolderIsToldOnce() {
     writeFile(*m_dir, "plain", "x");
     qputenv("XDG_STATE_HOME", QFile::encodeName(m_dir->filePath("plain/state")));
     Responder responder(Rules{});
-    delete m_main;
-    m_main = createWindows({});
-    m_main->settingsPath = str(m_dir->filePath("scrivlet.ini"));
-    m_main->recoveryInterval = 10;
+    m_main.create(std::vector<std::string>{}, str(m_dir->filePath("scrivlet.ini")));
+    m_main->setRecoveryInterval(10);
     m_main->show();
-    typeInto(m_main, "unsaved");
+    typeInto(m_main.get(), "unsaved");
     QTRY_COMPARE(responder.messages.size(), 1);
     QVERIFY(responder.messages[0].contains(m_dir->filePath("plain/state")));
     // Every later attempt fails as well, and is not told again.
-    QTest::keyClicks(m_main->text, " more");
+    QTest::keyClicks(m_main->editor(), " more");
     QTest::qWait(300);
     QCOMPARE(responder.messages.size(), 1);
 }
@@ -611,16 +592,16 @@ void FileFaultsTest::blockWriteOutOntoAFullDisk() {
     const std::string doc = writeFile(*m_dir, "doc.vgs", "one\r\ntwo\r\nthree\r\n");
     MainWindow* w = start({QString::fromStdString(doc)});
     typeInto(w, "x");
-    w->text->selectRange(0, 9); // "xone\r\ntwo"
+    w->editor()->selectRange(0, 9); // "xone\r\ntwo"
     QString report;
     choosePathThenAcknowledge(blockFile, &report);
     w->action(Command::WriteBlock)->trigger();
     QCOMPARE(report, "Cannot create file " + blockFile + ".");
     QCOMPARE(snapshot(disk), before);
     // The editor is as it was: text, selection, modified.
-    QCOMPARE(w->text->wholeText(), std::string("xone\r\ntwo\r\nthree\r\n"));
-    QCOMPARE(w->text->selStart(), int64_t(0));
-    QCOMPARE(w->text->selLength(), int64_t(9));
+    QCOMPARE(w->editor()->wholeText(), std::string("xone\r\ntwo\r\nthree\r\n"));
+    QCOMPARE(w->editor()->selStart(), int64_t(0));
+    QCOMPARE(w->editor()->selLength(), int64_t(9));
     QCOMPARE(w->isModified(), true);
     QCOMPARE(testsupport::readFile(doc), std::string("one\r\ntwo\r\nthree\r\n"));
 }
@@ -650,13 +631,13 @@ void FileFaultsTest::saveAsOntoADirectory() {
     // A path that names a directory is refused with the message.
     QString report;
     acknowledgeReport(&report);
-    w->saveDialog->setFileName(str(sub));
+    w->saveDialog()->setFileName(str(sub));
     w->saveToChosenFile();
     QCOMPARE(report, "Cannot create file " + sub + ".");
     QVERIFY(QFileInfo(sub).isDir());
     QCOMPARE(snapshot(m_dir->path()), before);
     QCOMPARE(w->isModified(), true);
-    QCOMPARE(w->text->wholeText(), std::string("unsaved"));
+    QCOMPARE(w->editor()->wholeText(), std::string("unsaved"));
 }
 
 void FileFaultsTest::readOnlyFileAndDirectory() {
@@ -816,7 +797,7 @@ void FileFaultsTest::fileChangedWhileOpen() {
     QCOMPARE(report, fails ? "Cannot create file " + path + "." : QString());
     QCOMPARE(snapshot(m_dir->path()), before);
     QCOMPARE(w->isModified(), true);
-    QCOMPARE(w->text->wholeText(), std::string("mine on disk\r\n"));
+    QCOMPARE(w->editor()->wholeText(), std::string("mine on disk\r\n"));
 }
 
 void FileFaultsTest::fileModeIsKept_data() {

@@ -16,6 +16,7 @@
 #include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
 #include "platform/processlauncher.h"
+#include "support/mainwindowfixture.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -53,7 +54,7 @@ private slots:
 private:
     MainWindow* start(const QStringList& args = {});
     std::unique_ptr<QTemporaryDir> m_dir;
-    MainWindow* m_main = nullptr;
+    MainWindowFixture m_main;
 };
 
 void IntegrationTest::init() {
@@ -61,25 +62,11 @@ void IntegrationTest::init() {
 }
 
 void IntegrationTest::cleanup() {
-    if (m_main) {
-        m_main->setModified(false);
-        delete m_main;
-        m_main = nullptr;
-    }
+    m_main.reset();
 }
 
 MainWindow* IntegrationTest::start(const QStringList& args) {
-    delete m_main;
-    std::vector<std::string> files;
-    for (const QString& arg : args)
-        files.push_back(QFile::encodeName(arg).toStdString());
-    m_main = createWindows(files);
-    m_main->settingsPath = str(m_dir->filePath("scrivlet.ini"));
-    m_main->show();
-    m_main->activateWindow();
-    if (!QTest::qWaitForWindowActive(m_main))
-        qWarning("main window not active");
-    return m_main;
+    return m_main.start(args, str(m_dir->filePath("scrivlet.ini")), true);
 }
 
 void IntegrationTest::everyMenuItemHasItsCommand() {
@@ -140,14 +127,14 @@ void IntegrationTest::infoWindowOpensOnF2AndEscapeHidesIt() {
     const std::string doc = writeFile(
         *m_dir, "game.vgs", "global variable (1, score)\r\ndefine constant (10, max hp)\r\n");
     MainWindow* w = start({QString::fromStdString(doc)});
-    w->text->setFocus();
-    QTest::keyClick(w->text, Qt::Key_F2);
-    QTRY_VERIFY(w->analysis->infoWindow()->isVisible());
-    QVERIFY(w->analysis->lists().globals.count() > 0);
-    w->text->setFocus();
-    QTest::keyClick(w->text, Qt::Key_Escape);
-    QTRY_VERIFY(!w->analysis->infoWindow()->isVisible());
-    QVERIFY(!w->contextHelp->viewer()->isVisible());
+    w->editor()->setFocus();
+    QTest::keyClick(w->editor(), Qt::Key_F2);
+    QTRY_VERIFY(w->analysis()->infoWindow()->isVisible());
+    QVERIFY(w->analysis()->lists().globals.count() > 0);
+    w->editor()->setFocus();
+    QTest::keyClick(w->editor(), Qt::Key_Escape);
+    QTRY_VERIFY(!w->analysis()->infoWindow()->isVisible());
+    QVERIFY(!w->contextHelp()->viewer()->isVisible());
 }
 
 void IntegrationTest::compileReportLinksJumpInTheEditor() {
@@ -161,27 +148,27 @@ void IntegrationTest::compileReportLinksJumpInTheEditor() {
     QFile::setPermissions(QString::fromStdString(compiler),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     MainWindow* w = start({QString::fromStdString(doc)});
-    w->compilerDirectory = str(exeDir) + "/";
-    w->text->setFocus();
-    QTest::keyClick(w->text, Qt::Key_F5);
-    ErrorConsole* console = w->compiler->errorConsole();
+    w->compilerSettings().directory = str(exeDir) + "/";
+    w->editor()->setFocus();
+    QTest::keyClick(w->editor(), Qt::Key_F5);
+    ErrorConsole* console = w->compiler()->errorConsole();
     QTRY_VERIFY_WITH_TIMEOUT(console->isVisible(), 10000);
     QVERIFY(!QFileInfo::exists(exeDir + "/vg_error.htm"));
     bool handled = false;
     console->reportLinkClicked(doc + "#2", handled);
-    QCOMPARE(w->text->caretLine(), 1);
-    QCOMPARE(w->text->selectedText(), std::string("line two"));
+    QCOMPARE(w->editor()->caretLine(), 1);
+    QCOMPARE(w->editor()->selectedText(), std::string("line two"));
     // F6 hides the console and shows it again.
-    QTest::keyClick(w->text, Qt::Key_F6);
+    QTest::keyClick(w->editor(), Qt::Key_F6);
     QVERIFY(!console->isVisible());
 }
 
 void IntegrationTest::windowPlacementsAndPageSurviveARestart() {
     MainWindow* w = start();
-    w->compileOptions = "cwy";
-    w->analysis->infoWindow()->selectPageStepping(2);
-    w->contextHelp->viewer()->move(40, 50);
-    w->compiler->errorConsole()->move(60, 70);
+    w->compilerSettings().letters = "cwy";
+    w->analysis()->infoWindow()->selectPageStepping(2);
+    w->contextHelp()->viewer()->move(40, 50);
+    w->compiler()->errorConsole()->move(60, 70);
     QVERIFY(w->close());
     const NameValueList saved(parseSettingsText(readFile(str(m_dir->filePath("scrivlet.ini")))));
     QCOMPARE(saved.value("infotab"), std::string("2"));
@@ -190,10 +177,10 @@ void IntegrationTest::windowPlacementsAndPageSurviveARestart() {
     QVERIFY(!saved.value("errorstate").empty());
 
     w = start();
-    QCOMPARE(w->analysis->infoWindow()->pageIndex(), 2);
+    QCOMPARE(w->analysis()->infoWindow()->pageIndex(), 2);
     // The help viewer and the error console, made later, still get their placements.
-    QCOMPARE(w->contextHelp->viewer()->frameGeometry().topLeft(), QPoint(40, 50));
-    QCOMPARE(w->compiler->errorConsole()->frameGeometry().topLeft(), QPoint(60, 70));
+    QCOMPARE(w->contextHelp()->viewer()->frameGeometry().topLeft(), QPoint(40, 50));
+    QCOMPARE(w->compiler()->errorConsole()->frameGeometry().topLeft(), QPoint(60, 70));
     QCOMPARE(w->action(Command::CompilerOptions)->text(), QStringLiteral("&options cwy"));
 }
 
@@ -231,9 +218,9 @@ void IntegrationTest::placementFromSettingsStaysOnScreen() {
     MainWindow* w = start();
     QWidget* window = w;
     if (prefix == "help")
-        window = w->contextHelp->viewer();
+        window = w->contextHelp()->viewer();
     else if (prefix == "error")
-        window = w->compiler->errorConsole();
+        window = w->compiler()->errorConsole();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
 
@@ -252,20 +239,20 @@ void IntegrationTest::contextHelpFindsTheReferenceInHelpdir() {
               "<html><body>\r\n<a name=\"about-include\"></a>\r\n<h2>include</h2>\r\n"
               "<p>Reads another file.</p>\r\n</body></html>\r\n");
     MainWindow* w = start();
-    w->helpDirectory = str(m_dir->filePath("help")) + "/";
-    w->text->loadText("include, lib.vgi\r\n");
-    w->text->setSelStart(3);
+    w->helpDirectory() = str(m_dir->filePath("help")) + "/";
+    w->editor()->loadText("include, lib.vgi\r\n");
+    w->editor()->setSelStart(3);
     QCOMPARE(w->caretToken(), std::string("include"));
-    w->text->setFocus();
-    QTest::keyClick(w->text, Qt::Key_F1);
-    QTRY_VERIFY(w->contextHelp->viewer()->isVisible());
+    w->editor()->setFocus();
+    QTest::keyClick(w->editor(), Qt::Key_F1);
+    QTRY_VERIFY(w->contextHelp()->viewer()->isVisible());
 }
 
 void IntegrationTest::extrasAreOnUnlessASettingTurnsThemOff() {
     MainWindow* w = start();
-    QVERIFY(w->text->lexer() != nullptr);
-    QVERIFY(w->completionPopup->isEnabled());
-    QVERIFY(w->text->lineNumbers());
+    QVERIFY(w->editor()->lexer() != nullptr);
+    QVERIFY(w->completionPopup()->isEnabled());
+    QVERIFY(w->editor()->lineNumbers());
     QVERIFY(w->close());
     // The lines are read, never written back.
     QVERIFY(!readFile(str(m_dir->filePath("scrivlet.ini"))).empty());
@@ -274,11 +261,11 @@ void IntegrationTest::extrasAreOnUnlessASettingTurnsThemOff() {
 
     writeFile(*m_dir, "scrivlet.ini", "highlighting=off\r\ncompletion=off\r\nlinenumbers=off\r\n");
     w = start();
-    QVERIFY(w->text->lexer() == nullptr);
-    QVERIFY(!w->completionPopup->isEnabled());
-    QVERIFY(!w->text->lineNumbers());
+    QVERIFY(w->editor()->lexer() == nullptr);
+    QVERIFY(!w->completionPopup()->isEnabled());
+    QVERIFY(!w->editor()->lineNumbers());
     // The base look is the settings' one: black on white at a first start.
-    QCOMPARE(w->text->backgroundColour(), 16777215);
+    QCOMPARE(w->editor()->backgroundColour(), 16777215);
 }
 
 void IntegrationTest::changesOnDiskAreToldAndNeverReloadedSilently() {
@@ -298,16 +285,16 @@ void IntegrationTest::changesOnDiskAreToldAndNeverReloadedSilently() {
     answerWith("yesh", &question);
     w->checkDiskChange();
     QVERIFY(question.contains("changed by another program"));
-    QCOMPARE(w->text->wholeText(), std::string("second version\r\n"));
+    QCOMPARE(w->editor()->wholeText(), std::string("second version\r\n"));
     QCOMPARE(w->isModified(), false);
 
     // Unsaved edits: "nope" keeps them, and the question is not asked twice.
-    w->text->setFocus();
-    QTest::keyClicks(w->text, "mine ");
+    w->editor()->setFocus();
+    QTest::keyClicks(w->editor(), "mine ");
     writeFile(*m_dir, "doc.vgs", "third\r\n");
     answerWith("nope", nullptr);
     w->checkDiskChange();
-    QCOMPARE(w->text->wholeText(), std::string("mine second version\r\n"));
+    QCOMPARE(w->editor()->wholeText(), std::string("mine second version\r\n"));
     w->checkDiskChange();
 
     // A later save asks before writing over the newer file.
@@ -326,7 +313,7 @@ void IntegrationTest::changesOnDiskAreToldAndNeverReloadedSilently() {
     answerWith("whatever", &question);
     w->checkDiskChange();
     QVERIFY(question.contains("deleted"));
-    QCOMPARE(w->text->wholeText(), std::string("mine second version\r\n"));
+    QCOMPARE(w->editor()->wholeText(), std::string("mine second version\r\n"));
     QCOMPARE(w->isModified(), true);
 }
 
@@ -345,7 +332,7 @@ void IntegrationTest::aCopyLeftByACrashIsOfferedAndRestored() {
     MainWindow* w = start();
     QTRY_VERIFY(!question.isEmpty());
     QVERIFY(question.contains(QString::fromStdString(original)));
-    QCOMPARE(w->text->wholeText(), std::string("unsaved \0 edits\r\n", 17));
+    QCOMPARE(w->editor()->wholeText(), std::string("unsaved \0 edits\r\n", 17));
     QCOMPARE(w->isModified(), true);
     QCOMPARE(w->document()->name(), std::string("game.vgs"));
     QCOMPARE(readFile(original), std::string("saved text\r\n"));

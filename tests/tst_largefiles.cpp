@@ -9,6 +9,7 @@
 #include "logic/text/lines.h"
 #include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
+#include "support/mainwindowfixture.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -114,7 +115,7 @@ private:
     // Recovery copies of this run only, whatever other runs left behind.
     QTemporaryDir m_state;
     std::unique_ptr<QTemporaryDir> m_dir;
-    MainWindow* m_main = nullptr;
+    MainWindowFixture m_main;
 };
 
 void LargeFilesTest::initTestCase() {
@@ -126,11 +127,7 @@ void LargeFilesTest::init() {
 }
 
 void LargeFilesTest::cleanup() {
-    if (m_main) {
-        m_main->setModified(false);
-        delete m_main;
-        m_main = nullptr;
-    }
+    m_main.reset();
     m_dir.reset();
 }
 
@@ -183,18 +180,16 @@ void LargeFilesTest::openScanJumpSearchSave() {
     const QString path = m_dir->filePath("doc.vgs");
     writeInChunks(path, d.original);
 
-    m_main = createWindows({});
-    m_main->settingsPath = str(m_dir->filePath("scrivlet.ini"));
-    m_main->show();
-    MainWindow* w = m_main;
+    m_main.start(std::vector<std::string>{}, str(m_dir->filePath("scrivlet.ini")));
+    MainWindow* w = m_main.get();
 
     // Open.
-    w->openDialog->setFileName(str(path));
+    w->openDialog()->setFileName(str(path));
     w->openChosenFile();
     QCOMPARE(w->document()->name(), std::string("doc.vgs"));
     QCOMPARE(w->isModified(), false);
-    QVERIFY(sameBytes(w->text->textView(), d.loaded));
-    QCOMPARE(w->text->lineCount(), d.lineCount);
+    QVERIFY(sameBytes(w->editor()->textView(), d.loaded));
+    QCOMPARE(w->editor()->lineCount(), d.lineCount);
 
     // Scan; an include that is not there is asked for, and the question closed.
     QString asked;
@@ -203,11 +198,11 @@ void LargeFilesTest::openScanJumpSearchSave() {
             asked = dialog->windowTitle();
             closeWindow(dialog);
         });
-    w->analysis->showScriptInfo();
+    w->analysis()->showScriptInfo();
     if (missingInclude)
         QVERIFY2(asked.startsWith("Where is the include file "), qPrintable(asked));
-    QVERIFY(w->analysis->infoWindow()->isVisible());
-    const DeclarationLists& lists = w->analysis->lists();
+    QVERIFY(w->analysis()->infoWindow()->isVisible());
+    const DeclarationLists& lists = w->analysis()->lists();
     if (list == "globals")
         QCOMPARE(lists.globals.value(name), value);
     else if (list == "constants")
@@ -218,11 +213,12 @@ void LargeFilesTest::openScanJumpSearchSave() {
     // Jump to the last line, selecting it.
     const int last = d.lineCount - 1;
     w->jumpToLine(0, last, w->document()->path(), true);
-    QCOMPARE(w->text->caretLine(), last);
-    QVERIFY(sameBytes(w->text->selectedText(), d.lastLine));
+    QCOMPARE(w->editor()->caretLine(), last);
+    QVERIFY(sameBytes(w->editor()->selectedText(), d.lastLine));
 
     // Search from the start.
-    QCOMPARE(w->text->findText(d.needle, 0, w->text->textLength(), true, false), d.needleAt);
+    QCOMPARE(w->editor()->findText(d.needle, 0, w->editor()->textLength(), true, false),
+             d.needleAt);
 
     // Save: the same bytes for a CR LF file; CR LF line breaks otherwise.
     w->action(Command::Save)->trigger();

@@ -8,6 +8,7 @@
 #include "logic/text/lines.h"
 #include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
+#include "support/mainwindowfixture.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -102,7 +103,7 @@ private:
     std::string iniPath() const { return str(m_dir->filePath("settings/scrivlet.ini")); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    MainWindow* m_main = nullptr;
+    MainWindowFixture m_main;
 };
 
 void MainWindowTest::init() {
@@ -110,22 +111,15 @@ void MainWindowTest::init() {
 }
 
 void MainWindowTest::cleanup() {
-    if (m_main) {
-        m_main->setModified(false);
-        delete m_main;
-        m_main = nullptr;
-    }
+    m_main.reset();
     // Names that are not UTF-8 are more than QTemporaryDir can remove.
     std::filesystem::remove_all(str(m_dir->path()));
     m_dir.reset();
 }
 
 MainWindow* MainWindowTest::start(const std::vector<std::string>& args) {
-    delete m_main;
-    m_main = createWindows(args);
-    m_main->settingsPath = iniPath();
-    m_main->show();
-    return m_main;
+    m_main.start(args, iniPath());
+    return m_main.get();
 }
 
 void MainWindowTest::startsUntitledAndUnmodified() {
@@ -134,51 +128,51 @@ void MainWindowTest::startsUntitledAndUnmodified() {
     QCOMPARE(w->document()->name(), std::string("untitled.vgs"));
     QCOMPARE(w->isModified(), false);
     QVERIFY(!w->action(Command::Undo)->isEnabled());
-    QCOMPARE(w->text->textLength(), int64_t(0));
+    QCOMPARE(w->editor()->textLength(), int64_t(0));
 }
 
 void MainWindowTest::firstStartDefaults() {
     MainWindow* w = start();
-    const EditorFont& font = w->text->editorFont();
+    const EditorFont& font = w->editor()->editorFont();
     QCOMPARE(font.name, std::string("Fixedsys"));
     QCOMPARE(font.size, 9);
     QCOMPARE(font.color, 0);
-    QCOMPARE(w->text->backgroundColour(), 16777215);
-    QVERIFY(!w->text->wrapping());
-    QCOMPARE(w->openDialog->filterIndex(), 1);
-    QCOMPARE(w->saveDialog->filterIndex(), 1);
-    QCOMPARE(w->compilerVersion, 2);
-    QVERIFY(w->helpDirectory.empty() && w->compilerDirectory.empty() &&
-            w->includeDirectory.empty());
-    for (QAction* item : w->recentItems)
-        QVERIFY(!item->isVisible());
+    QCOMPARE(w->editor()->backgroundColour(), 16777215);
+    QVERIFY(!w->editor()->wrapping());
+    QCOMPARE(w->openDialog()->filterIndex(), 1);
+    QCOMPARE(w->saveDialog()->filterIndex(), 1);
+    QCOMPARE(w->compilerSettings().version, 2);
+    QVERIFY(w->helpDirectory().empty() && w->compilerSettings().directory.empty() &&
+            w->includeDirectory().empty());
+    for (int slot = 0; slot < 10; ++slot)
+        QVERIFY(!w->recentItem(slot)->isVisible());
 
     // Values that look like numbers but are not read as 0; only exact "true" wraps.
     writeFile(*m_dir, "settings/scrivlet.ini", "WordWrap=True\r\nfontname=\r\nfontsize=12 \r\n");
     w = start();
-    QVERIFY(!w->text->wrapping());
-    QCOMPARE(w->text->editorFont().name, std::string("Fixedsys"));
-    QCOMPARE(w->text->editorFont().size, 0);
+    QVERIFY(!w->editor()->wrapping());
+    QCOMPARE(w->editor()->editorFont().name, std::string("Fixedsys"));
+    QCOMPARE(w->editor()->editorFont().size, 0);
     writeFile(*m_dir, "settings/scrivlet.ini", "WordWrap=true\r\n");
     w = start();
-    QVERIFY(w->text->wrapping());
+    QVERIFY(w->editor()->wrapping());
 }
 
 void MainWindowTest::typingMarksModifiedAndEnablesUndo() {
     MainWindow* w = start();
-    w->text->setFocus();
-    QTest::keyClicks(w->text, "a");
+    w->editor()->setFocus();
+    QTest::keyClicks(w->editor(), "a");
     QCOMPARE(w->isModified(), true);
     QVERIFY(w->action(Command::Undo)->isEnabled());
     w->action(Command::Undo)->trigger();
-    QCOMPARE(w->text->textLength(), int64_t(0));
+    QCOMPARE(w->editor()->textLength(), int64_t(0));
     QVERIFY(!w->action(Command::Undo)->isEnabled());
 }
 
 void MainWindowTest::statusLineFollowsTheCaret() {
     MainWindow* w = start();
-    w->text->setFocus();
-    QTest::keyClicks(w->text, "Foo+BAR");
+    w->editor()->setFocus();
+    QTest::keyClicks(w->editor(), "Foo+BAR");
     // Left to right: the caret position, the token, the line breaks.
     const QStatusBar* bar = w->statusBar();
     const auto* xy = bar->findChild<QLabel*>("xylabel");
@@ -190,40 +184,40 @@ void MainWindowTest::statusLineFollowsTheCaret() {
     QVERIFY(info->geometry().right() < breaks->geometry().left());
     QCOMPARE(statusText(w, "xylabel"), QStringLiteral("1:7"));
     QCOMPARE(statusText(w, "infolabel"), QStringLiteral("bar"));
-    w->text->loadText("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nset variable (x, 1)\r\n");
-    w->text->setSelStart(w->text->lineStart(9));
+    w->editor()->loadText("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nset variable (x, 1)\r\n");
+    w->editor()->setSelStart(w->editor()->lineStart(9));
     QCOMPARE(statusText(w, "xylabel"), QStringLiteral("10:0"));
     QCOMPARE(statusText(w, "infolabel"), QStringLiteral("setvariable"));
     // Document lines, also with wrap on.
-    w->text->setWrapping(true);
-    w->text->loadText(std::string(3000, 'x') + "\r\nlast");
-    w->text->setSelStart(w->text->lineStart(1) + 2);
+    w->editor()->setWrapping(true);
+    w->editor()->loadText(std::string(3000, 'x') + "\r\nlast");
+    w->editor()->setSelStart(w->editor()->lineStart(1) + 2);
     QCOMPARE(statusText(w, "xylabel"), QStringLiteral("2:2"));
     // The column counts characters: UTF-8 sequences, and in 8-bit text bytes.
-    w->text->setWrapping(false);
-    w->text->loadText("x\r\n\tcaf\xc3\xa9 au lait");
-    w->text->setSelStart(9);
+    w->editor()->setWrapping(false);
+    w->editor()->loadText("x\r\n\tcaf\xc3\xa9 au lait");
+    w->editor()->setSelStart(9);
     QCOMPARE(statusText(w, "xylabel"), QStringLiteral("2:5"));
     QCOMPARE(statusText(w, "infolabel"), QString::fromUtf8("caf\xc3\xa9"
                                                            "aulait"));
-    w->text->loadText("x\r\n\tcaf\xe9 au lait");
-    w->text->setSelStart(8);
+    w->editor()->loadText("x\r\n\tcaf\xe9 au lait");
+    w->editor()->setSelStart(8);
     QCOMPARE(statusText(w, "xylabel"), QStringLiteral("2:5"));
 }
 
 void MainWindowTest::newAsksBeforeClobbering() {
     MainWindow* w = start();
     w->document()->setDirectory("/some/dir/");
-    w->text->setFocus();
-    QTest::keyClicks(w->text, "keep me");
+    w->editor()->setFocus();
+    QTest::keyClicks(w->editor(), "keep me");
     answer("nope");
     w->newDocument();
-    QCOMPARE(w->text->wholeText(), std::string("keep me"));
+    QCOMPARE(w->editor()->wholeText(), std::string("keep me"));
     QCOMPARE(w->isModified(), true);
 
     answer("yesh");
     w->newDocument();
-    QCOMPARE(w->text->textLength(), int64_t(0));
+    QCOMPARE(w->editor()->textLength(), int64_t(0));
     QCOMPARE(w->isModified(), false);
     QCOMPARE(w->document()->name(), std::string("untitled.vgs"));
     QCOMPARE(w->document()->directory(), std::string("/some/dir/"));
@@ -262,7 +256,7 @@ void MainWindowTest::openAndSaveKeepBytes() {
     QFETCH(QString, breaks);
     const std::string path = writeFile(*m_dir, "doc.vgs", bytes.toStdString());
     MainWindow* w = start();
-    w->openDialog->setFileName(path);
+    w->openDialog()->setFileName(path);
     w->openChosenFile();
     QCOMPARE(w->document()->name(), std::string("doc.vgs"));
     QCOMPARE(w->document()->directory(), str(m_dir->path()) + "/");
@@ -272,7 +266,7 @@ void MainWindowTest::openAndSaveKeepBytes() {
     QCOMPARE(statusText(w, "breaklabel"), breaks);
     w->undoLastEdit();
     // The editor holds CR LF whatever the file has.
-    QCOMPARE(w->text->wholeText(), toCrLf(bytes.toStdString()));
+    QCOMPARE(w->editor()->wholeText(), toCrLf(bytes.toStdString()));
 
     w->save();
     QCOMPARE(QByteArray::fromStdString(readFile(path)), saved);
@@ -283,11 +277,11 @@ void MainWindowTest::typedTextAndConversionsTakeTheDocumentsBreaks() {
     const std::string path = writeFile(*m_dir, "doc.vgs", "a\nb\n");
     MainWindow* w = start({path});
     QVERIFY(w->action(Command::LineBreaksLf)->isChecked());
-    w->text->setFocus();
-    w->text->setSelStart(w->text->textLength());
-    QTest::keyClicks(w->text, "c");
-    QTest::keyClick(w->text, Qt::Key_Return);
-    QTest::keyClicks(w->text, "d");
+    w->editor()->setFocus();
+    w->editor()->setSelStart(w->editor()->textLength());
+    QTest::keyClicks(w->editor(), "c");
+    QTest::keyClick(w->editor(), Qt::Key_Return);
+    QTest::keyClicks(w->editor(), "d");
     w->save();
     QCOMPARE(readFile(path), std::string("a\nb\nc\nd"));
 
@@ -297,7 +291,7 @@ void MainWindowTest::typedTextAndConversionsTakeTheDocumentsBreaks() {
     QCOMPARE(statusText(w, "breaklabel"), QStringLiteral("CR"));
     QVERIFY(w->action(Command::LineBreaksCr)->isChecked() &&
             !w->action(Command::LineBreaksLf)->isChecked());
-    QCOMPARE(w->text->wholeText(), std::string("a\r\nb\r\nc\r\nd"));
+    QCOMPARE(w->editor()->wholeText(), std::string("a\r\nb\r\nc\r\nd"));
     QCOMPARE(readFile(path), std::string("a\nb\nc\nd"));
     w->save();
     QCOMPARE(w->isModified(), false);
@@ -339,7 +333,7 @@ void MainWindowTest::wideUnicodeFilesAreRefused() {
     const std::string mine = writeFile(*m_dir, "mine.vgs", "mine\n");
     const std::string wide = writeFile(*m_dir, "wide.vgs", bytes.toStdString());
     MainWindow* w = start({mine});
-    w->openDialog->setFileName(wide);
+    w->openDialog()->setFileName(wide);
     QString report;
     acknowledgeReport(&report);
     w->openChosenFile();
@@ -347,7 +341,7 @@ void MainWindowTest::wideUnicodeFilesAreRefused() {
                          " text is not supported.");
     // The document keeps its name and text, and the file is never written.
     QCOMPARE(w->document()->name(), std::string("mine.vgs"));
-    QCOMPARE(w->text->wholeText(), std::string("mine\r\n"));
+    QCOMPARE(w->editor()->wholeText(), std::string("mine\r\n"));
     QCOMPARE(statusText(w, "breaklabel"), QStringLiteral("LF"));
     w->save();
     QCOMPARE(readFile(mine), std::string("mine\n"));
@@ -368,7 +362,7 @@ void MainWindowTest::longLineOpensReadOnly() {
     const std::string path = writeFile(*m_dir, "long.vgs", "short\n" + line + "\nend\n");
     const std::string other = writeFile(*m_dir, "other.vgs", "other\n");
     MainWindow* w = start({path});
-    QCOMPARE(w->text->isReadOnly(), readOnly);
+    QCOMPARE(w->editor()->isReadOnly(), readOnly);
     auto* notice = w->findChild<QMessageBox*>("longlinenotice");
     QCOMPARE(notice != nullptr && notice->isVisible(), readOnly);
     if (notice) {
@@ -376,30 +370,30 @@ void MainWindowTest::longLineOpensReadOnly() {
         QVERIFY(!notice->isModal());
         notice->close();
     }
-    w->text->setFocus();
-    QTest::keyClicks(w->text, "k");
-    QCOMPARE(w->text->textLength(), int64_t(length + 14 + (readOnly ? 0 : 1)));
+    w->editor()->setFocus();
+    QTest::keyClicks(w->editor(), "k");
+    QCOMPARE(w->editor()->textLength(), int64_t(length + 14 + (readOnly ? 0 : 1)));
     QCOMPARE(w->isModified(), !readOnly);
     // The wrap setting is the user's and stays as it was.
-    QVERIFY(!w->text->wrapping());
+    QVERIFY(!w->editor()->wrapping());
     QVERIFY(!w->action(Command::Wrap)->isChecked());
 
     // The next file is editable again.
     w->setModified(false);
-    w->openDialog->setFileName(other);
+    w->openDialog()->setFileName(other);
     w->openChosenFile();
-    QVERIFY(!w->text->isReadOnly());
-    QTest::keyClicks(w->text, "k");
-    QCOMPARE(w->text->wholeText(), std::string("kother\r\n"));
+    QVERIFY(!w->editor()->isReadOnly());
+    QTest::keyClicks(w->editor(), "k");
+    QCOMPARE(w->editor()->wholeText(), std::string("kother\r\n"));
 }
 
 void MainWindowTest::failedSaveKeepsFileAndModified() {
     // A directory where a file should be: the write fails whoever runs it.
     const std::string blocker = writeFile(*m_dir, "notadir", "x");
     MainWindow* w = start();
-    w->text->setFocus();
-    QTest::keyClicks(w->text, "unsaved");
-    w->saveDialog->setFileName(blocker + "/doc.vgs");
+    w->editor()->setFocus();
+    QTest::keyClicks(w->editor(), "unsaved");
+    w->saveDialog()->setFileName(blocker + "/doc.vgs");
     QString report;
     acknowledgeReport(&report);
     w->saveToChosenFile();
@@ -411,7 +405,7 @@ void MainWindowTest::failedSaveKeepsFileAndModified() {
         const std::string path = writeFile(*m_dir, "locked.vgs", "original\r\n");
         QFile::setPermissions(QString::fromStdString(path), QFileDevice::ReadOwner);
         QDir(m_dir->path()).mkdir("ro");
-        w->saveDialog->setFileName(path);
+        w->saveDialog()->setFileName(path);
         acknowledgeReport(&report);
         w->saveToChosenFile();
         QCOMPARE(readFile(path), std::string("original\r\n"));
@@ -422,9 +416,9 @@ void MainWindowTest::failedSaveKeepsFileAndModified() {
 void MainWindowTest::saveAsOntoADirectoryFails() {
     QDir(m_dir->path()).mkdir("sub");
     MainWindow* w = start();
-    w->text->setFocus();
-    QTest::keyClicks(w->text, "x");
-    w->saveDialog->setFileName(str(m_dir->filePath("sub")));
+    w->editor()->setFocus();
+    QTest::keyClicks(w->editor(), "x");
+    w->saveDialog()->setFileName(str(m_dir->filePath("sub")));
     QString report;
     acknowledgeReport(&report);
     w->saveToChosenFile();
@@ -436,19 +430,19 @@ void MainWindowTest::saveAsOntoADirectoryFails() {
 void MainWindowTest::saveAnswerThatDoesNotSaveStopsTheCaller() {
     const std::string other = writeFile(*m_dir, "other.vgs", "other\r\n");
     MainWindow* w = start();
-    w->text->setFocus();
-    QTest::keyClicks(w->text, "precious");
+    w->editor()->setFocus();
+    QTest::keyClicks(w->editor(), "precious");
     // "&save" on an untitled document shows the save dialog; cancelling it
     // keeps the changes and the open does not go on.
     whenModalAppears([](QWidget* m) {
         whenModalAppears([](QWidget* dialog) { rejectDialog(dialog); });
         QVERIFY(clickButton(m, "save"));
     });
-    w->openDialog->setFileName(other);
+    w->openDialog()->setFileName(other);
     QVERIFY(!w->unsavedChangesSettled(
         "Do you want to save the changes you have made to the current file before "
         "you open a different one?"));
-    QCOMPARE(w->text->wholeText(), std::string("precious"));
+    QCOMPARE(w->editor()->wholeText(), std::string("precious"));
     QVERIFY(!w->message()->yes->isHidden() && w->message()->save->isHidden() &&
             w->message()->cancel->isHidden());
 
@@ -460,8 +454,8 @@ void MainWindowTest::saveAnswerThatDoesNotSaveStopsTheCaller() {
 void MainWindowTest::saveOnUntitledAsksForAPath() {
     MainWindow* w = start();
     w->document()->setDirectory(str(m_dir->path()) + "/");
-    w->text->setFocus();
-    QTest::keyClicks(w->text, "new text");
+    w->editor()->setFocus();
+    QTest::keyClicks(w->editor(), "new text");
     const QString target = m_dir->filePath("chosen");
     QString proposed;
     whenModalAppears([&](QWidget* dialog) {
@@ -483,8 +477,8 @@ void MainWindowTest::saveOnUntitledAsksForAPath() {
 
 void MainWindowTest::exitCancelKeepsWindowAndSettings() {
     MainWindow* w = start();
-    w->text->setFocus();
-    QTest::keyClicks(w->text, "x");
+    w->editor()->setFocus();
+    QTest::keyClicks(w->editor(), "x");
     answer("cancel");
     QVERIFY(!w->close());
     QVERIFY(w->isVisible());
@@ -494,7 +488,7 @@ void MainWindowTest::exitCancelKeepsWindowAndSettings() {
 void MainWindowTest::exitWritesSettingsWithoutFilename() {
     const std::string doc = writeFile(*m_dir, "doc.vgs", "x\r\n");
     MainWindow* w = start({doc});
-    w->compileOptions = "cwy";
+    w->compilerSettings().letters = "cwy";
     w->showMaximized();
     w->settings().setValue("windowX", "33");
     QVERIFY(w->close());
@@ -518,7 +512,7 @@ void MainWindowTest::unknownAndDuplicateLinesSurvive() {
     writeFile(*m_dir, "settings/scrivlet.ini",
               "mystery=1\r\n\r\nno equals sign\r\nfontsize=14\r\nfontsize=20\r\n");
     MainWindow* w = start();
-    QCOMPARE(w->text->editorFont().size, 14);
+    QCOMPARE(w->editor()->editorFont().size, 14);
     QVERIFY(w->close());
     const auto lines = parseSettingsText(readFile(iniPath()));
     QCOMPARE(lines[0], std::string("mystery=1"));
@@ -535,7 +529,7 @@ void MainWindowTest::linesAfterANulSurvive() {
     const std::string original("mystery=a\0b\r\nfontsize=14\r\nlater=kept\0\r\n", 39);
     writeFile(*m_dir, "settings/scrivlet.ini", original);
     MainWindow* w = start();
-    QCOMPARE(w->text->editorFont().size, 14);
+    QCOMPARE(w->editor()->editorFont().size, 14);
     QVERIFY(w->close());
     const std::string saved = readFile(iniPath());
     QCOMPARE(saved.substr(0, original.size()), original);
@@ -544,25 +538,26 @@ void MainWindowTest::linesAfterANulSurvive() {
 
 void MainWindowTest::settingsFileOpenedShowsCurrentAndSavedApplies() {
     MainWindow* w = start();
-    w->openDialog->setFileName(iniPath());
+    w->openDialog()->setFileName(iniPath());
     w->openChosenFile();
-    const std::string shown = w->text->wholeText();
+    const std::string shown = w->editor()->wholeText();
     QVERIFY(shown.find("filename=scrivlet.ini\r\n") != std::string::npos);
     QVERIFY(shown.find("fontsize=9\r\n") != std::string::npos);
 
     // Saving it applies it at once.
-    const int64_t at = w->text->findText("fontsize=9", 0, w->text->textLength(), true, false);
-    w->text->selectRange(at, 10);
-    w->text->replaceSelection("fontsize=14");
+    const int64_t at =
+        w->editor()->findText("fontsize=9", 0, w->editor()->textLength(), true, false);
+    w->editor()->selectRange(at, 10);
+    w->editor()->replaceSelection("fontsize=14");
     w->save();
-    QCOMPARE(w->text->editorFont().size, 14);
+    QCOMPARE(w->editor()->editorFont().size, 14);
     QCOMPARE(w->settings().value("recent0"), iniPath());
 
     // Saving another file does not read the settings again.
     w->settings().setValue("fontsize", "30");
-    w->saveDialog->setFileName(str(m_dir->filePath("plain.vgs")));
+    w->saveDialog()->setFileName(str(m_dir->filePath("plain.vgs")));
     w->saveToChosenFile();
-    QCOMPARE(w->text->editorFont().size, 14);
+    QCOMPARE(w->editor()->editorFont().size, 14);
 }
 
 void MainWindowTest::commandLineOpensEachInTurn() {
@@ -573,7 +568,7 @@ void MainWindowTest::commandLineOpensEachInTurn() {
     QDir::setCurrent(m_dir->path());
     MainWindow* w = start({"a.vgs", b});
     QDir::setCurrent(old);
-    QCOMPARE(w->text->wholeText(), std::string("second\r\n"));
+    QCOMPARE(w->editor()->wholeText(), std::string("second\r\n"));
     QCOMPARE(w->document()->name(), std::string("b.vgs"));
     QCOMPARE(w->settings().value("recent0"), b);
     QCOMPARE(w->settings().value("recent1"), a);
@@ -590,9 +585,9 @@ void MainWindowTest::commandLineMissingFileKeepsItsName() {
     QCOMPARE(report, QString::fromStdString("Cannot open file " + missing + "."));
     // The later argument is not opened; the document is named after the missing file.
     QCOMPARE(w->document()->name(), std::string("later.vgs"));
-    QCOMPARE(w->text->textLength(), int64_t(0));
-    w->text->setFocus();
-    QTest::keyClicks(w->text, "made");
+    QCOMPARE(w->editor()->textLength(), int64_t(0));
+    w->editor()->setFocus();
+    QTest::keyClicks(w->editor(), "made");
     w->save();
     QCOMPARE(readFile(missing), std::string("made"));
 }
@@ -601,14 +596,14 @@ void MainWindowTest::unreadableFileKeepsThePreviousName() {
     const std::string doc = writeFile(*m_dir, "doc.vgs", "mine\r\n");
     QDir(m_dir->path()).mkdir("adir");
     MainWindow* w = start({doc});
-    w->openDialog->setFileName(str(m_dir->filePath("adir")));
+    w->openDialog()->setFileName(str(m_dir->filePath("adir")));
     QString report;
     acknowledgeReport(&report);
     w->openChosenFile();
     QVERIFY(report.startsWith("Cannot open file "));
     QCOMPARE(w->document()->name(), std::string("doc.vgs"));
     QCOMPARE(w->windowTitle(), QStringLiteral("Verdigan Script Editor - doc.vgs"));
-    QCOMPARE(w->text->wholeText(), std::string("mine\r\n"));
+    QCOMPARE(w->editor()->wholeText(), std::string("mine\r\n"));
     QCOMPARE(w->settings().value("recent0"), doc);
 }
 
@@ -620,9 +615,9 @@ void MainWindowTest::recentMenuReopensAndReportsMissingFiles() {
               "recent0=\r\nrecent2=" + a + "\r\nrecent3=" + str(m_dir->filePath("gone.vgs")) +
                   "\r\nrecent4=" + str(m_dir->filePath("nowadir")) + "\r\n");
     MainWindow* w = start();
-    QVERIFY(!w->recentItems[0]->isVisible() && !w->recentItems[1]->isVisible());
-    QVERIFY(w->recentItems[2]->isVisible());
-    QCOMPARE(w->recentItems[2]->text(), QString::fromStdString(a));
+    QVERIFY(!w->recentItem(0)->isVisible() && !w->recentItem(1)->isVisible());
+    QVERIFY(w->recentItem(2)->isVisible());
+    QCOMPARE(w->recentItem(2)->text(), QString::fromStdString(a));
 
     // An entry whose file is gone, or is now a directory, is reported and kept.
     for (int slot : {3, 4}) {
@@ -631,38 +626,38 @@ void MainWindowTest::recentMenuReopensAndReportsMissingFiles() {
             shown = qobject_cast<QMessageBox*>(box)->text();
             qobject_cast<QMessageBox*>(box)->accept();
         });
-        w->recentItems[slot]->trigger();
+        w->recentItem(slot)->trigger();
         QVERIFY(shown.endsWith(" no longer exists"));
-        QVERIFY(w->recentItems[slot]->isVisible());
+        QVERIFY(w->recentItem(slot)->isVisible());
     }
 
-    w->recentItems[2]->trigger();
-    QCOMPARE(w->text->wholeText(), std::string("from disk\r\n"));
+    w->recentItem(2)->trigger();
+    QCOMPARE(w->editor()->wholeText(), std::string("from disk\r\n"));
     QCOMPARE(w->settings().value("recent0"), a);
     QCOMPARE(w->settings().value("recent1"), std::string());
     QCOMPARE(w->settings().value("recent2"), std::string());
     QCOMPARE(w->settings().value("recent3"), str(m_dir->filePath("gone.vgs")));
-    QCOMPARE(w->recentItems[0]->text(), QString::fromStdString(a));
+    QCOMPARE(w->recentItem(0)->text(), QString::fromStdString(a));
 }
 
 void MainWindowTest::recentAsksBeforeLosingChanges() {
     const std::string a = writeFile(*m_dir, "a.vgs", "disk\r\n");
     MainWindow* w = start({a});
-    w->text->setFocus();
-    QTest::keyClicks(w->text, "edit ");
+    w->editor()->setFocus();
+    QTest::keyClicks(w->editor(), "edit ");
     QString question;
     whenModalAppears([&](QWidget* m) {
         question = w->message()->alert->toPlainText();
         QVERIFY(clickButton(m, "nope"));
     });
-    w->recentItems[0]->trigger();
+    w->recentItem(0)->trigger();
     QCOMPARE(question,
              QString::fromStdString("Are you sure you want to open " + a +
                                     ", and lose the changes you have made to the current file?"));
-    QCOMPARE(w->text->wholeText(), std::string("edit disk\r\n"));
+    QCOMPARE(w->editor()->wholeText(), std::string("edit disk\r\n"));
     answer("yesh");
-    w->recentItems[0]->trigger();
-    QCOMPARE(w->text->wholeText(), std::string("disk\r\n"));
+    w->recentItem(0)->trigger();
+    QCOMPARE(w->editor()->wholeText(), std::string("disk\r\n"));
     QCOMPARE(w->isModified(), false);
 }
 
@@ -676,38 +671,38 @@ void MainWindowTest::nameThatIsNotUtf8OpensSavesAndReopens() {
 
     // From the command line.
     MainWindow* w = start({path});
-    QCOMPARE(w->text->wholeText(), std::string("on disk\r\n"));
+    QCOMPARE(w->editor()->wholeText(), std::string("on disk\r\n"));
     QCOMPARE(w->document()->name(), name);
     QCOMPARE(w->document()->directory(), dir);
     QCOMPARE(w->settings().value("recent0"), path);
-    QVERIFY(!w->diskWatch->changedOnDisk());
+    QVERIFY(!w->diskWatch()->changedOnDisk());
 
     // From the recent files, and from the open dialog by the name it shows.
     w->newDocument();
-    w->recentItems[0]->trigger();
-    QCOMPARE(w->text->wholeText(), std::string("on disk\r\n"));
+    w->recentItem(0)->trigger();
+    QCOMPARE(w->editor()->wholeText(), std::string("on disk\r\n"));
     QCOMPARE(w->document()->name(), name);
     w->newDocument();
     whenModalAppears(
         [&](QWidget* dialog) { acceptFileDialog(dialog, QFile::decodeName(path.c_str())); });
     w->openFile();
-    QCOMPARE(w->text->wholeText(), std::string("on disk\r\n"));
+    QCOMPARE(w->editor()->wholeText(), std::string("on disk\r\n"));
     QCOMPARE(w->document()->name(), name);
     QCOMPARE(w->settings().value("recent0"), path);
     QCOMPARE(w->settings().value("recent1"), std::string());
 
     // Another program's change is seen by the name's bytes.
     writeFileNamed(*m_dir, name, "changed, longer\r\n");
-    QVERIFY(w->diskWatch->changedOnDisk());
+    QVERIFY(w->diskWatch()->changedOnDisk());
     QVERIFY(w->openPath(path));
-    QVERIFY(!w->diskWatch->changedOnDisk());
+    QVERIFY(!w->diskWatch()->changedOnDisk());
 
     // Saved under its own name, not beside it under another.
-    w->text->setFocus();
-    QTest::keyClicks(w->text, "new ");
+    w->editor()->setFocus();
+    QTest::keyClicks(w->editor(), "new ");
     w->save();
     QCOMPARE(w->isModified(), false);
-    QVERIFY(!w->diskWatch->changedOnDisk());
+    QVERIFY(!w->diskWatch()->changedOnDisk());
     QCOMPARE(readFile(path), std::string("new changed, longer\r\n"));
     QCOMPARE(testsupport::countFiles(*m_dir), 1);
 }
@@ -718,8 +713,8 @@ void MainWindowTest::recentKeepsNamesThatDifferInCase() {
     MainWindow* w = start({upper, lower});
     QCOMPARE(w->settings().value("recent0"), lower);
     QCOMPARE(w->settings().value("recent1"), upper);
-    w->recentItems[1]->trigger();
-    QCOMPARE(w->text->wholeText(), std::string("upper\r\n"));
+    w->recentItem(1)->trigger();
+    QCOMPARE(w->editor()->wholeText(), std::string("upper\r\n"));
     QCOMPARE(w->settings().value("recent0"), upper);
     QCOMPARE(w->settings().value("recent1"), lower);
 }
@@ -745,7 +740,7 @@ void MainWindowTest::onlyRegularFilesOpen() {
     if (!QFileInfo::exists(kind) && kind != "fifo")
         QSKIP("this system has no such file");
     MainWindow* w = start({doc});
-    w->openDialog->setFileName(path);
+    w->openDialog()->setFileName(path);
     QString report;
     acknowledgeReport(&report);
     {
@@ -759,7 +754,7 @@ void MainWindowTest::onlyRegularFilesOpen() {
              qPrintable(report));
     // The document keeps its own name: a save cannot write over that file.
     QCOMPARE(w->document()->path(), doc);
-    QCOMPARE(w->text->wholeText(), std::string("mine\r\n"));
+    QCOMPARE(w->editor()->wholeText(), std::string("mine\r\n"));
     QCOMPARE(w->settings().value("recent0"), doc);
     if (kind == "fifo") {
         w->save();
@@ -772,25 +767,25 @@ void MainWindowTest::ctrlARunsSaveAs() {
     MainWindow* w = start();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
-    w->text->setFocus();
-    QTest::keyClicks(w->text, "abc");
+    w->editor()->setFocus();
+    QTest::keyClicks(w->editor(), "abc");
     bool sawSaveDialog = false;
     whenModalAppears([&](QWidget* dialog) {
         sawSaveDialog = qobject_cast<QFileDialog*>(dialog) != nullptr;
         rejectDialog(dialog);
     });
-    QTest::keyClick(w->text, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w->editor(), Qt::Key_A, Qt::ControlModifier);
     QTRY_VERIFY(sawSaveDialog);
-    QCOMPARE(w->text->wholeText(), std::string("abc"));
+    QCOMPARE(w->editor()->wholeText(), std::string("abc"));
 }
 
 void MainWindowTest::escapeRunsTheHook() {
     MainWindow* w = start();
     int hidden = 0;
-    w->hooks.escapeReleased = [&] { ++hidden; };
-    w->text->setFocus();
-    QTest::keyClick(w->text, Qt::Key_Escape);
-    QTest::keyClick(w->text, Qt::Key_Escape, Qt::ShiftModifier);
+    w->hooks().escapeReleased = [&] { ++hidden; };
+    w->editor()->setFocus();
+    QTest::keyClick(w->editor(), Qt::Key_Escape);
+    QTest::keyClick(w->editor(), Qt::Key_Escape, Qt::ShiftModifier);
     QCOMPARE(hidden, 2);
 }
 

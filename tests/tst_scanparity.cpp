@@ -58,12 +58,12 @@ void TestScanParity::sameListsAsTheTool() {
     const QString script = scanfixture::write(dir.path(), includes);
 
     MainWindow* main = createWindows({});
-    main->settingsPath = QFile::encodeName(home.filePath("scrivlet.ini")).toStdString();
+    main->setSettingsPath(QFile::encodeName(home.filePath("scrivlet.ini")).toStdString());
     main->show();
-    main->openDialog->setFileName(QFile::encodeName(script).toStdString());
+    main->openDialog()->setFileName(QFile::encodeName(script).toStdString());
     main->openChosenFile();
     main->action(Command::ScriptInfo)->trigger();
-    const QByteArray editor = printed(main->analysis->lists());
+    const QByteArray editor = printed(main->analysis()->lists());
     delete main;
 
     QProcess tool;

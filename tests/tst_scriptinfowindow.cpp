@@ -81,7 +81,7 @@ struct Editor {
         return out;
     }
     void select(int page, int row) {
-        info().info->setCurrentIndex(page);
+        info().pages->setCurrentIndex(page);
         list(page)->setCurrentRow(row);
     }
 };
@@ -270,7 +270,7 @@ void TestScriptInfoWindow::noSelection() {
 void TestScriptInfoWindow::escapeHidesAndRefreshScansAgain() {
     Editor e;
     e.analysis.showScriptInfo();
-    e.info().info->setCurrentIndex(2);
+    e.info().pages->setCurrentIndex(2);
     QCOMPARE(e.info().focusWidget(), e.info().constantList);
     QTest::keyClick(e.info().constantList, Qt::Key_Escape);
     QVERIFY(!e.info().isVisible());
@@ -392,7 +392,7 @@ void TestScriptInfoWindow::includeNamesThatAreNotUtf8() {
 void TestScriptInfoWindow::pageStepping() {
     Editor e;
     std::vector<std::pair<int, bool>> changes; // page, guard flag
-    connect(e.info().info, &QTabWidget::currentChanged,
+    connect(e.info().pages, &QTabWidget::currentChanged,
             [&](int page) { changes.emplace_back(page, e.info().pagesStepping()); });
     e.info().selectPageStepping(2);
     QCOMPARE(changes, (std::vector<std::pair<int, bool>>{{1, true}, {2, true}}));

@@ -61,13 +61,13 @@ ScriptInfoWindow::ScriptInfoWindow(QWidget* parent, const DeclarationLists& list
     setObjectName(QStringLiteral("infoform"));
     setWindowTitle(QStringLiteral("Script Information"));
 
-    info = new QTabWidget(this);
-    info->setObjectName(QStringLiteral("info"));
-    scriptList = makePage(info, scriptPage, QStringLiteral("&scripts"),
+    pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("info"));
+    scriptList = makePage(pages, scriptPage, QStringLiteral("&scripts"),
                           QStringLiteral("scriptinfo"), QStringLiteral("scriptlist"));
-    globalList = makePage(info, globalPage, QStringLiteral("global &variables"),
+    globalList = makePage(pages, globalPage, QStringLiteral("global &variables"),
                           QStringLiteral("globalinfo"), QStringLiteral("globallist"));
-    constantList = makePage(info, constantPage, QStringLiteral("c&onstants"),
+    constantList = makePage(pages, constantPage, QStringLiteral("c&onstants"),
                             QStringLiteral("constinfo"), QStringLiteral("constlist"));
     localsLabel =
         addLabel(scriptPage, QStringLiteral("lvarlabel"), QStringLiteral("local variables: "));
@@ -88,7 +88,7 @@ ScriptInfoWindow::ScriptInfoWindow(QWidget* parent, const DeclarationLists& list
     buttons->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(info, 1);
+    layout->addWidget(pages, 1);
     layout->addLayout(buttons);
 
     // The frame adds the rest of the smallest outer size, 280 by 261.
@@ -98,7 +98,7 @@ ScriptInfoWindow::ScriptInfoWindow(QWidget* parent, const DeclarationLists& list
     connect(scriptList, &EntryList::rowChosen, this, &ScriptInfoWindow::scriptListClicked);
     connect(globalList, &EntryList::rowChosen, this, &ScriptInfoWindow::globalListClicked);
     connect(constantList, &EntryList::rowChosen, this, &ScriptInfoWindow::constantListClicked);
-    connect(info, &QTabWidget::currentChanged, this, &ScriptInfoWindow::pageChanged);
+    connect(pages, &QTabWidget::currentChanged, this, &ScriptInfoWindow::pageChanged);
     connect(closeButton, &QPushButton::clicked, this, &ScriptInfoWindow::closeClicked);
     connect(refreshButton, &QPushButton::clicked, this, &ScriptInfoWindow::refreshClicked);
 
@@ -200,16 +200,16 @@ void ScriptInfoWindow::refill() {
 }
 
 void ScriptInfoWindow::selectPageStepping(int index) {
-    if (index < 0 || index >= info->count())
+    if (index < 0 || index >= pages->count())
         index = 0;
     setPagesStepping(true);
-    while (info->currentIndex() != index)
-        info->setCurrentIndex((info->currentIndex() + 1) % info->count());
+    while (pages->currentIndex() != index)
+        pages->setCurrentIndex((pages->currentIndex() + 1) % pages->count());
     setPagesStepping(false);
 }
 
 int ScriptInfoWindow::pageIndex() const {
-    return info->currentIndex();
+    return pages->currentIndex();
 }
 
 // The selected entry stands for the line of the same index; after a scan that
@@ -317,7 +317,7 @@ bool ScriptInfoWindow::constantListKeyPressed(int key) {
 void ScriptInfoWindow::pageChanged() {
     if (m_pagesStepping)
         return;
-    switch (info->currentIndex()) {
+    switch (pages->currentIndex()) {
     case 0:
         scriptList->setFocus();
         break;

@@ -52,7 +52,7 @@ public:
     void closeClicked();
     void refreshClicked();
 
-    QTabWidget* info = nullptr;
+    QTabWidget* pages = nullptr;
     QWidget* scriptPage = nullptr;
     QWidget* globalPage = nullptr;
     QWidget* constantPage = nullptr;

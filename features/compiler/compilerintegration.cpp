@@ -4,7 +4,6 @@
 #include "features/dialogs/locatedialog.h"
 #include "logic/compiler/commandline.h"
 #include "logic/compiler/optionletters.h"
-#include "logic/settings/namevaluelist.h"
 #include "logic/text/lines.h"
 #include "platform/errorreport.h"
 #include "platform/filesystem.h"
@@ -21,19 +20,11 @@ const char compilerFilter[] = "Verdigan Compiler|vgcomp.exe";
 
 } // namespace
 
-CompilerIntegration::CompilerIntegration(QWidget* mainWindow, EditorControl& text,
-                                         NameValueList& cur, std::string& compilerDirectory,
-                                         std::string& compileOptions, int& compilerVersion,
-                                         LocateDialog& locateDialog, QAction* optionsMenuItem,
-                                         std::function<void()> saveDocument,
-                                         std::function<void()> saveDocumentAs,
-                                         std::function<bool()> documentModified,
-                                         JumpToLine jumpToLine)
-    : m_mainWindow(mainWindow), m_text(text), m_cur(cur), m_compilerDirectory(compilerDirectory),
-      m_compileOptions(compileOptions), m_compilerVersion(compilerVersion),
+CompilerIntegration::CompilerIntegration(QWidget* mainWindow, CompiledDocument document,
+                                         CompilerSettings& settings, LocateDialog& locateDialog,
+                                         QAction* optionsMenuItem)
+    : m_mainWindow(mainWindow), m_document(std::move(document)), m_settings(settings),
       m_locateDialog(locateDialog), m_optionsMenuItem(optionsMenuItem),
-      m_saveDocument(std::move(saveDocument)), m_saveDocumentAs(std::move(saveDocumentAs)),
-      m_documentModified(std::move(documentModified)), m_jumptoline(std::move(jumpToLine)),
       m_launcher(new ProcessLauncher) {
     connect(m_launcher.get(), &ProcessLauncher::launchFailed, this,
             [this](const std::string&, const std::string&, int, const std::string&) {
@@ -53,7 +44,7 @@ CompilerOptionsDialog* CompilerIntegration::optionsDialog() {
 
 ErrorConsole* CompilerIntegration::errorConsole() {
     if (!m_errorConsole) {
-        m_errorConsole = new ErrorConsole(m_mainWindow, m_jumptoline);
+        m_errorConsole = new ErrorConsole(m_mainWindow, m_document.jumpToLine);
         if (errorConsoleCreated)
             errorConsoleCreated(m_errorConsole);
     }
@@ -62,9 +53,9 @@ ErrorConsole* CompilerIntegration::errorConsole() {
 
 void CompilerIntegration::editOptions() {
     CompilerOptionsDialog* form = optionsDialog();
-    if (form->editLetters(m_compileOptions, m_compilerVersion)) {
-        m_compileOptions = form->chosenLetters;
-        m_compilerVersion = form->version->currentIndex() + 1;
+    if (form->editLetters(m_settings.letters, m_settings.version)) {
+        m_settings.letters = form->chosenLetters;
+        m_settings.version = form->version->currentIndex() + 1;
     }
     showOptionsInMenu();
 }
@@ -72,7 +63,7 @@ void CompilerIntegration::editOptions() {
 void CompilerIntegration::showOptionsInMenu() {
     if (!m_optionsMenuItem)
         return;
-    const std::string caption = optionletters::optionsCaption(m_compileOptions);
+    const std::string caption = optionletters::optionsCaption(m_settings.letters);
     m_optionsMenuItem->setText(QString::fromLocal8Bit(caption.data(), qsizetype(caption.size())));
 }
 
@@ -85,42 +76,42 @@ void CompilerIntegration::notice(const char* objectName, const char* text, const
 
 std::string CompilerIntegration::compilerProgram() const {
     // With no directory the bare name is left to the system's search path.
-    if (m_compilerDirectory.empty())
+    if (m_settings.directory.empty())
         return commandline::compilerName;
-    const std::string found = fsys::findFixedName(m_compilerDirectory, commandline::compilerName);
-    return found.empty() ? m_compilerDirectory + commandline::compilerName : found;
+    const std::string found = fsys::findFixedName(m_settings.directory, commandline::compilerName);
+    return found.empty() ? m_settings.directory + commandline::compilerName : found;
 }
 
 void CompilerIntegration::compile() {
-    if (!fsys::fileExists(m_cur.value("localdir") + m_cur.value("filename"))) {
+    if (!fsys::fileExists(m_document.path())) {
         notice("unsavedfile", "Must save file before compiling", "unsaved file");
-        if (m_saveDocumentAs)
-            m_saveDocumentAs();
+        if (m_document.saveAs)
+            m_document.saveAs();
         return;
     }
-    if (m_saveDocument)
-        m_saveDocument();
+    if (m_document.save)
+        m_document.save();
     // A save that failed has been reported; the file on disk is not what
     // the user sees, so it is not compiled.
-    if (m_documentModified && m_documentModified())
+    if (m_document.modified && m_document.modified())
         return;
 
-    const std::string localdir = m_cur.value("localdir");
-    const std::string path = localdir + m_cur.value("filename");
-    if (!commandline::validCompilerVersion(m_compilerVersion)) {
+    const std::string directory = m_document.directory();
+    const std::string path = m_document.path();
+    if (!commandline::validCompilerVersion(m_settings.version)) {
         notice("invalidversion", "Must choose compiler version", "invalid compiler version");
         editOptions();
-        if (!commandline::validCompilerVersion(m_compilerVersion))
+        if (!commandline::validCompilerVersion(m_settings.version))
             return;
     }
-    const std::string shortPath = m_compilerVersion == 1 ? shortPathOf(path) : std::string();
+    const std::string shortPath = m_settings.version == 1 ? shortPathOf(path) : std::string();
 
-    m_launcher->procCurrentDir = localdir;
+    m_launcher->procCurrentDir = directory;
     m_launcher->procFileName = compilerProgram();
     m_launcher->procParameters = commandline::compilerParameters(
-        m_compileOptions, commandline::fileArgument(m_compilerVersion, path, shortPath));
+        m_settings.letters, commandline::fileArgument(m_settings.version, path, shortPath));
     m_launcher->procArguments =
-        commandline::compilerArguments(m_compilerVersion, m_compileOptions, path, shortPath);
+        commandline::compilerArguments(m_settings.version, m_settings.letters, path, shortPath);
     if (m_errorConsole)
         m_errorConsole->hide();
     m_launcher->start();
@@ -132,26 +123,26 @@ std::string CompilerIntegration::shortPathOf(const std::string& path) const {
 
 void CompilerIntegration::compilerLaunchFailed() {
     std::string result;
-    m_locateDialog.askForDirectory(m_compilerDirectory, compilerFilter,
+    m_locateDialog.askForDirectory(m_settings.directory, compilerFilter,
                                    "Cant find the Compiler! Where is it?", result);
-    m_compilerDirectory = result;
+    m_settings.directory = result;
 }
 
 void CompilerIntegration::locateCompiler() {
     std::string result;
-    m_locateDialog.askForDirectory(m_compilerDirectory, compilerFilter, "Where is the Compiler?",
+    m_locateDialog.askForDirectory(m_settings.directory, compilerFilter, "Where is the Compiler?",
                                    result);
-    m_compilerDirectory = result;
+    m_settings.directory = result;
 }
 
 void CompilerIntegration::compilerFinished() {
     if (m_errorConsole)
         m_errorConsole->reportView->clearView();
-    const std::string report = fsys::findFixedName(m_compilerDirectory, commandline::reportName);
+    const std::string report = fsys::findFixedName(m_settings.directory, commandline::reportName);
     if (report.empty())
         return;
     ErrorConsole* form = errorConsole();
-    form->documentDirectory = m_cur.value("localdir");
+    form->documentDirectory = m_document.directory();
     std::string bytes;
     if (!fsys::readWholeFile(report, bytes)) {
         showErrorReport(m_mainWindow, "Cannot open file " + report);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "features/compiler/errorconsole.h"
+#include "logic/compiler/compilersettings.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,26 +14,35 @@
 #include <memory>
 #include <string>
 
-class EditorControl;
-class NameValueList;
 class ProcessLauncher;
 class QAction;
 class QWidget;
 class LocateDialog;
 class CompilerOptionsDialog;
 
+// What the compile commands need of the document they compile.
+struct CompiledDocument {
+    // The document's directory (ending in a separator) and its full path.
+    std::function<std::string()> directory;
+    std::function<std::string()> path;
+    // The save and save-as commands.
+    std::function<void()> save;
+    std::function<void()> saveAs;
+    // Whether the document still has unsaved changes.
+    std::function<bool()> modified;
+    // Shows a line of a document; the error console's links use it.
+    JumpToLine jumpToLine;
+};
+
 class CompilerIntegration : public QObject {
     Q_OBJECT
 public:
-    // The references are the main window's own fields and must outlive this
-    // object. optionsMenuItem is the "&options" item whose caption shows the
-    // letters. saveDocument and saveDocumentAs are the save and save-as
-    // commands; documentModified tells whether the document is still unsaved.
-    CompilerIntegration(QWidget* mainWindow, EditorControl& text, NameValueList& cur,
-                        std::string& compilerDirectory, std::string& compileOptions,
-                        int& compilerVersion, LocateDialog& locateDialog, QAction* optionsMenuItem,
-                        std::function<void()> saveDocument, std::function<void()> saveDocumentAs,
-                        std::function<bool()> documentModified, JumpToLine jumpToLine);
+    // The windows have `mainWindow` as their parent. `settings` is read at
+    // every command and changed by the options dialog and the compiler's
+    // location; it and `locateDialog` must outlive this object.
+    // optionsMenuItem is the "&options" item whose caption shows the letters.
+    CompilerIntegration(QWidget* mainWindow, CompiledDocument document, CompilerSettings& settings,
+                        LocateDialog& locateDialog, QAction* optionsMenuItem);
     ~CompilerIntegration() override;
 
     // "&options".
@@ -66,17 +76,10 @@ private:
     std::string compilerProgram() const;
 
     QWidget* m_mainWindow;
-    EditorControl& m_text;
-    NameValueList& m_cur;
-    std::string& m_compilerDirectory;
-    std::string& m_compileOptions;
-    int& m_compilerVersion;
+    CompiledDocument m_document;
+    CompilerSettings& m_settings;
     LocateDialog& m_locateDialog;
     QPointer<QAction> m_optionsMenuItem;
-    std::function<void()> m_saveDocument;
-    std::function<void()> m_saveDocumentAs;
-    std::function<bool()> m_documentModified;
-    JumpToLine m_jumptoline;
 
     QPointer<CompilerOptionsDialog> m_optionsDialog;
     QPointer<ErrorConsole> m_errorConsole;

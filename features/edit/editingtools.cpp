@@ -2,7 +2,6 @@
 
 #include "features/edit/findreplacedialog.h"
 #include "features/edit/fontpicker.h"
-#include "logic/settings/namevaluelist.h"
 #include "logic/text/linebreaks.h"
 #include "logic/text/lines.h"
 #include "logic/text/textutil.h"
@@ -114,13 +113,15 @@ void sortLinesCollated(blocks::Lines& lines, bool utf8, const QLocale& locale) {
 
 // EditingTools -------------------------------------------------------------------
 
-EditingTools::EditingTools(QWidget* mainWindow, EditorControl& text, NameValueList& cur,
+EditingTools::EditingTools(QWidget* mainWindow, EditorControl& text,
+                           std::function<std::string()> documentDirectory,
                            EditorFileDialog& openDialog, EditorFileDialog& saveDialog,
                            std::function<void(const std::string&)> alert, QAction* wrapMenuItem,
                            QAction* undoMenuItem)
-    : QObject(mainWindow), m_mainWindow(mainWindow), m_text(text), m_cur(cur),
-      m_openDialog(openDialog), m_saveDialog(saveDialog), m_alert(std::move(alert)),
-      m_wrapMenuItem(wrapMenuItem), m_undoMenuItem(undoMenuItem) {
+    : QObject(mainWindow), m_mainWindow(mainWindow), m_text(text),
+      m_documentDirectory(std::move(documentDirectory)), m_openDialog(openDialog),
+      m_saveDialog(saveDialog), m_alert(std::move(alert)), m_wrapMenuItem(wrapMenuItem),
+      m_undoMenuItem(undoMenuItem) {
     if (m_wrapMenuItem)
         m_wrapMenuItem->setCheckable(true);
 }
@@ -212,7 +213,7 @@ void EditingTools::replaceSelectionWithBlockAsOneStep() {
 }
 
 void EditingTools::readBlock() {
-    m_openDialog.setStartDirectory(m_cur.value("localdir"));
+    m_openDialog.setStartDirectory(m_documentDirectory());
     m_openDialog.setFileName(std::string());
     if (!m_openDialog.run())
         return;
@@ -245,7 +246,7 @@ void EditingTools::readBlock() {
 void EditingTools::writeBlock() {
     if (!takeSelectionAsBlock())
         return;
-    m_saveDialog.setStartDirectory(m_cur.value("localdir"));
+    m_saveDialog.setStartDirectory(m_documentDirectory());
     m_saveDialog.setFileName(std::string());
     if (!m_saveDialog.run())
         return;

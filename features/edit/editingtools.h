@@ -18,7 +18,6 @@ class EditorControl;
 class EditorFileDialog;
 class FindReplaceDialog;
 class FontPicker;
-class NameValueList;
 class QAction;
 class QColorDialog;
 class QWidget;
@@ -27,11 +26,12 @@ class EditingTools : public QObject {
     Q_OBJECT
 public:
     // `alert` shows a notice through the message dialog; the two dialogs are
-    // the main window's open and save dialogs; `cur` gives "localdir".
-    EditingTools(QWidget* mainWindow, EditorControl& text, NameValueList& cur,
-                 EditorFileDialog& openDialog, EditorFileDialog& saveDialog,
-                 std::function<void(const std::string&)> alert, QAction* wrapMenuItem,
-                 QAction* undoMenuItem);
+    // the main window's open and save dialogs; `documentDirectory` gives the
+    // directory the block files are looked for in first.
+    EditingTools(QWidget* mainWindow, EditorControl& text,
+                 std::function<std::string()> documentDirectory, EditorFileDialog& openDialog,
+                 EditorFileDialog& saveDialog, std::function<void(const std::string&)> alert,
+                 QAction* wrapMenuItem, QAction* undoMenuItem);
     ~EditingTools() override;
 
     // Blocks.
@@ -79,7 +79,7 @@ private:
 
     QWidget* m_mainWindow;
     EditorControl& m_text;
-    NameValueList& m_cur;
+    std::function<std::string()> m_documentDirectory;
     EditorFileDialog& m_openDialog;
     EditorFileDialog& m_saveDialog;
     std::function<void(const std::string&)> m_alert;
