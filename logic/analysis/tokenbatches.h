@@ -3,6 +3,12 @@
 // the earlier ones. Reading the tokens is a third of a scan and needs nothing
 // from the scan, so on a machine with a second core much of it is taken off
 // the scan; handing the tokens over costs some of that back.
+//
+// The readers are threads of their own, kept for a whole scan and held to a
+// window of batches. A QThreadPool with one future for each batch did the
+// same work, but measured (bench/analysis_bench) no faster than a scan that
+// reads its own tokens, where these readers take a tenth or more off it and
+// keep the scan and F2 within three times reading and splitting the files.
 #pragma once
 
 #include <condition_variable>
