@@ -40,13 +40,9 @@ constexpr NamedColour kColours[] = {
 constexpr const char* kStyles[] = {QT_TR_NOOP("Regular"), QT_TR_NOOP("Italic"), QT_TR_NOOP("Bold"),
                                    QT_TR_NOOP("Bold Italic")};
 
-QColor toQColor(int value) {
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
 QIcon swatch(int value) {
     QPixmap pixmap(16, 12);
-    pixmap.fill(toQColor(value));
+    pixmap.fill(colourFromValue(value));
     return QIcon(pixmap);
 }
 
@@ -165,7 +161,7 @@ void FontPicker::showSample() {
     font.setStrikeOut(strikeoutBox->isChecked());
     m_sample->setFont(font);
     QPalette palette = m_sample->palette();
-    palette.setColor(QPalette::WindowText, toQColor(colourBox->currentData().toInt()));
+    palette.setColor(QPalette::WindowText, colourFromValue(colourBox->currentData().toInt()));
     m_sample->setPalette(palette);
 }
 
