@@ -103,7 +103,7 @@ private:
     QPointer<QWidget> m_focus;
 };
 
-ScriptAnalysis::ScriptAnalysis(QWidget* mainWindow, EditorControl& text, NameValueList& cur,
+ScriptAnalysis::ScriptAnalysis(QWidget* mainWindow, EditorControl& text, const NameValueList& cur,
                                LocateDialog& locateDialog)
     : QObject(nullptr), m_mainWindow(mainWindow), m_text(text), m_cur(cur),
       m_locateDialog(locateDialog), m_refresh([this] { showScriptInfo(); }) {}

@@ -26,7 +26,7 @@ public:
     // "incloc"; `locateDialog` asks for the directory of a missing include file.
     // The two windows have `mainWindow` as their parent; each is made when
     // first needed, which keeps them out of start-up.
-    ScriptAnalysis(QWidget* mainWindow, EditorControl& text, NameValueList& cur,
+    ScriptAnalysis(QWidget* mainWindow, EditorControl& text, const NameValueList& cur,
                    LocateDialog& locateDialog);
     ~ScriptAnalysis() override;
 
@@ -57,7 +57,7 @@ private:
 
     QWidget* m_mainWindow;
     EditorControl& m_text;
-    NameValueList& m_cur;
+    const NameValueList& m_cur;
     LocateDialog& m_locateDialog;
     DeclarationLists m_lists;
     std::function<void()> m_refresh;
