@@ -2,12 +2,17 @@
 JOBS ?= $(shell nproc)
 BUILD_DIR_RELEASE := build/release
 
-.PHONY: all deps build run test check-format test-debug test-asan test-fuzz fuzz bench clean format
+.PHONY: all deps deps-test build run test check-format test-debug test-asan test-fuzz fuzz bench \
+	package check-package clean format
 
 all: build
 
+# What building and running need; the checks add their own tools.
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh run
+
+deps-test:
+	@bash scripts/install-deps.sh test
 
 build: deps
 	cmake --preset release >/dev/null
@@ -18,12 +23,12 @@ build: deps
 run: build
 	cd examples && ../$(BUILD_DIR_RELEASE)/app/scrivlet example.vgs
 
-test-debug: deps
+test-debug: deps-test
 	cmake --preset debug >/dev/null
 	cmake --build --preset debug -j $(JOBS)
 	ctest --preset debug -j $(JOBS)
 
-test-asan: deps
+test-asan: deps-test
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
@@ -32,18 +37,33 @@ FUZZ_SECONDS ?= 20
 
 # The whole check: the formatting, the build (warnings are errors), every
 # test, then every test again under ASan and UBSan, then every fuzz target
-# for a short while.
-test: check-format test-debug test-asan test-fuzz
+# for a short while, then the Debian package and the desktop metadata.
+test: check-format test-debug test-asan test-fuzz check-package
 
-check-format: deps
+check-format: deps-test
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
-fuzz: deps
+fuzz: deps-test
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 	bash fuzz/run-all.sh build/fuzz $(FUZZ_SECONDS)
 
 test-fuzz: fuzz
+
+# The Debian package, from a release build of the two programs only.
+package: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target scrivlet scrivlet-info
+	rm -f $(BUILD_DIR_RELEASE)/scrivlet_*.deb
+	cd $(BUILD_DIR_RELEASE) && cpack -G DEB
+
+# Any lintian error or warning fails, and so does any complaint about the
+# metadata. (lintian says that root is not recommended; reading a package as
+# root is harmless.)
+check-package: package deps-test
+	lintian --fail-on error,warning $(BUILD_DIR_RELEASE)/scrivlet_*.deb
+	appstreamcli validate --no-net data/io.github.scrivlet.Scrivlet.metainfo.xml
+	desktop-file-validate data/scrivlet.desktop
 
 bench: build
 	bash bench/run-all.sh $(BUILD_DIR_RELEASE)
