@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD_DIR_RELEASE := build/release
 
 .PHONY: all deps deps-test build run test check-format test-debug test-asan test-fuzz fuzz bench \
-	package check-package clean format
+	programs package check-package install clean format
 
 all: build
 
@@ -50,12 +50,24 @@ fuzz: deps-test
 
 test-fuzz: fuzz
 
-# The Debian package, from a release build of the two programs only.
-package: deps
+# A release build of the two programs only, for installing and packaging.
+programs: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS) --target scrivlet scrivlet-info
+
+# The Debian package.
+package: programs
 	rm -f $(BUILD_DIR_RELEASE)/scrivlet_*.deb
 	cd $(BUILD_DIR_RELEASE) && cpack -G DEB
+
+# A hand install under PREFIX. The desktop learns the new MIME types and
+# desktop entry from its caches, which the Debian package has its triggers
+# renew; here they are renewed when the tools are there.
+PREFIX ?= /usr/local
+install: programs
+	cmake --install $(BUILD_DIR_RELEASE) --prefix $(PREFIX)
+	-command -v update-mime-database >/dev/null && update-mime-database $(PREFIX)/share/mime
+	-command -v update-desktop-database >/dev/null && update-desktop-database $(PREFIX)/share/applications
 
 # Any lintian error or warning fails, and so does any complaint about the
 # metadata. (lintian says that root is not recommended; reading a package as
