@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <csignal>
@@ -168,12 +169,31 @@ QList<QPair<pid_t, Args>> childrenOf(pid_t pid) {
     return children;
 }
 
+// The values of every element or attribute of that name in an XML file.
+QStringList xmlValues(const QString& path, const QString& element, const QString& attribute = {}) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(cannot read %1)").arg(path)};
+    QStringList values;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != element)
+            continue;
+        values << (attribute.isEmpty() ? xml.readElementText()
+                                       : xml.attributes().value(attribute).toString());
+    }
+    if (xml.hasError())
+        values << "(not well-formed: " + xml.errorString() + ")";
+    return values;
+}
+
 } // namespace
 
 class DesktopIntegrationTest : public QObject {
     Q_OBJECT
 private slots:
     void windowsNameTheDesktopEntryAndShowTheOwnIcon();
+    void metadataAgrees();
     void manPageMatchesHelp_data();
     void manPageMatchesHelp();
     void furtherFilesOpenInEditorsOfTheirOwn_data();
@@ -191,6 +211,33 @@ void DesktopIntegrationTest::windowsNameTheDesktopEntryAndShowTheOwnIcon() {
     const QImage own = QIcon(dataDir() + "/scrivlet.svg").pixmap(64).toImage();
     QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32),
              own.convertToFormat(QImage::Format_ARGB32));
+}
+
+void DesktopIntegrationTest::metadataAgrees() {
+    const QString data = dataDir();
+    // The file types the entry opens are the ones defined, and the software
+    // centre is told the same.
+    QStringList defined = xmlValues(data + "/scrivlet-mime.xml", "mime-type", "type");
+    QFile entry(data + "/scrivlet.desktop");
+    QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList opened;
+    for (const QString& line : QString::fromUtf8(entry.readAll()).split('\n')) {
+        if (line.startsWith("MimeType="))
+            opened = line.mid(9).split(';', Qt::SkipEmptyParts);
+    }
+    QStringList told = xmlValues(data + "/io.github.scrivlet.Scrivlet.metainfo.xml", "mediatype");
+    defined.sort();
+    opened.sort();
+    told.sort();
+    QVERIFY(!defined.isEmpty());
+    QCOMPARE(opened, defined);
+    QCOMPARE(told, defined);
+    // The metadata names the entry that is installed and the current release.
+    QCOMPARE(xmlValues(data + "/io.github.scrivlet.Scrivlet.metainfo.xml", "launchable"),
+             QStringList{desktopEntryName() + ".desktop"});
+    QCOMPARE(xmlValues(data + "/io.github.scrivlet.Scrivlet.metainfo.xml", "release", "version")
+                 .value(0),
+             QStringLiteral(SCRIVLET_VERSION));
 }
 
 void DesktopIntegrationTest::manPageMatchesHelp_data() {
