@@ -1,6 +1,7 @@
 # The two commands of the README: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 BUILD_DIR_RELEASE := build/release
+BUILD_DIR_PACKAGE := build/package
 
 .PHONY: all deps deps-test build run test check-format test-debug test-asan test-fuzz fuzz bench \
 	programs package check-package install clean format
@@ -50,22 +51,28 @@ fuzz: deps-test
 
 test-fuzz: fuzz
 
-# A release build of the two programs only, for installing and packaging.
+# A release build of the two programs only, for installing and packaging,
+# with the hardening flags a Debian package is built with. MAINTAINER="Name
+# <address>" sets the package's maintainer (it is kept for later builds).
+export DEB_BUILD_MAINT_OPTIONS = hardening=+all
 programs: deps
-	cmake --preset release >/dev/null
-	cmake --build --preset release -j $(JOBS) --target scrivlet scrivlet-info
+	cmake -S . -B $(BUILD_DIR_PACKAGE) -DCMAKE_BUILD_TYPE=Release -DSCRIVLET_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	  $(if $(MAINTAINER),-DSCRIVLET_MAINTAINER="$(MAINTAINER)") >/dev/null
+	cmake --build $(BUILD_DIR_PACKAGE) -j $(JOBS) --target scrivlet scrivlet-info
 
 # The Debian package.
 package: programs
-	rm -f $(BUILD_DIR_RELEASE)/scrivlet_*.deb
-	cd $(BUILD_DIR_RELEASE) && cpack -G DEB
+	rm -f $(BUILD_DIR_PACKAGE)/scrivlet_*.deb
+	cd $(BUILD_DIR_PACKAGE) && cpack -G DEB
 
 # A hand install under PREFIX. The desktop learns the new MIME types and
 # desktop entry from its caches, which the Debian package has its triggers
 # renew; here they are renewed when the tools are there.
 PREFIX ?= /usr/local
 install: programs
-	cmake --install $(BUILD_DIR_RELEASE) --prefix $(PREFIX)
+	cmake --install $(BUILD_DIR_PACKAGE) --prefix $(PREFIX)
 	-command -v update-mime-database >/dev/null && update-mime-database $(PREFIX)/share/mime
 	-command -v update-desktop-database >/dev/null && update-desktop-database $(PREFIX)/share/applications
 
@@ -73,7 +80,7 @@ install: programs
 # metadata. (lintian says that root is not recommended; reading a package as
 # root is harmless.)
 check-package: package deps-test
-	lintian --fail-on error,warning $(BUILD_DIR_RELEASE)/scrivlet_*.deb
+	lintian --fail-on error,warning $(BUILD_DIR_PACKAGE)/scrivlet_*.deb
 	appstreamcli validate --no-net data/io.github.scrivlet.Scrivlet.metainfo.xml
 	desktop-file-validate data/scrivlet.desktop
 
