@@ -2,6 +2,7 @@
 #include "logic/settings/commandargs.h"
 #include "platform/desktopidentity.h"
 #include "platform/editorcontrol.h"
+#include "platform/errorreport.h"
 #include "platform/processlauncher.h"
 
 #include <QApplication>
@@ -30,15 +31,18 @@ QString helpText() {
 }
 
 // One editor holds one document, so each file after the first gets an editor
-// process of its own, as if it had been named alone.
-void startEditors(ProcessLauncher& launcher, const std::vector<std::string>& files) {
+// process of its own, as if it had been named alone. A file whose editor
+// cannot be started is reported over the window.
+void startEditors(ProcessLauncher& launcher, const std::vector<std::string>& files,
+                  QWidget* window) {
     launcher.procFileName =
         QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
     for (size_t i = 0; i < files.size(); ++i) {
         launcher.procArguments = {"--", files[i]};
         // Told apart by their place: the same file named twice opens twice.
         launcher.procIdentifier = std::to_string(i);
-        launcher.start();
+        if (!launcher.start())
+            showErrorReport(window, "Cannot start an editor for " + files[i]);
     }
 }
 
@@ -69,14 +73,14 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(SCRIVLET_VERSION));
     applyDesktopIdentity();
     EditorControl::installPlainAccessibility();
-    const auto firstFile = arguments.files.begin() + (arguments.files.empty() ? 0 : 1);
-    std::unique_ptr<MainWindow> window(createWindows({arguments.files.begin(), firstFile}));
+    const auto afterFirst = arguments.files.begin() + (arguments.files.empty() ? 0 : 1);
+    std::unique_ptr<MainWindow> window(createWindows({arguments.files.begin(), afterFirst}));
     // Started once this window has claimed any recovery copies, from the
     // event loop, so that a question or message in this window does not hold
     // them back.
     ProcessLauncher launcher;
-    const std::vector<std::string> furtherFiles(firstFile, arguments.files.end());
-    QTimer::singleShot(0, &launcher, [&] { startEditors(launcher, furtherFiles); });
+    const std::vector<std::string> furtherFiles(afterFirst, arguments.files.end());
+    QTimer::singleShot(0, &launcher, [&] { startEditors(launcher, furtherFiles, window.get()); });
     window->show();
     return app.exec();
 }
