@@ -1,9 +1,14 @@
 #include "app/mainwindow.h"
 #include "logic/settings/commandargs.h"
+#include "platform/desktopidentity.h"
 #include "platform/editorcontrol.h"
+#include "platform/errorreport.h"
+#include "platform/processlauncher.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -13,8 +18,9 @@ namespace {
 QString helpText() {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Scrivlet, the script editor for Verdigan. Each FILE is opened in turn; "
-                       "the last one stays open. After -- every argument is a FILE."));
+        QStringLiteral("Scrivlet, the script editor for Verdigan. The first FILE opens in this "
+                       "window; each further FILE opens in an editor of its own. After -- every "
+                       "argument is a FILE."));
     parser.addOption(
         QCommandLineOption(QStringLiteral("help"), QStringLiteral("Shows this help and ends.")));
     parser.addOption(QCommandLineOption(QStringLiteral("version"),
@@ -22,6 +28,22 @@ QString helpText() {
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A file to open."),
                                  QStringLiteral("[--] [FILE...]"));
     return parser.helpText();
+}
+
+// One editor holds one document, so each file after the first gets an editor
+// process of its own, as if it had been named alone. A file whose editor
+// cannot be started is reported over the window.
+void startEditors(ProcessLauncher& launcher, const std::vector<std::string>& files,
+                  QWidget* window) {
+    launcher.procFileName =
+        QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+    for (size_t i = 0; i < files.size(); ++i) {
+        launcher.procArguments = {"--", files[i]};
+        // Told apart by their place: the same file named twice opens twice.
+        launcher.procIdentifier = std::to_string(i);
+        if (!launcher.start())
+            showErrorReport(window, "Cannot start an editor for " + files[i]);
+    }
 }
 
 } // namespace
@@ -49,8 +71,16 @@ int main(int argc, char** argv) {
     QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("Scrivlet"));
     QApplication::setApplicationVersion(QStringLiteral(SCRIVLET_VERSION));
+    applyDesktopIdentity();
     EditorControl::installPlainAccessibility();
-    std::unique_ptr<MainWindow> window(createWindows(arguments.files));
+    const auto afterFirst = arguments.files.begin() + (arguments.files.empty() ? 0 : 1);
+    std::unique_ptr<MainWindow> window(createWindows({arguments.files.begin(), afterFirst}));
+    // Started once this window has claimed any recovery copies, from the
+    // event loop, so that a question or message in this window does not hold
+    // them back.
+    ProcessLauncher launcher;
+    const std::vector<std::string> furtherFiles(afterFirst, arguments.files.end());
+    QTimer::singleShot(0, &launcher, [&] { startEditors(launcher, furtherFiles, window.get()); });
     window->show();
     return app.exec();
 }

@@ -1,14 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need,
-# only those that are missing. Runs apt-get as root, through sudo otherwise.
+# Installs the Debian packages that are missing, with apt-get as root or
+# through sudo otherwise.
+#
+#   install-deps.sh        what building and running the editor need
+#   install-deps.sh test   those and the tools of the checks: clang and its
+#                          sanitizer runtime, the benchmark library, a virtual
+#                          display, the formatter and the package checkers
 set -euo pipefail
 
 packages=(
   build-essential cmake make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqscintilla2-qt6-dev
-  libbenchmark-dev clang libclang-rt-14-dev clang-format
-  xvfb xauth fonts-dejavu-core
+  # draws the editor's own SVG icon
+  libqt6svg6
 )
+case "${1:-run}" in
+  run) ;;
+  test)
+    packages+=(
+      libbenchmark-dev clang libclang-rt-14-dev clang-format
+      xvfb xauth fonts-dejavu-core
+      lintian appstream desktop-file-utils man-db
+    )
+    ;;
+  *)
+    echo "usage: $0 [run|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
