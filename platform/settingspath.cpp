@@ -52,8 +52,10 @@ std::string settingsFilePath() {
     const std::string beside = executableDirectory() + "/scrivlet.ini";
     if (fsys::fileExists(beside))
         return beside;
+    // A relative XDG_CONFIG_HOME is invalid by the base directory rules and
+    // is ignored, as an unset one is.
     std::string base = environmentPath("XDG_CONFIG_HOME");
-    if (base.empty())
+    if (!std::filesystem::path(base).is_absolute())
         base = homeDirectory() + "/.config";
     return base + "/scrivlet/scrivlet.ini";
 #endif

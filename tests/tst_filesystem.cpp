@@ -40,6 +40,8 @@ private slots:
     void onlyRegularFilesAreRead();
     void filesWithoutASizeAreReadWhole();
     void settingsPathKeepsItsBytes();
+    void configHomeThatIsNotAbsoluteIsIgnored_data();
+    void configHomeThatIsNotAbsoluteIsIgnored();
     void stateDirectoryKeepsItsBytes_data();
     void stateDirectoryKeepsItsBytes();
 };
@@ -238,6 +240,24 @@ void TestFilesystem::settingsPathKeepsItsBytes() {
     QVERIFY(ensureSettingsDirectory(path));
     QVERIFY(fsys::isDirectory(config + "/scrivlet"));
     std::filesystem::remove_all(config);
+}
+
+void TestFilesystem::configHomeThatIsNotAbsoluteIsIgnored_data() {
+    QTest::addColumn<QByteArray>("config");
+    QTest::newRow("relative") << QByteArray("conf");
+    QTest::newRow("dot") << QByteArray("./conf");
+    QTest::newRow("empty") << QByteArray("");
+}
+
+void TestFilesystem::configHomeThatIsNotAbsoluteIsIgnored() {
+    QFETCH(QByteArray, config);
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME"), savedHome = qgetenv("HOME");
+    qputenv("XDG_CONFIG_HOME", config);
+    qputenv("HOME", "/h\xe9");
+    const std::string path = settingsFilePath();
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+    qputenv("HOME", savedHome);
+    QCOMPARE(path, std::string("/h\xe9/.config/scrivlet/scrivlet.ini"));
 }
 
 void TestFilesystem::stateDirectoryKeepsItsBytes_data() {
