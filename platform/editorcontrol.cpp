@@ -206,11 +206,16 @@ bool EditorControl::event(QEvent* event) {
         m_passedOn = nullptr;
         return QWidget::event(event);
     }
-    // Sent to this widget itself (a test does): the component takes it as if
-    // it had gone there, on to the window when the component leaves it.
-    QCoreApplication::sendEvent(m_sci, event);
-    event->accept();
-    return true;
+    // A key sent to the control itself rather than to the focus: the component
+    // takes it here, after the filters that watch its keys, as if it had been
+    // sent there; what it leaves goes on to the window from here. Sending it on
+    // instead would look for shortcuts a second time.
+    for (auto it = m_keyFilters.crbegin(); it != m_keyFilters.crend(); ++it)
+        if (*it && (*it)->eventFilter(m_sci, event))
+            return true;
+    const bool done = static_cast<QObject*>(m_sci)->event(event);
+    m_passedOn = nullptr;
+    return done;
 }
 
 bool EditorControl::isReadOnly() const {
@@ -235,6 +240,7 @@ QWidget* EditorControl::viewport() const {
 
 void EditorControl::installKeyFilter(QObject* filter) {
     m_sci->installEventFilter(filter);
+    m_keyFilters.append(filter);
 }
 
 QsciLexer* EditorControl::lexer() const {

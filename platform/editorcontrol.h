@@ -10,6 +10,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
@@ -269,6 +270,7 @@ private:
     Component* m_sci = nullptr;
     // A key the component left: on its way to the window, not back to the component.
     const QEvent* m_passedOn = nullptr;
+    QList<QPointer<QObject>> m_keyFilters;
 };
 
 // Scoped undo step: every edit while it lives undoes as one.
