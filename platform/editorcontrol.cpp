@@ -8,12 +8,15 @@
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
+#include <Qsci/qscilexer.h>
+#include <Qsci/qsciscintilla.h>
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <array>
@@ -22,6 +25,8 @@
 #include <vector>
 
 namespace {
+
+using B = QsciScintillaBase;
 
 // Texts larger than this keep no style bytes.
 constexpr size_t kStylelessBytes = size_t(32) << 20;
@@ -77,7 +82,6 @@ struct HeldSelection {
 };
 
 HeldSelection holdSelection(const QsciScintillaBase& s) {
-    using B = QsciScintillaBase;
     HeldSelection held;
     held.rectangular = s.SendScintilla(B::SCI_SELECTIONISRECTANGLE) != 0;
     held.main = s.SendScintilla(B::SCI_GETMAINSELECTION);
@@ -98,7 +102,6 @@ HeldSelection holdSelection(const QsciScintillaBase& s) {
 }
 
 void restoreSelection(QsciScintillaBase& s, const HeldSelection& held) {
-    using B = QsciScintillaBase;
     const auto u = [](long value) { return static_cast<unsigned long>(value); };
     if (held.rectangular) {
         const auto& r = held.ranges.front();
@@ -127,28 +130,137 @@ void EditorControl::installPlainAccessibility() {
     }
 }
 
-EditorControl::EditorControl(QWidget* parent) : QsciScintilla(parent) {
+// The component: the widget that has the focus and gets the keys and the
+// mouse. What the control adds to them happens here.
+class EditorControl::Component : public QsciScintilla {
+public:
+    explicit Component(EditorControl& owner) : QsciScintilla(&owner), m_owner(owner) {}
+
+protected:
+    bool event(QEvent* event) override {
+        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+        if (key)
+            m_owner.m_passedOn = nullptr;
+        const bool done = QsciScintilla::event(event);
+        // Left by the component, the key goes on to the control and beyond.
+        if (key && !event->isAccepted())
+            m_owner.m_passedOn = event;
+        return done;
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (m_owner.keyTakenFirst(event))
+            return;
+        QsciScintilla::keyPressEvent(event);
+        m_owner.flushChange();
+    }
+    void keyReleaseEvent(QKeyEvent* event) override {
+        QsciScintilla::keyReleaseEvent(event);
+        emit m_owner.keyReleased(event->key(), event->modifiers());
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        QsciScintilla::mousePressEvent(event);
+        m_owner.flushChange();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        QsciScintilla::mouseReleaseEvent(event);
+        m_owner.flushChange();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        QsciScintilla::mouseMoveEvent(event);
+        m_owner.flushChange();
+    }
+
+private:
+    EditorControl& m_owner;
+};
+
+EditorControl::EditorControl(QWidget* parent) : QWidget(parent) {
     installPlainAccessibility();
+    m_sci = new Component(*this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_sci);
+    setFocusProxy(m_sci);
     applyDocumentSettings(false);
-    SendScintilla(SCI_INDICSETSTYLE, static_cast<unsigned long>(kStrikeIndicator),
-                  static_cast<long>(INDIC_STRIKE));
-    SendScintilla(SCI_INDICSETALPHA, static_cast<unsigned long>(kStrikeIndicator), 255l);
-    setMarginWidth(1, 0);
-    SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
-    SendScintilla(SCI_SETHSCROLLBAR, 1);
-    SendScintilla(SCI_SETSCROLLWIDTH, 1);
-    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
-    connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &EditorControl::onModified);
-    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &EditorControl::onUpdateUi);
-    connect(this, &QsciScintillaBase::SCN_CHARADDED, this, &EditorControl::characterTyped);
-    connect(this, qOverload<const char*, int, int, int>(&QsciScintillaBase::SCN_AUTOCSELECTION),
+    m_sci->SendScintilla(B::SCI_INDICSETSTYLE, static_cast<unsigned long>(kStrikeIndicator),
+                         static_cast<long>(B::INDIC_STRIKE));
+    m_sci->SendScintilla(B::SCI_INDICSETALPHA, static_cast<unsigned long>(kStrikeIndicator), 255l);
+    m_sci->setMarginWidth(1, 0);
+    m_sci->SendScintilla(B::SCI_SETPASTECONVERTENDINGS, 1);
+    m_sci->SendScintilla(B::SCI_SETHSCROLLBAR, 1);
+    m_sci->SendScintilla(B::SCI_SETSCROLLWIDTH, 1);
+    m_sci->SendScintilla(B::SCI_SETSCROLLWIDTHTRACKING, 1);
+    connect(m_sci, &QsciScintillaBase::SCN_MODIFIED, this, &EditorControl::onModified);
+    connect(m_sci, &QsciScintillaBase::SCN_UPDATEUI, this, &EditorControl::onUpdateUi);
+    connect(m_sci, &QsciScintillaBase::SCN_CHARADDED, this, &EditorControl::characterTyped);
+    connect(m_sci, qOverload<const char*, int, int, int>(&QsciScintillaBase::SCN_AUTOCSELECTION),
             this, &EditorControl::completionChosen);
     applyStyle();
 }
 
+bool EditorControl::event(QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return QWidget::event(event);
+    if (event == m_passedOn) {
+        m_passedOn = nullptr;
+        return QWidget::event(event);
+    }
+    // A key sent to the control itself rather than to the focus: the component
+    // takes it here, after the filters that watch its keys, as if it had been
+    // sent there; what it leaves goes on to the window from here. Sending it on
+    // instead would look for shortcuts a second time.
+    for (auto it = m_keyFilters.crbegin(); it != m_keyFilters.crend(); ++it)
+        if (*it && (*it)->eventFilter(m_sci, event))
+            return true;
+    const bool done = static_cast<QObject*>(m_sci)->event(event);
+    m_passedOn = nullptr;
+    return done;
+}
+
+bool EditorControl::isReadOnly() const {
+    return m_sci->isReadOnly();
+}
+
+void EditorControl::setReadOnly(bool on) {
+    m_sci->setReadOnly(on);
+}
+
+bool EditorControl::isUtf8() const {
+    return m_sci->isUtf8();
+}
+
+void EditorControl::ensureCursorVisible() {
+    m_sci->ensureCursorVisible();
+}
+
+QWidget* EditorControl::viewport() const {
+    return m_sci->viewport();
+}
+
+void EditorControl::installKeyFilter(QObject* filter) {
+    m_sci->installEventFilter(filter);
+    m_keyFilters.append(filter);
+}
+
+QsciLexer* EditorControl::lexer() const {
+    return m_sci->lexer();
+}
+
+const EditorControl* EditorControl::ofLexer(const QsciLexer* lexer) {
+    const QsciScintilla* component = lexer ? lexer->editor() : nullptr;
+    const auto* control =
+        component ? qobject_cast<const EditorControl*>(component->parent()) : nullptr;
+    return control && control->m_sci == component ? control : nullptr;
+}
+
+void EditorControl::styleAll() {
+    m_sci->recolor();
+}
+
 void EditorControl::onModified(int, int modificationType, const char*, int, int, int, int, int, int,
                                int) {
-    if (!(modificationType & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
+    if (!(modificationType & (B::SC_MOD_BEFOREINSERT | B::SC_MOD_BEFOREDELETE)))
         return;
     ++m_textVersion;
     if (!m_changePending) {
@@ -173,8 +285,8 @@ void EditorControl::flushChange() {
 }
 
 void EditorControl::checkCaret() {
-    const int64_t caret = SendScintilla(SCI_GETCURRENTPOS);
-    const int64_t anchor = SendScintilla(SCI_GETANCHOR);
+    const int64_t caret = m_sci->SendScintilla(B::SCI_GETCURRENTPOS);
+    const int64_t anchor = m_sci->SendScintilla(B::SCI_GETANCHOR);
     if (caret != m_lastCaret || anchor != m_lastAnchor || m_contentChanged) {
         m_lastCaret = caret;
         m_lastAnchor = anchor;
@@ -187,43 +299,22 @@ void EditorControl::onUpdateUi(int) {
     flushChange();
 }
 
-void EditorControl::keyPressEvent(QKeyEvent* event) {
+bool EditorControl::keyTakenFirst(QKeyEvent* event) {
     if (m_chooseCaretX) {
         m_chooseCaretX = false;
-        SendScintilla(SCI_CHOOSECARETX);
+        m_sci->SendScintilla(B::SCI_CHOOSECARETX);
     }
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_Tab && mods == Qt::NoModifier && !isReadOnly()) {
         replaceSelection("\t");
         event->accept();
-        return;
+        return true;
     }
-    QsciScintilla::keyPressEvent(event);
-    flushChange();
-}
-
-void EditorControl::keyReleaseEvent(QKeyEvent* event) {
-    QsciScintilla::keyReleaseEvent(event);
-    emit keyReleased(event->key(), event->modifiers());
-}
-
-void EditorControl::mousePressEvent(QMouseEvent* event) {
-    QsciScintilla::mousePressEvent(event);
-    flushChange();
-}
-
-void EditorControl::mouseReleaseEvent(QMouseEvent* event) {
-    QsciScintilla::mouseReleaseEvent(event);
-    flushChange();
-}
-
-void EditorControl::mouseMoveEvent(QMouseEvent* event) {
-    QsciScintilla::mouseMoveEvent(event);
-    flushChange();
+    return false;
 }
 
 void EditorControl::releaseShortcuts(const QList<QKeySequence>& shortcuts) {
-    QsciCommandSet* commands = standardCommands();
+    QsciCommandSet* commands = m_sci->standardCommands();
     for (const QKeySequence& seq : shortcuts) {
         if (seq.isEmpty())
             continue;
@@ -242,11 +333,11 @@ void EditorControl::releaseShortcuts(const QList<QKeySequence>& shortcuts) {
 void EditorControl::applyDocumentSettings(bool utf8) {
     // Only the "before" notifications: the insert and delete notifications make
     // QScintilla count characters from the start of the document on every edit.
-    SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
-    SendScintilla(SCI_SETCODEPAGE, static_cast<unsigned long>(utf8 ? SC_CP_UTF8 : 0));
-    SendScintilla(SCI_SETEOLMODE, static_cast<unsigned long>(SC_EOL_CRLF));
-    SendScintilla(SCI_SETTABWIDTH, static_cast<unsigned long>(8));
-    SendScintilla(SCI_SETUSETABS, static_cast<unsigned long>(1));
+    m_sci->SendScintilla(B::SCI_SETMODEVENTMASK, B::SC_MOD_BEFOREINSERT | B::SC_MOD_BEFOREDELETE);
+    m_sci->SendScintilla(B::SCI_SETCODEPAGE, static_cast<unsigned long>(utf8 ? B::SC_CP_UTF8 : 0));
+    m_sci->SendScintilla(B::SCI_SETEOLMODE, static_cast<unsigned long>(B::SC_EOL_CRLF));
+    m_sci->SendScintilla(B::SCI_SETTABWIDTH, static_cast<unsigned long>(8));
+    m_sci->SendScintilla(B::SCI_SETUSETABS, static_cast<unsigned long>(1));
 }
 
 void EditorControl::beginLoad(size_t sizeHint, bool utf8) {
@@ -256,27 +347,28 @@ void EditorControl::beginLoad(size_t sizeHint, bool utf8) {
     // The text goes into a new document, which replaces the shown one only
     // when the whole load succeeded. The code page is set while it is empty,
     // since changing it afterwards makes the component scan the whole text.
-    m_previousDocument = reinterpret_cast<void*>(SendScintilla(SCI_GETDOCPOINTER));
-    SendScintilla(SCI_ADDREFDOCUMENT, 0ul,
-                  static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
+    m_previousDocument = reinterpret_cast<void*>(m_sci->SendScintilla(B::SCI_GETDOCPOINTER));
+    m_sci->SendScintilla(B::SCI_ADDREFDOCUMENT, 0ul,
+                         static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
     // Huge texts keep no style bytes: that halves their memory.
-    const long options =
-        sizeHint > kStylelessBytes ? SC_DOCUMENTOPTION_STYLES_NONE : SC_DOCUMENTOPTION_DEFAULT;
-    const long fresh =
-        SendScintilla(SCI_CREATEDOCUMENT, static_cast<unsigned long>(sizeHint + 64), options);
-    SendScintilla(SCI_SETDOCPOINTER, 0ul, fresh);
-    SendScintilla(SCI_RELEASEDOCUMENT, 0ul, fresh);
+    const long options = sizeHint > kStylelessBytes ? B::SC_DOCUMENTOPTION_STYLES_NONE
+                                                    : B::SC_DOCUMENTOPTION_DEFAULT;
+    const long fresh = m_sci->SendScintilla(B::SCI_CREATEDOCUMENT,
+                                            static_cast<unsigned long>(sizeHint + 64), options);
+    m_sci->SendScintilla(B::SCI_SETDOCPOINTER, 0ul, fresh);
+    m_sci->SendScintilla(B::SCI_RELEASEDOCUMENT, 0ul, fresh);
     applyDocumentSettings(utf8);
-    SendScintilla(SCI_SETUNDOCOLLECTION, static_cast<unsigned long>(0));
+    m_sci->SendScintilla(B::SCI_SETUNDOCOLLECTION, static_cast<unsigned long>(0));
     // With wrap on, the component wraps every appended piece at once; wrapped
     // after the load, it wraps what is shown and the rest while idle.
     if (m_wrapping)
-        SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(SC_WRAP_NONE));
+        m_sci->SendScintilla(B::SCI_SETWRAPMODE, static_cast<unsigned long>(B::SC_WRAP_NONE));
 }
 
 void EditorControl::appendRaw(std::string_view bytes) {
     if (!bytes.empty())
-        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
+        m_sci->SendScintilla(B::SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()),
+                             bytes.data());
 }
 
 void EditorControl::appendLoad(std::string_view chunk) {
@@ -313,19 +405,19 @@ void EditorControl::endLoad() {
     m_breaks.finish();
     m_lineBreakStyle = m_breaks.style();
     m_longestLoadedLine = m_breaks.longestLine();
-    SendScintilla(SCI_SETUNDOCOLLECTION, 1);
-    SendScintilla(SCI_EMPTYUNDOBUFFER);
-    SendScintilla(SCI_SETSAVEPOINT);
+    m_sci->SendScintilla(B::SCI_SETUNDOCOLLECTION, 1);
+    m_sci->SendScintilla(B::SCI_EMPTYUNDOBUFFER);
+    m_sci->SendScintilla(B::SCI_SETSAVEPOINT);
     if (m_wrapping)
-        SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(SC_WRAP_WORD));
+        m_sci->SendScintilla(B::SCI_SETWRAPMODE, static_cast<unsigned long>(B::SC_WRAP_WORD));
     // Caret and view to the start without a scroll to the caret: that would
     // lay out the whole first line, seconds for a line of megabytes.
-    SendScintilla(SCI_SETEMPTYSELECTION, 0ul);
+    m_sci->SendScintilla(B::SCI_SETEMPTYSELECTION, 0ul);
     m_chooseCaretX = true;
-    SendScintilla(SCI_SETFIRSTVISIBLELINE, 0ul);
-    SendScintilla(SCI_SETXOFFSET, 0ul);
-    SendScintilla(SCI_RELEASEDOCUMENT, 0ul,
-                  static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
+    m_sci->SendScintilla(B::SCI_SETFIRSTVISIBLELINE, 0ul);
+    m_sci->SendScintilla(B::SCI_SETXOFFSET, 0ul);
+    m_sci->SendScintilla(B::SCI_RELEASEDOCUMENT, 0ul,
+                         static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
     m_previousDocument = nullptr;
     m_changePending = true;
     flushChange();
@@ -336,13 +428,13 @@ void EditorControl::abortLoad() {
     m_heldCr = false;
     ++m_textVersion;
     if (m_wrapping)
-        SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(SC_WRAP_WORD));
-    SendScintilla(SCI_SETDOCPOINTER, 0ul,
-                  static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
-    SendScintilla(SCI_RELEASEDOCUMENT, 0ul,
-                  static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
+        m_sci->SendScintilla(B::SCI_SETWRAPMODE, static_cast<unsigned long>(B::SC_WRAP_WORD));
+    m_sci->SendScintilla(B::SCI_SETDOCPOINTER, 0ul,
+                         static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
+    m_sci->SendScintilla(B::SCI_RELEASEDOCUMENT, 0ul,
+                         static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
     m_previousDocument = nullptr;
-    applyDocumentSettings(SendScintilla(SCI_GETCODEPAGE) == SC_CP_UTF8);
+    applyDocumentSettings(m_sci->SendScintilla(B::SCI_GETCODEPAGE) == B::SC_CP_UTF8);
     // The shown text is the one from before: nothing changed.
     m_changePending = false;
 }
@@ -404,15 +496,15 @@ void EditorControl::clearText() {
 // Reading ---------------------------------------------------------------------
 
 int64_t EditorControl::textLength() const {
-    return SendScintilla(SCI_GETLENGTH);
+    return m_sci->SendScintilla(B::SCI_GETLENGTH);
 }
 
 std::string_view EditorControl::textView() const {
     const int64_t n = textLength();
     if (n == 0)
         return {};
-    const char* p = static_cast<const char*>(
-        const_cast<EditorControl*>(this)->SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    const char* p =
+        static_cast<const char*>(m_sci->SendScintillaPtrResult(B::SCI_GETCHARACTERPOINTER));
     return std::string_view(p, size_t(n));
 }
 
@@ -429,51 +521,54 @@ std::string_view EditorControl::rangeView(int64_t from, int64_t to) const {
     to = std::clamp<int64_t>(to, from, textLength());
     if (to == from)
         return {};
-    const char* p = reinterpret_cast<const char*>(SendScintilla(
-        SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), static_cast<long>(to - from)));
+    const char* p = reinterpret_cast<const char*>(m_sci->SendScintilla(
+        B::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), static_cast<long>(to - from)));
     return std::string_view(p, size_t(to - from));
 }
 
 std::pair<std::string_view, std::string_view> EditorControl::textPieces() const {
-    const int64_t gap = std::clamp<int64_t>(SendScintilla(SCI_GETGAPPOSITION), 0, textLength());
+    const int64_t gap =
+        std::clamp<int64_t>(m_sci->SendScintilla(B::SCI_GETGAPPOSITION), 0, textLength());
     return {rangeView(0, gap), rangeView(gap, textLength())};
 }
 
 int EditorControl::lineCount() const {
-    const int n = int(SendScintilla(SCI_GETLINECOUNT));
-    if (n > 0 &&
-        SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(n - 1)) == textLength())
+    const int n = int(m_sci->SendScintilla(B::SCI_GETLINECOUNT));
+    if (n > 0 && m_sci->SendScintilla(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(n - 1)) ==
+                     textLength())
         return n - 1;
     return n;
 }
 
 std::string EditorControl::lineText(int line) const {
-    if (line < 0 || line >= int(SendScintilla(SCI_GETLINECOUNT)))
+    if (line < 0 || line >= int(m_sci->SendScintilla(B::SCI_GETLINECOUNT)))
         return {};
-    const int64_t start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-    const int64_t end = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    const int64_t start =
+        m_sci->SendScintilla(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const int64_t end =
+        m_sci->SendScintilla(B::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
     return rangeText(start, end);
 }
 
 int64_t EditorControl::lineStart(int line) const {
     if (line < 0)
         return 0;
-    if (line >= int(SendScintilla(SCI_GETLINECOUNT)))
+    if (line >= int(m_sci->SendScintilla(B::SCI_GETLINECOUNT)))
         return textLength();
-    return SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    return m_sci->SendScintilla(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
 }
 
 int64_t EditorControl::lineEnd(int line) const {
     if (line < 0)
         return 0;
-    if (line >= int(SendScintilla(SCI_GETLINECOUNT)))
+    if (line >= int(m_sci->SendScintilla(B::SCI_GETLINECOUNT)))
         return textLength();
-    return SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    return m_sci->SendScintilla(B::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
 }
 
 int EditorControl::lineAt(int64_t position) const {
-    return int(SendScintilla(SCI_LINEFROMPOSITION,
-                             static_cast<unsigned long>(normalisePosition(position))));
+    return int(m_sci->SendScintilla(B::SCI_LINEFROMPOSITION,
+                                    static_cast<unsigned long>(normalisePosition(position))));
 }
 
 // Selection -------------------------------------------------------------------
@@ -482,8 +577,8 @@ int64_t EditorControl::normalisePosition(int64_t position) const {
     const int64_t n = textLength();
     position = std::clamp<int64_t>(position, 0, n);
     if (position > 0 && position < n &&
-        SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(position - 1)) == '\r' &&
-        SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(position)) == '\n')
+        m_sci->SendScintilla(B::SCI_GETCHARAT, static_cast<unsigned long>(position - 1)) == '\r' &&
+        m_sci->SendScintilla(B::SCI_GETCHARAT, static_cast<unsigned long>(position)) == '\n')
         ++position;
     return position;
 }
@@ -492,8 +587,10 @@ int64_t EditorControl::normalisePosition(int64_t position) const {
 // selection start and end are the column's corners, whose text between is not
 // what a replacement of the selection replaces.
 std::pair<int64_t, int64_t> EditorControl::mainPiece() const {
-    const unsigned long main = static_cast<unsigned long>(SendScintilla(SCI_GETMAINSELECTION));
-    return {SendScintilla(SCI_GETSELECTIONNSTART, main), SendScintilla(SCI_GETSELECTIONNEND, main)};
+    const unsigned long main =
+        static_cast<unsigned long>(m_sci->SendScintilla(B::SCI_GETMAINSELECTION));
+    return {m_sci->SendScintilla(B::SCI_GETSELECTIONNSTART, main),
+            m_sci->SendScintilla(B::SCI_GETSELECTIONNEND, main)};
 }
 
 int64_t EditorControl::selStart() const {
@@ -506,7 +603,8 @@ int64_t EditorControl::selLength() const {
 }
 
 void EditorControl::setSelStart(int64_t position) {
-    SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(normalisePosition(position)));
+    m_sci->SendScintilla(B::SCI_SETEMPTYSELECTION,
+                         static_cast<unsigned long>(normalisePosition(position)));
     m_chooseCaretX = true;
     flushChange();
 }
@@ -514,7 +612,7 @@ void EditorControl::setSelStart(int64_t position) {
 void EditorControl::setSelLength(int64_t length) {
     const int64_t start = selStart();
     const int64_t end = normalisePosition(start + std::max<int64_t>(length, 0));
-    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(start), static_cast<long>(end));
+    m_sci->SendScintilla(B::SCI_SETSEL, static_cast<unsigned long>(start), static_cast<long>(end));
     m_chooseCaretX = true;
     flushChange();
 }
@@ -531,26 +629,26 @@ std::string EditorControl::selectedText() const {
 
 void EditorControl::replaceSelection(std::string_view bytes) {
     const std::string converted = isCrLfOnly(bytes) ? std::string(bytes) : toCrLf(bytes);
-    SendScintilla(SCI_TARGETFROMSELECTION);
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(converted.size()),
-                  converted.data());
-    const int64_t end = SendScintilla(SCI_GETTARGETEND);
-    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(end));
+    m_sci->SendScintilla(B::SCI_TARGETFROMSELECTION);
+    m_sci->SendScintilla(B::SCI_REPLACETARGET, static_cast<unsigned long>(converted.size()),
+                         converted.data());
+    const int64_t end = m_sci->SendScintilla(B::SCI_GETTARGETEND);
+    m_sci->SendScintilla(B::SCI_GOTOPOS, static_cast<unsigned long>(end));
     m_chooseCaretX = true;
     flushChange();
 }
 
 bool EditorControl::columnSelection() const {
-    return SendScintilla(SCI_GETSELECTIONS) > 1;
+    return m_sci->SendScintilla(B::SCI_GETSELECTIONS) > 1;
 }
 
 std::vector<std::pair<int64_t, int64_t>> EditorControl::selectionPieces() const {
-    const unsigned long n = static_cast<unsigned long>(SendScintilla(SCI_GETSELECTIONS));
+    const unsigned long n = static_cast<unsigned long>(m_sci->SendScintilla(B::SCI_GETSELECTIONS));
     std::vector<std::pair<int64_t, int64_t>> pieces;
     pieces.reserve(n);
     for (unsigned long i = 0; i < n; ++i) {
-        const int64_t start = SendScintilla(SCI_GETSELECTIONNSTART, i);
-        pieces.emplace_back(start, SendScintilla(SCI_GETSELECTIONNEND, i) - start);
+        const int64_t start = m_sci->SendScintilla(B::SCI_GETSELECTIONNSTART, i);
+        pieces.emplace_back(start, m_sci->SendScintilla(B::SCI_GETSELECTIONNEND, i) - start);
     }
     std::sort(pieces.begin(), pieces.end());
     return pieces;
@@ -569,7 +667,7 @@ void EditorControl::replacePieces(const std::vector<std::string>& texts) {
     }
     // The component moves the pieces while their texts change: the selection
     // is put back from what it was.
-    const HeldSelection held = holdSelection(*this);
+    const HeldSelection held = holdSelection(*m_sci);
     bool changed = false;
     beginUndoStep();
     // From the last piece up, so that the pieces above keep their places.
@@ -577,18 +675,18 @@ void EditorControl::replacePieces(const std::vector<std::string>& texts) {
         const auto [start, length] = pieces[i];
         if (rangeView(start, start + length) == converted[i])
             continue;
-        SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start),
-                      static_cast<long>(start + length));
-        SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(converted[i].size()),
-                      converted[i].data());
+        m_sci->SendScintilla(B::SCI_SETTARGETRANGE, static_cast<unsigned long>(start),
+                             static_cast<long>(start + length));
+        m_sci->SendScintilla(B::SCI_REPLACETARGET, static_cast<unsigned long>(converted[i].size()),
+                             converted[i].data());
         changed = true;
     }
     if (changed) {
         if (sameLengths)
-            restoreSelection(*this, held);
+            restoreSelection(*m_sci, held);
         else
-            SendScintilla(
-                SCI_SETEMPTYSELECTION,
+            m_sci->SendScintilla(
+                B::SCI_SETEMPTYSELECTION,
                 static_cast<unsigned long>(pieces[0].first + int64_t(converted[0].size())));
         m_chooseCaretX = true;
     }
@@ -596,40 +694,45 @@ void EditorControl::replacePieces(const std::vector<std::string>& texts) {
 }
 
 int EditorControl::caretLine() const {
-    return int(SendScintilla(SCI_LINEFROMPOSITION,
-                             static_cast<unsigned long>(SendScintilla(SCI_GETSELECTIONEND))));
+    return int(m_sci->SendScintilla(
+        B::SCI_LINEFROMPOSITION,
+        static_cast<unsigned long>(m_sci->SendScintilla(B::SCI_GETSELECTIONEND))));
 }
 
 int EditorControl::caretColumn() const {
-    const int64_t end = SendScintilla(SCI_GETSELECTIONEND);
-    const int line = int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(end)));
-    return int(end - SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
+    const int64_t end = m_sci->SendScintilla(B::SCI_GETSELECTIONEND);
+    const int line =
+        int(m_sci->SendScintilla(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(end)));
+    return int(end -
+               m_sci->SendScintilla(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
 }
 
 int EditorControl::caretCharacterColumn() const {
-    const int64_t end = SendScintilla(SCI_GETSELECTIONEND);
-    const int line = int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(end)));
-    return int(
-        characterCount(SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)), end));
+    const int64_t end = m_sci->SendScintilla(B::SCI_GETSELECTIONEND);
+    const int line =
+        int(m_sci->SendScintilla(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(end)));
+    return int(characterCount(
+        m_sci->SendScintilla(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)), end));
 }
 
 int64_t EditorControl::characterCount(int64_t from, int64_t to) const {
     from = std::clamp<int64_t>(from, 0, textLength());
     to = std::clamp<int64_t>(to, from, textLength());
     // The component walks an 8-bit text a byte at a time too.
-    if (SendScintilla(SCI_GETCODEPAGE) != SC_CP_UTF8)
+    if (m_sci->SendScintilla(B::SCI_GETCODEPAGE) != B::SC_CP_UTF8)
         return to - from;
     // It walks UTF-8 a character at a time, 28 ms for a line of 5 MB on every
     // keystroke; an ASCII byte is a character of its own, so the ASCII ahead
     // is counted here, read on either side of the gap so that nothing moves.
-    const int64_t gap = std::clamp<int64_t>(SendScintilla(SCI_GETGAPPOSITION), from, to);
+    const int64_t gap = std::clamp<int64_t>(m_sci->SendScintilla(B::SCI_GETGAPPOSITION), from, to);
     int64_t ascii = int64_t(asciiPrefix(rangeView(from, gap)));
     if (from + ascii == gap)
         ascii += int64_t(asciiPrefix(rangeView(gap, to)));
     if (from + ascii == to)
         return ascii;
-    return ascii + SendScintilla(SCI_COUNTCHARACTERS, static_cast<unsigned long>(from + ascii),
-                                 static_cast<long>(to));
+    return ascii + m_sci->SendScintilla(B::SCI_COUNTCHARACTERS,
+                                        static_cast<unsigned long>(from + ascii),
+                                        static_cast<long>(to));
 }
 
 int64_t EditorControl::positionAfterCharacters(int64_t from, int64_t count) const {
@@ -641,10 +744,10 @@ int64_t EditorControl::positionAfterCharacters(int64_t from, int64_t count) cons
         return length;
     if (count <= -from)
         return 0;
-    if (count == 0 || SendScintilla(SCI_GETCODEPAGE) != SC_CP_UTF8)
+    if (count == 0 || m_sci->SendScintilla(B::SCI_GETCODEPAGE) != B::SC_CP_UTF8)
         return from + count;
-    const int64_t position = SendScintilla(SCI_POSITIONRELATIVE, static_cast<unsigned long>(from),
-                                           static_cast<long>(count));
+    const int64_t position = m_sci->SendScintilla(
+        B::SCI_POSITIONRELATIVE, static_cast<unsigned long>(from), static_cast<long>(count));
     // The component answers 0 for a walk that runs off either end.
     return position > 0 ? position : (count > 0 ? length : 0);
 }
@@ -661,15 +764,16 @@ int64_t EditorControl::findText(std::string_view what, int64_t from, int64_t to,
         return findFolded(what, from, to, wholeWord, end);
     int flags = 0;
     if (matchCase)
-        flags |= SCFIND_MATCHCASE;
+        flags |= B::SCFIND_MATCHCASE;
     if (wholeWord)
-        flags |= SCFIND_WHOLEWORD;
-    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(from), static_cast<long>(to));
-    SendScintilla(SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
-    const int64_t at =
-        SendScintilla(SCI_SEARCHINTARGET, static_cast<unsigned long>(what.size()), what.data());
+        flags |= B::SCFIND_WHOLEWORD;
+    m_sci->SendScintilla(B::SCI_SETTARGETRANGE, static_cast<unsigned long>(from),
+                         static_cast<long>(to));
+    m_sci->SendScintilla(B::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
+    const int64_t at = m_sci->SendScintilla(B::SCI_SEARCHINTARGET,
+                                            static_cast<unsigned long>(what.size()), what.data());
     if (end && at >= 0)
-        *end = SendScintilla(SCI_GETTARGETEND);
+        *end = m_sci->SendScintilla(B::SCI_GETTARGETEND);
     return at;
 }
 
@@ -681,8 +785,9 @@ int64_t EditorControl::findFolded(std::string_view what, int64_t from, int64_t t
                                     [](char32_t c) -> char32_t { return QChar::toCaseFolded(c); });
     // Whole words as the component's own search takes them.
     const auto isWord = [&](size_t start, size_t stop) {
-        return SendScintilla(SCI_ISRANGEWORD, static_cast<unsigned long>(from + int64_t(start)),
-                             static_cast<long>(from + int64_t(stop))) != 0;
+        return m_sci->SendScintilla(B::SCI_ISRANGEWORD,
+                                    static_cast<unsigned long>(from + int64_t(start)),
+                                    static_cast<long>(from + int64_t(stop))) != 0;
     };
     const casefold::Match match = pattern.find(
         rangeView(from, to), 0, wholeWord ? std::function<bool(size_t, size_t)>(isWord) : nullptr);
@@ -700,17 +805,18 @@ constexpr char kCompletionSeparator = '\n';
 }
 
 void EditorControl::setUpCompletionList(std::string_view stops) {
-    SendScintilla(SCI_AUTOCSETSEPARATOR, static_cast<unsigned long>(kCompletionSeparator));
-    SendScintilla(SCI_AUTOCSETIGNORECASE, 1ul);
-    SendScintilla(SCI_AUTOCSETCASEINSENSITIVEBEHAVIOUR,
-                  static_cast<unsigned long>(SC_CASEINSENSITIVEBEHAVIOUR_IGNORECASE));
-    SendScintilla(SCI_AUTOCSETCHOOSESINGLE, 0ul);
-    SendScintilla(SCI_AUTOCSETAUTOHIDE, 1ul);
-    SendScintilla(SCI_AUTOCSETCANCELATSTART, 1ul);
-    SendScintilla(SCI_AUTOCSETDROPRESTOFWORD, 0ul);
-    SendScintilla(SCI_AUTOCSETFILLUPS, 0ul, "");
-    SendScintilla(SCI_AUTOCSETORDER, static_cast<unsigned long>(SC_ORDER_PRESORTED));
-    SendScintilla(SCI_AUTOCSTOPS, 0ul, std::string(stops).c_str());
+    m_sci->SendScintilla(B::SCI_AUTOCSETSEPARATOR,
+                         static_cast<unsigned long>(kCompletionSeparator));
+    m_sci->SendScintilla(B::SCI_AUTOCSETIGNORECASE, 1ul);
+    m_sci->SendScintilla(B::SCI_AUTOCSETCASEINSENSITIVEBEHAVIOUR,
+                         static_cast<unsigned long>(B::SC_CASEINSENSITIVEBEHAVIOUR_IGNORECASE));
+    m_sci->SendScintilla(B::SCI_AUTOCSETCHOOSESINGLE, 0ul);
+    m_sci->SendScintilla(B::SCI_AUTOCSETAUTOHIDE, 1ul);
+    m_sci->SendScintilla(B::SCI_AUTOCSETCANCELATSTART, 1ul);
+    m_sci->SendScintilla(B::SCI_AUTOCSETDROPRESTOFWORD, 0ul);
+    m_sci->SendScintilla(B::SCI_AUTOCSETFILLUPS, 0ul, "");
+    m_sci->SendScintilla(B::SCI_AUTOCSETORDER, static_cast<unsigned long>(B::SC_ORDER_PRESORTED));
+    m_sci->SendScintilla(B::SCI_AUTOCSTOPS, 0ul, std::string(stops).c_str());
 }
 
 void EditorControl::showCompletionList(int64_t typed, const std::vector<std::string>& names) {
@@ -720,19 +826,19 @@ void EditorControl::showCompletionList(int64_t typed, const std::vector<std::str
             list.push_back(kCompletionSeparator);
         list += name;
     }
-    SendScintilla(SCI_AUTOCSHOW, static_cast<unsigned long>(typed), list.c_str());
+    m_sci->SendScintilla(B::SCI_AUTOCSHOW, static_cast<unsigned long>(typed), list.c_str());
 }
 
 bool EditorControl::completionListShown() const {
-    return SendScintilla(SCI_AUTOCACTIVE) != 0;
+    return m_sci->SendScintilla(B::SCI_AUTOCACTIVE) != 0;
 }
 
 void EditorControl::closeCompletionList() {
-    SendScintilla(SCI_AUTOCCANCEL);
+    m_sci->SendScintilla(B::SCI_AUTOCCANCEL);
 }
 
 void EditorControl::takeCompletion() {
-    SendScintilla(SCI_AUTOCCOMPLETE);
+    m_sci->SendScintilla(B::SCI_AUTOCCOMPLETE);
 }
 
 // Styles ------------------------------------------------------------------------
@@ -740,68 +846,68 @@ void EditorControl::takeCompletion() {
 EditorControl::StyleLook EditorControl::styleLook(int style) const {
     const auto s = static_cast<unsigned long>(style);
     StyleLook look;
-    look.foreground = int(SendScintilla(SCI_STYLEGETFORE, s));
-    look.background = int(SendScintilla(SCI_STYLEGETBACK, s));
+    look.foreground = int(m_sci->SendScintilla(B::SCI_STYLEGETFORE, s));
+    look.background = int(m_sci->SendScintilla(B::SCI_STYLEGETBACK, s));
     char name[256] = {};
-    SendScintilla(SCI_STYLEGETFONT, s, name);
+    m_sci->SendScintilla(B::SCI_STYLEGETFONT, s, name);
     look.font = name;
-    look.points = int(SendScintilla(SCI_STYLEGETSIZE, s));
+    look.points = int(m_sci->SendScintilla(B::SCI_STYLEGETSIZE, s));
     return look;
 }
 
 int EditorControl::styleAt(int64_t position) const {
-    return int(SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(position)));
+    return int(m_sci->SendScintilla(B::SCI_GETSTYLEAT, static_cast<unsigned long>(position)));
 }
 
 int64_t EditorControl::styledEnd() const {
-    return SendScintilla(SCI_GETENDSTYLED);
+    return m_sci->SendScintilla(B::SCI_GETENDSTYLED);
 }
 
 bool EditorControl::keepsStyles() const {
-    return !(SendScintilla(SCI_GETDOCUMENTOPTIONS) & SC_DOCUMENTOPTION_STYLES_NONE);
+    return !(m_sci->SendScintilla(B::SCI_GETDOCUMENTOPTIONS) & B::SC_DOCUMENTOPTION_STYLES_NONE);
 }
 
 int EditorControl::lineTotal() const {
-    return int(SendScintilla(SCI_GETLINECOUNT));
+    return int(m_sci->SendScintilla(B::SCI_GETLINECOUNT));
 }
 
 int EditorControl::lineOf(int64_t position) const {
-    return int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
+    return int(m_sci->SendScintilla(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
 }
 
 std::pair<int, int> EditorControl::linesOnScreen() const {
-    const long top = SendScintilla(SCI_GETFIRSTVISIBLELINE);
-    const long shown = SendScintilla(SCI_LINESONSCREEN);
-    return {
-        int(SendScintilla(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(top))),
-        int(SendScintilla(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(top + shown + 1)))};
+    const long top = m_sci->SendScintilla(B::SCI_GETFIRSTVISIBLELINE);
+    const long shown = m_sci->SendScintilla(B::SCI_LINESONSCREEN);
+    return {int(m_sci->SendScintilla(B::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(top))),
+            int(m_sci->SendScintilla(B::SCI_DOCLINEFROMVISIBLE,
+                                     static_cast<unsigned long>(top + shown + 1)))};
 }
 
 // Geometry and selections ---------------------------------------------------------
 
 QRect EditorControl::characterCell(int64_t position) const {
     const auto at = [this](int message, int64_t pos) {
-        return int(SendScintilla(message, 0ul, static_cast<long>(pos)));
+        return int(m_sci->SendScintilla(message, 0ul, static_cast<long>(pos)));
     };
-    const int top = at(SCI_POINTYFROMPOSITION, position);
-    return QRect(QPoint(at(SCI_POINTXFROMPOSITION, position), top),
-                 QPoint(at(SCI_POINTXFROMPOSITION, position + 1) - 1,
-                        top + int(SendScintilla(SCI_TEXTHEIGHT, 0ul)) - 1));
+    const int top = at(B::SCI_POINTYFROMPOSITION, position);
+    return QRect(QPoint(at(B::SCI_POINTXFROMPOSITION, position), top),
+                 QPoint(at(B::SCI_POINTXFROMPOSITION, position + 1) - 1,
+                        top + int(m_sci->SendScintilla(B::SCI_TEXTHEIGHT, 0ul)) - 1));
 }
 
 int EditorControl::lineNumberWidth() const {
-    return int(SendScintilla(SCI_GETMARGINWIDTHN, 0ul));
+    return int(m_sci->SendScintilla(B::SCI_GETMARGINWIDTHN, 0ul));
 }
 
 void EditorControl::selectPieces(const std::vector<std::pair<int64_t, int64_t>>& pieces,
                                  size_t main) {
     for (size_t i = 0; i < pieces.size(); ++i) {
         const auto [start, length] = pieces[i];
-        SendScintilla(i == 0 ? SCI_SETSELECTION : SCI_ADDSELECTION,
-                      static_cast<unsigned long>(start + length), static_cast<long>(start));
+        m_sci->SendScintilla(i == 0 ? B::SCI_SETSELECTION : B::SCI_ADDSELECTION,
+                             static_cast<unsigned long>(start + length), static_cast<long>(start));
     }
     if (!pieces.empty())
-        SendScintilla(SCI_SETMAINSELECTION, static_cast<unsigned long>(main));
+        m_sci->SendScintilla(B::SCI_SETMAINSELECTION, static_cast<unsigned long>(main));
     m_chooseCaretX = true;
     flushChange();
 }
@@ -809,20 +915,20 @@ void EditorControl::selectPieces(const std::vector<std::pair<int64_t, int64_t>>&
 // Undo ------------------------------------------------------------------------
 
 bool EditorControl::canUndoNow() const {
-    return SendScintilla(SCI_CANUNDO) != 0;
+    return m_sci->SendScintilla(B::SCI_CANUNDO) != 0;
 }
 
 void EditorControl::undoLast() {
-    SendScintilla(SCI_UNDO);
+    m_sci->SendScintilla(B::SCI_UNDO);
     flushChange();
 }
 
 void EditorControl::beginUndoStep() {
-    SendScintilla(SCI_BEGINUNDOACTION);
+    m_sci->SendScintilla(B::SCI_BEGINUNDOACTION);
 }
 
 void EditorControl::endUndoStep() {
-    SendScintilla(SCI_ENDUNDOACTION);
+    m_sci->SendScintilla(B::SCI_ENDUNDOACTION);
     flushChange();
 }
 
@@ -846,34 +952,35 @@ void EditorControl::setLineNumbers(bool on) {
 
 void EditorControl::updateNumberMargin() {
     if (!m_lineNumbers) {
-        SendScintilla(SCI_SETMARGINWIDTHN, 0ul, 0l);
+        m_sci->SendScintilla(B::SCI_SETMARGINWIDTHN, 0ul, 0l);
         return;
     }
     int digits = 3;
-    for (int n = int(SendScintilla(SCI_GETLINECOUNT)); n >= 1000; n /= 10)
+    for (int n = int(m_sci->SendScintilla(B::SCI_GETLINECOUNT)); n >= 1000; n /= 10)
         ++digits;
     if (digits == m_numberDigits)
         return;
     m_numberDigits = digits;
-    SendScintilla(SCI_SETMARGINTYPEN, 0ul, static_cast<long>(SC_MARGIN_NUMBER));
+    m_sci->SendScintilla(B::SCI_SETMARGINTYPEN, 0ul, static_cast<long>(B::SC_MARGIN_NUMBER));
     const std::string sample = "_" + std::string(size_t(digits), '9');
-    const long width =
-        SendScintilla(SCI_TEXTWIDTH, static_cast<unsigned long>(STYLE_LINENUMBER), sample.c_str());
-    SendScintilla(SCI_SETMARGINWIDTHN, 0ul, width + 6);
+    const long width = m_sci->SendScintilla(
+        B::SCI_TEXTWIDTH, static_cast<unsigned long>(B::STYLE_LINENUMBER), sample.c_str());
+    m_sci->SendScintilla(B::SCI_SETMARGINWIDTHN, 0ul, width + 6);
 }
 
 void EditorControl::setBraceMatch(bool on) {
-    setBraceMatching(on ? SloppyBraceMatch : NoBraceMatch);
+    m_sci->setBraceMatching(on ? QsciScintilla::SloppyBraceMatch : QsciScintilla::NoBraceMatch);
 }
 
 void EditorControl::setLexer(QsciLexer* lexer) {
-    QsciScintilla::setLexer(lexer);
+    m_sci->setLexer(lexer);
     applyStyle();
 }
 
 void EditorControl::setWrapping(bool on) {
     m_wrapping = on;
-    SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(on ? SC_WRAP_WORD : SC_WRAP_NONE));
+    m_sci->SendScintilla(B::SCI_SETWRAPMODE,
+                         static_cast<unsigned long>(on ? B::SC_WRAP_WORD : B::SC_WRAP_NONE));
 }
 
 void EditorControl::applyStyle() {
@@ -881,27 +988,27 @@ void EditorControl::applyStyle() {
     const QFont drawn = drawnFont(m_font);
     const QByteArray family = drawn.family().toUtf8();
     const int points = drawn.pointSize();
-    const unsigned long def = STYLE_DEFAULT;
+    const unsigned long def = B::STYLE_DEFAULT;
     if (!lexer()) {
         // QScintilla restores its own colours when the control is enabled again.
-        setColor(colourFromValue(m_font.color));
-        setPaper(colourFromValue(m_background));
+        m_sci->setColor(colourFromValue(m_font.color));
+        m_sci->setPaper(colourFromValue(m_background));
     }
-    SendScintilla(SCI_STYLESETFONT, def, family.constData());
-    SendScintilla(SCI_STYLESETSIZE, def, static_cast<long>(points));
-    SendScintilla(SCI_STYLESETFORE, def, static_cast<long>(m_font.color & 0xFFFFFF));
-    SendScintilla(SCI_STYLESETBACK, def, static_cast<long>(m_background & 0xFFFFFF));
-    SendScintilla(SCI_STYLESETBOLD, def, static_cast<long>(m_font.bold));
-    SendScintilla(SCI_STYLESETITALIC, def, static_cast<long>(m_font.italic));
-    SendScintilla(SCI_STYLESETUNDERLINE, def, static_cast<long>(m_font.underline));
-    SendScintilla(SCI_STYLECLEARALL);
+    m_sci->SendScintilla(B::SCI_STYLESETFONT, def, family.constData());
+    m_sci->SendScintilla(B::SCI_STYLESETSIZE, def, static_cast<long>(points));
+    m_sci->SendScintilla(B::SCI_STYLESETFORE, def, static_cast<long>(m_font.color & 0xFFFFFF));
+    m_sci->SendScintilla(B::SCI_STYLESETBACK, def, static_cast<long>(m_background & 0xFFFFFF));
+    m_sci->SendScintilla(B::SCI_STYLESETBOLD, def, static_cast<long>(m_font.bold));
+    m_sci->SendScintilla(B::SCI_STYLESETITALIC, def, static_cast<long>(m_font.italic));
+    m_sci->SendScintilla(B::SCI_STYLESETUNDERLINE, def, static_cast<long>(m_font.underline));
+    m_sci->SendScintilla(B::SCI_STYLECLEARALL);
     // Clearing gave the brace styles the plain look: matched and unmatched
     // braces get backgrounds of their own again.
-    SendScintilla(SCI_STYLESETBACK, static_cast<unsigned long>(STYLE_BRACELIGHT),
-                  static_cast<long>(braceBackground(m_background, 0xFF9600)));
-    SendScintilla(SCI_STYLESETBACK, static_cast<unsigned long>(STYLE_BRACEBAD),
-                  static_cast<long>(braceBackground(m_background, 0x0000FF)));
-    SendScintilla(SCI_SETCARETFORE, static_cast<unsigned long>(m_font.color & 0xFFFFFF));
+    m_sci->SendScintilla(B::SCI_STYLESETBACK, static_cast<unsigned long>(B::STYLE_BRACELIGHT),
+                         static_cast<long>(braceBackground(m_background, 0xFF9600)));
+    m_sci->SendScintilla(B::SCI_STYLESETBACK, static_cast<unsigned long>(B::STYLE_BRACEBAD),
+                         static_cast<long>(braceBackground(m_background, 0x0000FF)));
+    m_sci->SendScintilla(B::SCI_SETCARETFORE, static_cast<unsigned long>(m_font.color & 0xFFFFFF));
     refillStrikeout();
     m_numberDigits = 0;
     updateNumberMargin();
@@ -911,10 +1018,10 @@ void EditorControl::applyStyle() {
 void EditorControl::refillStrikeout() {
     // Styles have no strikeout: an indicator over the whole text draws it.
     const int64_t n = textLength();
-    SendScintilla(SCI_INDICSETFORE, static_cast<unsigned long>(kStrikeIndicator),
-                  static_cast<long>(m_font.color & 0xFFFFFF));
-    SendScintilla(SCI_SETINDICATORCURRENT, static_cast<unsigned long>(kStrikeIndicator));
-    SendScintilla(SCI_INDICATORCLEARRANGE, 0ul, static_cast<long>(n));
+    m_sci->SendScintilla(B::SCI_INDICSETFORE, static_cast<unsigned long>(kStrikeIndicator),
+                         static_cast<long>(m_font.color & 0xFFFFFF));
+    m_sci->SendScintilla(B::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(kStrikeIndicator));
+    m_sci->SendScintilla(B::SCI_INDICATORCLEARRANGE, 0ul, static_cast<long>(n));
     if (m_font.strikeout && n > 0)
-        SendScintilla(SCI_INDICATORFILLRANGE, 0ul, static_cast<long>(n));
+        m_sci->SendScintilla(B::SCI_INDICATORFILLRANGE, 0ul, static_cast<long>(n));
 }

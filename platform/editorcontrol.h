@@ -1,6 +1,8 @@
 // The editing control: QScintilla behind the editor model the rest of the
 // program relies on. Positions are 0-based byte offsets into a text in which
-// every line break is CR LF. Nothing outside this class sends Scintilla messages.
+// every line break is CR LF. Nothing outside this class sends Scintilla messages:
+// the component is a child widget of its own, which has the focus, the keys and
+// the mouse; keys sent to this widget itself go on to it.
 #pragma once
 
 #include "logic/text/linebreaks.h"
@@ -8,7 +10,9 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QPointer>
 #include <QRect>
+#include <QWidget>
 
 #include <cstdint>
 #include <string>
@@ -16,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-class EditorControl : public QsciScintilla {
+class EditorControl : public QWidget {
     Q_OBJECT
 public:
     explicit EditorControl(QWidget* parent = nullptr);
@@ -127,7 +131,12 @@ public:
     int lineNumberDigits() const { return m_numberDigits; }
     void setBraceMatch(bool on);
     // Setting or removing a lexer resets the styles: the look is set up again.
-    void setLexer(QsciLexer* lexer = nullptr) override;
+    void setLexer(QsciLexer* lexer = nullptr);
+    QsciLexer* lexer() const;
+    // The control attached to a lexer, or null.
+    static const EditorControl* ofLexer(const QsciLexer* lexer);
+    // Styles the whole text now rather than as it is drawn.
+    void styleAll();
     void setWrapping(bool on);
     bool wrapping() const { return m_wrapping; }
 
@@ -189,6 +198,17 @@ public:
     // shortcuts reach their commands.
     void releaseShortcuts(const QList<QKeySequence>& shortcuts);
 
+    bool isReadOnly() const;
+    void setReadOnly(bool on);
+    // Whether the text is shown as UTF-8 (otherwise as 8-bit text).
+    bool isUtf8() const;
+    void ensureCursorVisible();
+    // The area the text is drawn in.
+    QWidget* viewport() const;
+    // An event filter that sees the keys before the component does, wherever
+    // they were sent.
+    void installKeyFilter(QObject* filter);
+
 signals:
     // Raised synchronously with every change of the text.
     void changed();
@@ -205,13 +225,12 @@ signals:
     void completionChosen();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    class Component;
+    // What a key does before the component sees it; true when that was all.
+    bool keyTakenFirst(QKeyEvent* event);
     void onModified(int position, int modificationType, const char* text, int length,
                     int linesAdded, int line, int foldNow, int foldPrev, int token,
                     int annotationLinesAdded);
@@ -248,6 +267,10 @@ private:
     size_t m_longestLoadedLine = 0;
     void* m_previousDocument = nullptr;
     uint64_t m_textVersion = 0;
+    Component* m_sci = nullptr;
+    // A key the component left: on its way to the window, not back to the component.
+    const QEvent* m_passedOn = nullptr;
+    QList<QPointer<QObject>> m_keyFilters;
 };
 
 // Scoped undo step: every edit while it lives undoes as one.

@@ -38,32 +38,44 @@ void TestCompletionPopup::keys_data() {
     QTest::addColumn<QList<int>>("keys");
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("shown");
+    // Sent where the user's keys go, the widget with the focus, rather than to the editor.
+    QTest::addColumn<bool>("toFocus");
 
     using L = QList<int>;
-    QTest::newRow("list shown, nothing inserted") << L{} << QByteArray("se") << true;
-    QTest::newRow("escape closes") << L{Qt::Key_Escape} << QByteArray("se") << false;
+    QTest::newRow("list shown, nothing inserted") << L{} << QByteArray("se") << true << false;
+    QTest::newRow("escape closes") << L{Qt::Key_Escape} << QByteArray("se") << false << false;
+    QTest::newRow("escape closes, keys to the focus")
+        << L{Qt::Key_Escape} << QByteArray("se") << false << true;
     QTest::newRow("enter without moving is a line break")
-        << L{Qt::Key_Return} << QByteArray("se\r\n") << false;
-    QTest::newRow("tab without moving is a tab") << L{Qt::Key_Tab} << QByteArray("se\t") << false;
+        << L{Qt::Key_Return} << QByteArray("se\r\n") << false << false;
+    QTest::newRow("tab without moving is a tab")
+        << L{Qt::Key_Tab} << QByteArray("se\t") << false << false;
+    QTest::newRow("tab without moving is a tab, keys to the focus")
+        << L{Qt::Key_Tab} << QByteArray("se\t") << false << true;
     QTest::newRow("down then enter takes the second name")
-        << L{Qt::Key_Down, Qt::Key_Return} << QByteArray("setvariable") << false;
+        << L{Qt::Key_Down, Qt::Key_Return} << QByteArray("setvariable") << false << false;
+    QTest::newRow("down then enter takes the second name, keys to the focus")
+        << L{Qt::Key_Down, Qt::Key_Return} << QByteArray("setvariable") << false << true;
     QTest::newRow("down then tab takes the second name")
-        << L{Qt::Key_Down, Qt::Key_Tab} << QByteArray("setvariable") << false;
+        << L{Qt::Key_Down, Qt::Key_Tab} << QByteArray("setvariable") << false << false;
     QTest::newRow("down and up then enter takes the first")
-        << L{Qt::Key_Down, Qt::Key_Up, Qt::Key_Enter} << QByteArray("setcolour") << false;
+        << L{Qt::Key_Down, Qt::Key_Up, Qt::Key_Enter} << QByteArray("setcolour") << false << false;
     QTest::newRow("escape after moving inserts nothing")
-        << L{Qt::Key_Down, Qt::Key_Escape} << QByteArray("se") << false;
+        << L{Qt::Key_Down, Qt::Key_Escape} << QByteArray("se") << false << false;
 }
 
 void TestCompletionPopup::keys() {
     QFETCH(QList<int>, keys);
     QFETCH(QByteArray, text);
     QFETCH(bool, shown);
+    QFETCH(bool, toFocus);
     Fixture f;
-    QTest::keyClicks(&f.editor, "se");
+    QWidget* target = toFocus ? f.editor.focusWidget() : &f.editor;
+    QVERIFY(target);
+    QTest::keyClicks(target, "se");
     QVERIFY(f.popup.isShown());
     for (int key : keys)
-        QTest::keyClick(&f.editor, Qt::Key(key));
+        QTest::keyClick(target, Qt::Key(key));
     QCOMPARE(QByteArray::fromStdString(f.editor.wholeText()), text);
     QCOMPARE(f.popup.isShown(), shown);
     if (text.size() > 2) // the change was announced at once, as with typing

@@ -71,6 +71,8 @@ private slots:
     void undoAfterLoadDoesNothing();
     void changeEventsAreSynchronous();
     void tabTypesATabOverAMultiLineSelection();
+    void keysReachTheComponentOnce_data();
+    void keysReachTheComponentOnce();
     void undoStepGroupsEdits();
     void fontKeepsChosenValues();
     void colourValues_data();
@@ -476,6 +478,37 @@ void EditorControlTest::changeEventsAreSynchronous() {
     QVERIFY(editor.canUndoNow());
     QCoreApplication::processEvents();
     QCOMPARE(changes.count(), 2);
+}
+
+void EditorControlTest::keysReachTheComponentOnce_data() {
+    QTest::addColumn<bool>("toFocus");
+    QTest::newRow("sent to the control") << false;
+    QTest::newRow("sent to the widget with the focus") << true;
+}
+
+void EditorControlTest::keysReachTheComponentOnce() {
+    QFETCH(bool, toFocus);
+    // A window that counts the keys its children leave to it, and leaves them too.
+    struct Window : QWidget {
+        int left = 0;
+        void keyPressEvent(QKeyEvent* event) override {
+            ++left;
+            event->ignore();
+        }
+    } window;
+    auto* editor = new EditorControl(&window);
+    window.show();
+    editor->setFocus();
+    QWidget* target = toFocus ? window.focusWidget() : editor;
+    QVERIFY(target);
+    QTest::keyClicks(target, "ab");
+    QTest::keyClick(target, Qt::Key_Tab);
+    QCOMPARE(editor->wholeText(), std::string("ab\t"));
+    QCOMPARE(window.left, 0);
+    // A key the component has no use for goes on to the window, once.
+    QTest::keyClick(target, Qt::Key_F5);
+    QCOMPARE(window.left, 1);
+    QCOMPARE(editor->wholeText(), std::string("ab\t"));
 }
 
 void EditorControlTest::tabTypesATabOverAMultiLineSelection() {

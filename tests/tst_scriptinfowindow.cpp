@@ -124,7 +124,7 @@ void TestScriptInfoWindow::windowAndEntries() {
         QVERIFY(e.list(page)->selectedRow() < 0);
     // The scan gives the main window back enabled, its editor still focused.
     QVERIFY(e.main.isEnabled());
-    QCOMPARE(e.main.focusWidget(), e.text);
+    QVERIFY(e.main.focusWidget() && e.text->isAncestorOf(e.main.focusWidget()));
     QCOMPARE(e.info().focusWidget(), e.info().scriptList);
 }
 

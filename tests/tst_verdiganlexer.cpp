@@ -72,7 +72,7 @@ void TestVerdiganLexer::stylesScriptInEditor() {
     f.lexer.setItemNames({"setvariable"});
     f.editor.loadText("# demo\r\nDefine Constant (10, max hp)\r\nscript, go, begin\r\n"
                       "  set variable(x, -1) # reset\r\nend\r\n");
-    f.editor.recolor();
+    f.editor.styleAll();
     QCOMPARE(lineRuns(f.editor, 0), QString("C0+6"));
     QCOMPARE(lineRuns(f.editor, 1), QString("K0+15 N17+2"));
     QCOMPARE(lineRuns(f.editor, 2), QString("K0+6 K12+5"));
@@ -82,7 +82,7 @@ void TestVerdiganLexer::stylesScriptInEditor() {
     QCOMPARE(f.editor.styleAt(f.editor.lineStart(1) - 1), 0);
     f.editor.setSelStart(f.editor.lineStart(4));
     f.editor.replaceSelection("# ");
-    f.editor.recolor();
+    f.editor.styleAll();
     QCOMPARE(lineRuns(f.editor, 4), QString("C0+5"));
 }
 
@@ -119,13 +119,13 @@ void TestVerdiganLexer::keepsBaseLook() {
 void TestVerdiganLexer::itemNamesRestyle() {
     Fixture f;
     f.editor.loadText("showtext(1)\r\n");
-    f.editor.recolor();
+    f.editor.styleAll();
     QCOMPARE(lineRuns(f.editor, 0), QString("N9+1"));
     f.lexer.setItemNames({"showtext"});
-    f.editor.recolor();
+    f.editor.styleAll();
     QCOMPARE(lineRuns(f.editor, 0), QString("I0+8 N9+1"));
     f.lexer.setItemNames({});
-    f.editor.recolor();
+    f.editor.styleAll();
     QCOMPARE(lineRuns(f.editor, 0), QString("N9+1"));
 }
 
@@ -138,14 +138,14 @@ void TestVerdiganLexer::longDocumentStylesWhatIsShown() {
     f.editor.loadText(text);
     f.editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.editor));
-    f.editor.recolor();
+    f.editor.styleAll();
     QCOMPARE(lineRuns(f.editor, 0), QString("K0+15 N17+1 C26+6"));
     QCOMPARE(lineRuns(f.editor, lines - 1), QString());
 
     // Jumping to the end styles the lines shown there, not all before them.
     f.editor.setSelStart(f.editor.lineStart(lines - 1));
     f.editor.setSelLength(0);
-    f.editor.recolor();
+    f.editor.styleAll();
     QCOMPARE(lineRuns(f.editor, lines - 1), QString("K0+15 N17+5 C30+6"));
     QCOMPARE(lineRuns(f.editor, lines / 2), QString());
     // Scrolling back to the middle styles it when it is painted.
@@ -157,7 +157,7 @@ void TestVerdiganLexer::longDocumentStylesWhatIsShown() {
     // An edit that changes a shown line is styled again.
     f.editor.setSelStart(f.editor.lineStart(lines / 2));
     f.editor.replaceSelection("#");
-    f.editor.recolor();
+    f.editor.styleAll();
     QCOMPARE(lineRuns(f.editor, lines / 2), QString("C0+37"));
 }
 
@@ -172,7 +172,7 @@ void TestVerdiganLexer::textWithoutStyleBytes() {
     f.editor.loadText(text);
     f.editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.editor));
-    f.editor.recolor();
+    f.editor.styleAll();
     f.editor.setSelStart(f.editor.textLength());
     f.editor.setSelLength(0);
     f.editor.repaint();

@@ -12,11 +12,8 @@ CompletionPopup::CompletionPopup(EditorControl& editor, const completion::Comple
     m_editor.setUpCompletionList(",()+*/^=<> \t#");
     connect(&m_editor, &EditorControl::characterTyped, this, &CompletionPopup::charAdded);
     connect(&m_editor, &EditorControl::completionChosen, this, &CompletionPopup::selected);
-    m_editor.installEventFilter(this);
-}
-
-CompletionPopup::~CompletionPopup() {
-    m_editor.removeEventFilter(this);
+    // The filter goes with this object when it is destroyed.
+    m_editor.installKeyFilter(this);
 }
 
 bool CompletionPopup::isShown() const {
@@ -67,7 +64,7 @@ void CompletionPopup::accept() {
 }
 
 bool CompletionPopup::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != &m_editor || event->type() != QEvent::KeyPress || !isShown())
+    if (event->type() != QEvent::KeyPress || !isShown())
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     const auto mods = key->modifiers() & ~Qt::KeypadModifier;

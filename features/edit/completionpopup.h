@@ -17,7 +17,6 @@ class CompletionPopup : public QObject {
 public:
     CompletionPopup(EditorControl& editor, const completion::CompletionSource& source,
                     QObject* parent = nullptr);
-    ~CompletionPopup() override;
 
     bool isShown() const;
     void close();

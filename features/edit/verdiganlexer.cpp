@@ -87,7 +87,7 @@ void VerdiganLexer::restyle() {
 }
 
 void VerdiganLexer::styleText(int start, int end) {
-    const EditorControl* ed = qobject_cast<const EditorControl*>(editor());
+    const EditorControl* ed = EditorControl::ofLexer(this);
     if (!ed || end <= start)
         return;
     if (!ed->keepsStyles()) {
