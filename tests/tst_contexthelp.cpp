@@ -39,7 +39,9 @@ struct Fixture {
         main.resize(500, 300);
         main.show();
         help = std::make_unique<ContextHelp>(
-            &main, helpDirectory, locateDialog, [this] { return token; },
+            &main, [this] { return helpDirectory; },
+            [this](const std::string& directory) { helpDirectory = directory; }, locateDialog,
+            [this] { return token; },
             [this] {
                 ++focusCalls;
                 main.activateWindow();
