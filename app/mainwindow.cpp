@@ -153,7 +153,7 @@ void MainWindow::buildMenus() {
     auto onFocused = [](auto editorOp, auto lineOp, auto plainOp) {
         return [=] {
             QWidget* w = QApplication::focusWidget();
-            if (auto* e = qobject_cast<QsciScintilla*>(w))
+            if (auto* e = EditorControl::ofFocusWidget(w))
                 (e->*editorOp)();
             else if (auto* l = qobject_cast<QLineEdit*>(w))
                 (l->*lineOp)();
@@ -162,11 +162,11 @@ void MainWindow::buildMenus() {
         };
     };
     connectAction(Command::Cut,
-                  onFocused(&QsciScintilla::cut, &QLineEdit::cut, &QPlainTextEdit::cut));
+                  onFocused(&EditorControl::cut, &QLineEdit::cut, &QPlainTextEdit::cut));
     connectAction(Command::Copy,
-                  onFocused(&QsciScintilla::copy, &QLineEdit::copy, &QPlainTextEdit::copy));
+                  onFocused(&EditorControl::copy, &QLineEdit::copy, &QPlainTextEdit::copy));
     connectAction(Command::Paste,
-                  onFocused(&QsciScintilla::paste, &QLineEdit::paste, &QPlainTextEdit::paste));
+                  onFocused(&EditorControl::paste, &QLineEdit::paste, &QPlainTextEdit::paste));
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
