@@ -51,9 +51,9 @@ void ContextHelp::showContextHelp() {
         showErrorReport(m_mainWindow, "Cannot open file " + path);
         return;
     }
-    viewer()->help = splitLines(bytes);
+    viewer()->referenceLines = splitLines(bytes);
     if (referenceLoaded)
-        referenceLoaded(viewer()->help);
+        referenceLoaded(viewer()->referenceLines);
     viewer()->show();
     if (m_focusEditor) {
         m_focusEditor();
