@@ -238,9 +238,9 @@ bool MainWindow::confirm(const std::string& question) {
 }
 
 bool MainWindow::unsavedChangesSettled(const std::string& question) {
-    message()->save->show();
-    message()->cancel->show();
-    message()->yes->hide();
+    message()->saveButton->show();
+    message()->cancelButton->show();
+    message()->yesButton->hide();
     const MessageDialog::Answer answer = message()->showQuestion(question);
     bool settled = true;
     if (answer == MessageDialog::Cancel) {
@@ -251,19 +251,19 @@ bool MainWindow::unsavedChangesSettled(const std::string& question) {
         // must not let the caller throw the changes away.
         settled = !isModified();
     }
-    message()->save->hide();
-    message()->cancel->hide();
-    message()->yes->show();
+    message()->saveButton->hide();
+    message()->cancelButton->hide();
+    message()->yesButton->show();
     return settled;
 }
 
 void MainWindow::alert(const std::string& notice) {
-    message()->yes->hide();
-    message()->no->hide();
+    message()->yesButton->hide();
+    message()->noButton->hide();
     message()->whateverButton->show();
     message()->showQuestion(notice);
-    message()->yes->show();
-    message()->no->show();
+    message()->yesButton->show();
+    message()->noButton->show();
     message()->whateverButton->hide();
 }
 

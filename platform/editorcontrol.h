@@ -184,11 +184,6 @@ public:
     // one at index `main` is the main piece.
     void selectPieces(const std::vector<std::pair<int64_t, int64_t>>& pieces, size_t main);
 
-    // A free integer the owner keeps with the control (the main window keeps
-    // the document's modified flag here).
-    int tag() const { return m_tag; }
-    void setTag(int value) { m_tag = value; }
-
     // Installs an accessibility factory that keeps QScintilla's own accessible
     // text interface away: it counts characters from the start of the document
     // on every edit and caret move. Called once before the first control exists.
@@ -260,7 +255,6 @@ private:
     bool m_wrapping = false;
     bool m_lineNumbers = false;
     int m_numberDigits = 0;
-    int m_tag = 0;
     int64_t m_lastCaret = -1;
     int64_t m_lastAnchor = -1;
     bool m_changePending = false;

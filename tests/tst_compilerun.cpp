@@ -380,7 +380,7 @@ void TestCompileRun::invalidVersion() {
         testsupport::whenModalAppears([&](QWidget* modal) {
             auto* form = qobject_cast<CompilerOptionsDialog*>(modal);
             if (form && chooseVersion)
-                form->version->setCurrentIndex(chooseVersion - 1);
+                form->versionBox->setCurrentIndex(chooseVersion - 1);
             if (acceptOptions)
                 testsupport::clickButton(modal, "ok");
             else

@@ -227,8 +227,8 @@ void MainWindowTest::newAsksBeforeClobbering() {
     QCOMPARE(w->document()->name(), std::string("untitled.vgs"));
     QCOMPARE(w->document()->directory(), std::string("/some/dir/"));
     // The dialog is back in its first state: yes and no, nothing else.
-    QVERIFY(!w->message()->yes->isHidden() && !w->message()->no->isHidden());
-    QVERIFY(w->message()->save->isHidden() && w->message()->cancel->isHidden() &&
+    QVERIFY(!w->message()->yesButton->isHidden() && !w->message()->noButton->isHidden());
+    QVERIFY(w->message()->saveButton->isHidden() && w->message()->cancelButton->isHidden() &&
             w->message()->whateverButton->isHidden());
 }
 
@@ -448,8 +448,8 @@ void MainWindowTest::saveAnswerThatDoesNotSaveStopsTheCaller() {
         "Do you want to save the changes you have made to the current file before "
         "you open a different one?"));
     QCOMPARE(w->editor()->wholeText(), std::string("precious"));
-    QVERIFY(!w->message()->yes->isHidden() && w->message()->save->isHidden() &&
-            w->message()->cancel->isHidden());
+    QVERIFY(!w->message()->yesButton->isHidden() && w->message()->saveButton->isHidden() &&
+            w->message()->cancelButton->isHidden());
 
     // "&nope" lets the caller go on.
     answer("nope");
@@ -652,7 +652,7 @@ void MainWindowTest::recentAsksBeforeLosingChanges() {
     QTest::keyClicks(w->editor(), "edit ");
     QString question;
     whenModalAppears([&](QWidget* m) {
-        question = w->message()->alert->toPlainText();
+        question = w->message()->messageText->toPlainText();
         QVERIFY(clickButton(m, "nope"));
     });
     w->recentItem(0)->trigger();

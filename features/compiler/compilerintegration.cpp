@@ -56,7 +56,7 @@ void CompilerIntegration::editOptions() {
     CompilerSettings settings = m_settings.read();
     if (form->editLetters(settings.letters, settings.version)) {
         settings.letters = form->chosenLetters;
-        settings.version = form->version->currentIndex() + 1;
+        settings.version = form->versionBox->currentIndex() + 1;
         m_settings.write(settings);
     }
     showOptionsInMenu();
