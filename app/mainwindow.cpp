@@ -153,7 +153,7 @@ void MainWindow::buildMenus() {
     auto onFocused = [](auto editorOp, auto lineOp, auto plainOp) {
         return [=] {
             QWidget* w = QApplication::focusWidget();
-            if (auto* e = qobject_cast<QsciScintilla*>(w))
+            if (auto* e = EditorControl::ofFocusWidget(w))
                 (e->*editorOp)();
             else if (auto* l = qobject_cast<QLineEdit*>(w))
                 (l->*lineOp)();
@@ -162,11 +162,11 @@ void MainWindow::buildMenus() {
         };
     };
     connectAction(Command::Cut,
-                  onFocused(&QsciScintilla::cut, &QLineEdit::cut, &QPlainTextEdit::cut));
+                  onFocused(&EditorControl::cut, &QLineEdit::cut, &QPlainTextEdit::cut));
     connectAction(Command::Copy,
-                  onFocused(&QsciScintilla::copy, &QLineEdit::copy, &QPlainTextEdit::copy));
+                  onFocused(&EditorControl::copy, &QLineEdit::copy, &QPlainTextEdit::copy));
     connectAction(Command::Paste,
-                  onFocused(&QsciScintilla::paste, &QLineEdit::paste, &QPlainTextEdit::paste));
+                  onFocused(&EditorControl::paste, &QLineEdit::paste, &QPlainTextEdit::paste));
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -238,9 +238,9 @@ bool MainWindow::confirm(const std::string& question) {
 }
 
 bool MainWindow::unsavedChangesSettled(const std::string& question) {
-    message()->save->show();
-    message()->cancel->show();
-    message()->yes->hide();
+    message()->saveButton->show();
+    message()->cancelButton->show();
+    message()->yesButton->hide();
     const MessageDialog::Answer answer = message()->showQuestion(question);
     bool settled = true;
     if (answer == MessageDialog::Cancel) {
@@ -251,19 +251,19 @@ bool MainWindow::unsavedChangesSettled(const std::string& question) {
         // must not let the caller throw the changes away.
         settled = !isModified();
     }
-    message()->save->hide();
-    message()->cancel->hide();
-    message()->yes->show();
+    message()->saveButton->hide();
+    message()->cancelButton->hide();
+    message()->yesButton->show();
     return settled;
 }
 
 void MainWindow::alert(const std::string& notice) {
-    message()->yes->hide();
-    message()->no->hide();
+    message()->yesButton->hide();
+    message()->noButton->hide();
     message()->whateverButton->show();
     message()->showQuestion(notice);
-    message()->yes->show();
-    message()->no->show();
+    message()->yesButton->show();
+    message()->noButton->show();
     message()->whateverButton->hide();
 }
 

@@ -93,12 +93,12 @@ bool MainWindow::offerRecovery() {
         // Enter restores; only "nope" deletes. Any other way out keeps the copy,
         // claimed by this editor until it ends and offered again at the next start.
         MessageDialog* dialog = message();
-        dialog->cancel->show();
-        dialog->firstFocus = dialog->yes;
+        dialog->cancelButton->show();
+        dialog->firstFocus = dialog->yesButton;
         const MessageDialog::Answer answer = dialog->showQuestion(
             "The editor was not closed properly last time. Restore the unsaved changes of " +
             shown + "? (nope deletes them, cancel keeps them for the next start)");
-        dialog->cancel->hide();
+        dialog->cancelButton->hide();
         if (answer == MessageDialog::No)
             m_recoveryStore->remove(copy.file);
         // One document: the copies after a restored one wait for the next start.

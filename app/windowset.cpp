@@ -34,7 +34,9 @@ void MainWindow::createAnalysis() {
 
 void MainWindow::createHelp() {
     m_contextHelp = new ContextHelp(
-        this, m_helpDirectory, *m_locateDialog, [this] { return caretToken(); },
+        this, [this] { return m_helpDirectory; },
+        [this](const std::string& directory) { m_helpDirectory = directory; }, *m_locateDialog,
+        [this] { return caretToken(); },
         [this] {
             activateWindow();
             editor()->setFocus();
@@ -83,7 +85,12 @@ void MainWindow::createCompiler() {
     compiled.modified = [this] { return isModified(); };
     compiled.jumpToLine = [this](int32_t column, int32_t line, const std::string& path,
                                  bool selectLine) { jumpToLine(column, line, path, selectLine); };
-    m_compiler = new CompilerIntegration(this, std::move(compiled), m_compilerSettings,
+    CompilerSettingsAccess compilerSettings;
+    compilerSettings.read = [this] { return m_compilerSettings; };
+    compilerSettings.write = [this](const CompilerSettings& changed) {
+        m_compilerSettings = changed;
+    };
+    m_compiler = new CompilerIntegration(this, std::move(compiled), std::move(compilerSettings),
                                          *m_locateDialog, action(Command::CompilerOptions));
     m_compiler->setParent(this);
     CompilerIntegration* compiler = m_compiler;

@@ -79,10 +79,10 @@ int main(int argc, char** argv) {
     // The window: show from hidden (index list filled and sorted, item shown).
     QWidget main;
     auto* view = new HelpViewer(&main, [] { return std::string("word9500"); });
-    view->help = lines;
+    view->referenceLines = lines;
     const double showing = bench::timeMedian(5, [&] {
         view->hide();
-        view->delay->stop();
+        view->lookupTimer->stop();
         view->requestWaiting = false;
         view->show();
     });

@@ -28,6 +28,10 @@ namespace {
 
 using B = QsciScintillaBase;
 
+static_assert(EditorControl::kBaseStyle == B::STYLE_DEFAULT &&
+              EditorControl::kMatchedBraceStyle == B::STYLE_BRACELIGHT &&
+              EditorControl::kUnmatchedBraceStyle == B::STYLE_BRACEBAD);
+
 // Texts larger than this keep no style bytes.
 constexpr size_t kStylelessBytes = size_t(32) << 20;
 constexpr size_t kLoadChunk = size_t(4) << 20;
@@ -216,6 +220,23 @@ bool EditorControl::event(QEvent* event) {
     const bool done = static_cast<QObject*>(m_sci)->event(event);
     m_passedOn = nullptr;
     return done;
+}
+
+void EditorControl::cut() {
+    m_sci->cut();
+}
+
+void EditorControl::copy() {
+    m_sci->copy();
+}
+
+void EditorControl::paste() {
+    m_sci->paste();
+}
+
+EditorControl* EditorControl::ofFocusWidget(QWidget* widget) {
+    auto* control = widget ? qobject_cast<EditorControl*>(widget->parentWidget()) : nullptr;
+    return control && control->m_sci == widget ? control : nullptr;
 }
 
 bool EditorControl::isReadOnly() const {

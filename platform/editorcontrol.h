@@ -8,8 +8,6 @@
 #include "logic/text/linebreaks.h"
 #include "platform/editorfont.h"
 
-#include <Qsci/qsciscintilla.h>
-
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -19,6 +17,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+class QsciLexer;
 
 class EditorControl : public QWidget {
     Q_OBJECT
@@ -154,10 +154,10 @@ public:
 
     // For a highlighter: the styles of the text, in the component's own lines,
     // of which there is one more when the text ends in a line break.
-    static constexpr int kBaseStyle = QsciScintillaBase::STYLE_DEFAULT;
+    static constexpr int kBaseStyle = 32;
     // The looks of a brace at the caret and of its match, or of one without a match.
-    static constexpr int kMatchedBraceStyle = QsciScintillaBase::STYLE_BRACELIGHT;
-    static constexpr int kUnmatchedBraceStyle = QsciScintillaBase::STYLE_BRACEBAD;
+    static constexpr int kMatchedBraceStyle = 34;
+    static constexpr int kUnmatchedBraceStyle = 35;
     struct StyleLook {
         int foreground = 0; // red + 256 * green + 65536 * blue
         int background = 0;
@@ -184,11 +184,6 @@ public:
     // one at index `main` is the main piece.
     void selectPieces(const std::vector<std::pair<int64_t, int64_t>>& pieces, size_t main);
 
-    // A free integer the owner keeps with the control (the main window keeps
-    // the document's modified flag here).
-    int tag() const { return m_tag; }
-    void setTag(int value) { m_tag = value; }
-
     // Installs an accessibility factory that keeps QScintilla's own accessible
     // text interface away: it counts characters from the start of the document
     // on every edit and caret move. Called once before the first control exists.
@@ -197,6 +192,14 @@ public:
     // Frees keys that the component binds itself, so that the window's menu
     // shortcuts reach their commands.
     void releaseShortcuts(const QList<QKeySequence>& shortcuts);
+
+    // The clipboard commands: cut or copy the selection, paste over it.
+    void cut();
+    void copy();
+    void paste();
+    // The control whose text area is `widget` (the widget that takes the
+    // control's focus), or null: for commands that act on the focused widget.
+    static EditorControl* ofFocusWidget(QWidget* widget);
 
     bool isReadOnly() const;
     void setReadOnly(bool on);
@@ -252,7 +255,6 @@ private:
     bool m_wrapping = false;
     bool m_lineNumbers = false;
     int m_numberDigits = 0;
-    int m_tag = 0;
     int64_t m_lastCaret = -1;
     int64_t m_lastAnchor = -1;
     bool m_changePending = false;

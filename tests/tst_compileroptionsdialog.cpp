@@ -78,7 +78,7 @@ void TestOptform::editLetters() {
                 seenEnabled += *l;
         }
         if (chooseVersion)
-            form.version->setCurrentIndex(chooseVersion - 1);
+            form.versionBox->setCurrentIndex(chooseVersion - 1);
         for (QChar letter : toggle)
             QTest::mouseClick(form.box(char(letter.toLatin1())), Qt::LeftButton);
         if (accept)
@@ -94,7 +94,7 @@ void TestOptform::editLetters() {
     QCOMPARE(seenEnabled, optionletters::lettersOfVersion(shownVersion));
     if (accept) {
         QCOMPARE(form.chosenLetters, letters);
-        QCOMPARE(form.version->currentIndex() + 1, resultVersion);
+        QCOMPARE(form.versionBox->currentIndex() + 1, resultVersion);
     } else {
         QCOMPARE(form.chosenLetters, std::string("before"));
     }
@@ -104,12 +104,12 @@ void TestOptform::versionChangeKeepsMarks() {
     CompilerOptionsDialog form;
     for (const char* l = optionletters::allLetters; *l; ++l)
         form.box(*l)->setChecked(true);
-    form.version->setCurrentIndex(0);
+    form.versionBox->setCurrentIndex(0);
     QVERIFY(form.keepTemporaryFilesBox->isEnabled() && form.verboseBox->isEnabled() &&
             form.overwriteOutputBox->isEnabled());
     QVERIFY(!form.noColourBox->isEnabled() && !form.debugReportBox->isEnabled() &&
             !form.suppressWarningsBox->isEnabled() && !form.fastCompileBox->isEnabled());
-    form.version->setCurrentIndex(1);
+    form.versionBox->setCurrentIndex(1);
     QVERIFY(!form.keepTemporaryFilesBox->isEnabled() && !form.verboseBox->isEnabled() &&
             form.overwriteOutputBox->isEnabled());
     QVERIFY(form.noColourBox->isEnabled() && form.fastCompileBox->isEnabled());

@@ -71,7 +71,10 @@ struct Rig {
                                      bool select) {
             jumps.push_back({column, line, documentPath, select});
         };
-        ci = std::make_unique<CompilerIntegration>(&main, std::move(document), compiler,
+        CompilerSettingsAccess settings;
+        settings.read = [this] { return compiler; };
+        settings.write = [this](const CompilerSettings& changed) { compiler = changed; };
+        ci = std::make_unique<CompilerIntegration>(&main, std::move(document), std::move(settings),
                                                    *locateDialog, optionsItem);
         QObject::connect(
             ci->launcher(), &ProcessLauncher::procCompleted,
@@ -377,7 +380,7 @@ void TestCompileRun::invalidVersion() {
         testsupport::whenModalAppears([&](QWidget* modal) {
             auto* form = qobject_cast<CompilerOptionsDialog*>(modal);
             if (form && chooseVersion)
-                form->version->setCurrentIndex(chooseVersion - 1);
+                form->versionBox->setCurrentIndex(chooseVersion - 1);
             if (acceptOptions)
                 testsupport::clickButton(modal, "ok");
             else

@@ -39,7 +39,9 @@ struct Fixture {
         main.resize(500, 300);
         main.show();
         help = std::make_unique<ContextHelp>(
-            &main, helpDirectory, locateDialog, [this] { return token; },
+            &main, [this] { return helpDirectory; },
+            [this](const std::string& directory) { helpDirectory = directory; }, locateDialog,
+            [this] { return token; },
             [this] {
                 ++focusCalls;
                 main.activateWindow();
@@ -47,8 +49,8 @@ struct Fixture {
             });
     }
     HelpViewer* view() const { return help->viewer(); }
-    QString shown() const { return view()->html->toPlainText(); }
-    void settle() const { QTRY_VERIFY(!view()->delay->isActive()); }
+    QString shown() const { return view()->itemView->toPlainText(); }
+    void settle() const { QTRY_VERIFY(!view()->lookupTimer->isActive()); }
 };
 
 std::string dirOf(const QTemporaryDir& dir) {
@@ -80,8 +82,8 @@ void TestContextHelp::hiddenViewerOpensOnTheToken() {
 
     QVERIFY(f.view()->isVisible());
     QVERIFY(f.shown().contains("Script text"));
-    QCOMPARE(f.view()->index->count(), 2);
-    QCOMPARE(f.view()->help.size(), size_t(6));
+    QCOMPARE(f.view()->indexList->count(), 2);
+    QCOMPARE(f.view()->referenceLines.size(), size_t(6));
     QCOMPARE(f.focusCalls, 1);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.editor));
     QCOMPARE(f.helpDirectory, dirOf(dir));
@@ -95,13 +97,13 @@ void TestContextHelp::openViewerShowsTheNewToken() {
     f.token = "script";
     f.help->showContextHelp();
     f.settle();
-    f.view()->index->setCurrentRow(0);
+    f.view()->indexList->setCurrentRow(0);
     f.settle();
 
     f.token = "begin";
     f.help->showContextHelp();
     QVERIFY(f.shown().contains("Begin text"));
-    QVERIFY(f.view()->index->selectedItems().isEmpty());
+    QVERIFY(f.view()->indexList->selectedItems().isEmpty());
     QCOMPARE(f.focusCalls, 1); // only the opening hands the focus back
 
     // A word that is not in the reference changes nothing.
@@ -220,7 +222,7 @@ void TestContextHelp::missingReferenceAsksWhereItIs() {
     QCOMPARE(QString::fromStdString(f.helpDirectory), expected);
     // The reference is not opened: the user presses F1 again.
     QVERIFY(!f.view()->isVisible());
-    QVERIFY(f.view()->help.empty());
+    QVERIFY(f.view()->referenceLines.empty());
 }
 
 void TestContextHelp::escapeFromTheEditorHidesTheViewer() {

@@ -98,7 +98,7 @@ void DialogsTest::noticeShowsOnlyWhatever() {
     main->alert("unable to work with blocks bigger than 32k");
     QCOMPARE(shown, QStringList{"&whatever"});
     QCOMPARE(focused, main->message()->whateverButton);
-    QVERIFY(!main->message()->yes->isHidden() && !main->message()->no->isHidden() &&
+    QVERIFY(!main->message()->yesButton->isHidden() && !main->message()->noButton->isHidden() &&
             main->message()->whateverButton->isHidden());
 }
 

@@ -470,7 +470,6 @@ void EditorControlTest::changeEventsAreSynchronous() {
     QSignalSpy changes(&editor, &EditorControl::changed);
     editor.loadText("abc");
     QCOMPARE(changes.count(), 1);
-    editor.setTag(0);
     editor.show();
     editor.setFocus();
     QTest::keyClick(&editor, Qt::Key_X);

@@ -149,7 +149,7 @@ private:
         auto* dialog = qobject_cast<MessageDialog*>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible())
             return;
-        const QString text = dialog->alert->toPlainText();
+        const QString text = dialog->messageText->toPlainText();
         messages << text;
         QString action = QStringLiteral("close");
         for (const auto& [contains, answer] : m_rules)
@@ -769,14 +769,14 @@ void FileFaultsTest::fileChangedWhileOpen() {
         MessageDialog* msg = w->message();
         if (modal != msg)
             return;
-        const QString text = msg->alert->toPlainText();
+        const QString text = msg->messageText->toPlainText();
         told << text;
         if (text.endsWith("Save over it?"))
             clickButton(msg, answer);
         else if (text.contains("Reload it"))
-            msg->no->click();
+            msg->noButton->click();
         else
-            (msg->whateverButton->isVisible() ? msg->whateverButton : msg->yes)->click();
+            (msg->whateverButton->isVisible() ? msg->whateverButton : msg->yesButton)->click();
     });
     answerer.start();
     QTest::qWait(50);

@@ -85,7 +85,7 @@ void TestHelpView::init() {
     m_main->show();
     m_token.clear();
     m_view = new HelpViewer(m_main.get(), [this] { return m_token; });
-    m_view->help = kReference;
+    m_view->referenceLines = kReference;
 }
 
 void TestHelpView::cleanup() {
@@ -97,7 +97,7 @@ void TestHelpView::showIdle(const std::string& token) {
     m_token = token;
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view));
-    QTRY_VERIFY(!m_view->delay->isActive());
+    QTRY_VERIFY(!m_view->lookupTimer->isActive());
 }
 
 void TestHelpView::showingBuildsTheIndexAndShowsTheToken() {
@@ -107,23 +107,23 @@ void TestHelpView::showingBuildsTheIndexAndShowsTheToken() {
 
     showIdle("zeta");
     // Sorted with case ignored; a repeated name stands twice.
-    QCOMPARE(entries(m_view->index), (QStringList{"alpha", "alpha", "Beta", "empty", "zeta"}));
-    QVERIFY(m_view->html->toPlainText().contains("Zeta text"));
-    QVERIFY(!m_view->html->toPlainText().contains("Intro"));
+    QCOMPARE(entries(m_view->indexList), (QStringList{"alpha", "alpha", "Beta", "empty", "zeta"}));
+    QVERIFY(m_view->itemView->toPlainText().contains("Zeta text"));
+    QVERIFY(!m_view->itemView->toPlainText().contains("Intro"));
     QVERIFY(!m_view->indexing);
 
     // Every showing reads the index again from what `help` holds then.
     m_view->hide();
-    m_view->help = {R"(<a name="about-only">)", "<p>Only text</p>"};
+    m_view->referenceLines = {R"(<a name="about-only">)", "<p>Only text</p>"};
     showIdle("only");
-    QCOMPARE(entries(m_view->index), QStringList{"only"});
-    QVERIFY(m_view->html->toPlainText().contains("Only text"));
+    QCOMPARE(entries(m_view->indexList), QStringList{"only"});
+    QVERIFY(m_view->itemView->toPlainText().contains("Only text"));
 
     // An empty reference gives an empty index and no text.
     m_view->hide();
-    m_view->help.clear();
+    m_view->referenceLines.clear();
     showIdle("only");
-    QCOMPARE(m_view->index->count(), 0);
+    QCOMPARE(m_view->indexList->count(), 0);
 }
 
 void TestHelpView::indexIsFilledEvenWhileTheLookupWaits() {
@@ -131,30 +131,30 @@ void TestHelpView::indexIsFilledEvenWhileTheLookupWaits() {
     QSignalSpy shown(m_view, &HelpViewer::itemShown);
     m_token = "zeta";
     m_view->show();
-    QCOMPARE(m_view->index->count(), 5);
-    QVERIFY(m_view->html->toPlainText().contains("Beta text"));
+    QCOMPARE(m_view->indexList->count(), 5);
+    QVERIFY(m_view->itemView->toPlainText().contains("Beta text"));
     QVERIFY(shown.wait(1000));
     QCOMPARE(shown.takeFirst().at(0).value<std::string>(), std::string("zeta"));
-    QVERIFY(m_view->html->toPlainText().contains("Zeta text"));
+    QVERIFY(m_view->itemView->toPlainText().contains("Zeta text"));
 }
 
 void TestHelpView::throttleThreeIndexClicks() {
     showIdle("");
-    QVERIFY(m_view->html->toPlainText().isEmpty()); // the empty name matches nothing
+    QVERIFY(m_view->itemView->toPlainText().isEmpty()); // the empty name matches nothing
     QSignalSpy shown(m_view, &HelpViewer::itemShown);
     const int before = m_view->lookupCount();
 
     QElapsedTimer clock;
     clock.start();
-    clickRow(m_view->index, 0); // alpha
-    clickRow(m_view->index, 2); // Beta
-    clickRow(m_view->index, 4); // zeta
+    clickRow(m_view->indexList, 0); // alpha
+    clickRow(m_view->indexList, 2); // Beta
+    clickRow(m_view->indexList, 4); // zeta
     QVERIFY(clock.elapsed() < 200);
 
     // The first at once, both of its sections in file order.
     QCOMPARE(shown.count(), 1);
     QCOMPARE(shown.at(0).at(0).value<std::string>(), std::string("alpha"));
-    const QString alpha = m_view->html->toPlainText();
+    const QString alpha = m_view->itemView->toPlainText();
     QVERIFY(alpha.contains("Alpha text") && alpha.contains("Alpha again"));
     QVERIFY(alpha.indexOf("Alpha text") < alpha.indexOf("Alpha again"));
     QCOMPARE(m_view->requestWaiting, true);
@@ -164,57 +164,57 @@ void TestHelpView::throttleThreeIndexClicks() {
     QVERIFY(shown.wait(1000));
     QVERIFY(clock.elapsed() >= 150);
     QCOMPARE(shown.at(1).at(0).value<std::string>(), std::string("zeta"));
-    QVERIFY(m_view->html->toPlainText().contains("Zeta text"));
+    QVERIFY(m_view->itemView->toPlainText().contains("Zeta text"));
     QCOMPARE(m_view->requestWaiting, false);
-    QVERIFY(m_view->delay->isActive()); // the delayed lookup starts the timer again
-    QTRY_VERIFY(!m_view->delay->isActive());
+    QVERIFY(m_view->lookupTimer->isActive()); // the delayed lookup starts the timer again
+    QTRY_VERIFY(!m_view->lookupTimer->isActive());
     QCOMPARE(shown.count(), 2);
     QCOMPARE(m_view->lookupCount() - before, 2);
 }
 
 void TestHelpView::crossReferencesAndOtherLinks() {
     showIdle("zeta");
-    m_view->index->setCurrentRow(4);
-    QTRY_VERIFY(!m_view->delay->isActive());
-    QVERIFY(!m_view->index->selectedItems().isEmpty());
+    m_view->indexList->setCurrentRow(4);
+    QTRY_VERIFY(!m_view->lookupTimer->isActive());
+    QVERIFY(!m_view->indexList->selectedItems().isEmpty());
 
     // Other links do nothing: no lookup, no navigation, text unchanged.
-    const QString zeta = m_view->html->toPlainText();
+    const QString zeta = m_view->itemView->toPlainText();
     const int before = m_view->lookupCount();
     for (const char* link : {"webLink", "fileLink", "capLink"}) {
-        clickText(m_view->html, link);
-        QCOMPARE(m_view->html->toPlainText(), zeta);
+        clickText(m_view->itemView, link);
+        QCOMPARE(m_view->itemView->toPlainText(), zeta);
     }
     QCOMPARE(m_view->lookupCount(), before);
-    QVERIFY(!m_view->index->selectedItems().isEmpty());
-    QVERIFY(m_view->html->source().isEmpty());
+    QVERIFY(!m_view->indexList->selectedItems().isEmpty());
+    QVERIFY(m_view->itemView->source().isEmpty());
 
     // A cross reference to an item that is not there clears the selection
     // and shows nothing new.
-    clickText(m_view->html, "missingLink");
+    clickText(m_view->itemView, "missingLink");
     QCOMPARE(m_view->lookupCount(), before + 1);
-    QVERIFY(m_view->index->selectedItems().isEmpty());
-    QCOMPARE(m_view->html->toPlainText(), zeta);
-    QTRY_VERIFY(!m_view->delay->isActive());
+    QVERIFY(m_view->indexList->selectedItems().isEmpty());
+    QCOMPARE(m_view->itemView->toPlainText(), zeta);
+    QTRY_VERIFY(!m_view->lookupTimer->isActive());
 
-    m_view->index->setCurrentRow(4);
-    QTRY_VERIFY(!m_view->delay->isActive());
-    clickText(m_view->html, "alphaLink");
-    QVERIFY(m_view->index->selectedItems().isEmpty());
-    QVERIFY(m_view->html->toPlainText().contains("Alpha again"));
+    m_view->indexList->setCurrentRow(4);
+    QTRY_VERIFY(!m_view->lookupTimer->isActive());
+    clickText(m_view->itemView, "alphaLink");
+    QVERIFY(m_view->indexList->selectedItems().isEmpty());
+    QVERIFY(m_view->itemView->toPlainText().contains("Alpha again"));
 }
 
 void TestHelpView::itemsWithoutTextChangeNothing() {
     showIdle("zeta");
-    const QString zeta = m_view->html->toPlainText();
+    const QString zeta = m_view->itemView->toPlainText();
     for (const char* item : {"empty", "beta", "nothing", ""}) {
         m_view->lookUp(item);
-        QCOMPARE(m_view->html->toPlainText(), zeta);
-        QTRY_VERIFY(!m_view->delay->isActive());
+        QCOMPARE(m_view->itemView->toPlainText(), zeta);
+        QTRY_VERIFY(!m_view->lookupTimer->isActive());
     }
     // The capitalised item is found through its index entry.
-    clickRow(m_view->index, 2);
-    QVERIFY(m_view->html->toPlainText().contains("Beta text"));
+    clickRow(m_view->indexList, 2);
+    QVERIFY(m_view->itemView->toPlainText().contains("Beta text"));
 }
 
 void TestHelpView::waitingLookupRunsWhileHidden() {
@@ -228,19 +228,19 @@ void TestHelpView::waitingLookupRunsWhileHidden() {
 void TestHelpView::escapeHidesAndLayoutFollowsTheWindow() {
     showIdle("zeta");
     m_view->resize(500, 400);
-    QCOMPARE(m_view->html->geometry(), QRect(140, 2, 362, 396));
-    QCOMPARE(m_view->index->geometry(), QRect(0, 0, 133, 400));
+    QCOMPARE(m_view->itemView->geometry(), QRect(140, 2, 362, 396));
+    QCOMPARE(m_view->indexList->geometry(), QRect(0, 0, 133, 400));
 
-    QTest::keyRelease(m_view->html->viewport(), Qt::Key_A);
+    QTest::keyRelease(m_view->itemView->viewport(), Qt::Key_A);
     QVERIFY(m_view->isVisible());
-    QTest::keyRelease(m_view->html->viewport(), Qt::Key_Escape);
+    QTest::keyRelease(m_view->itemView->viewport(), Qt::Key_Escape);
     QVERIFY(!m_view->isVisible());
 
     showIdle("zeta");
-    QTest::keyRelease(m_view->index, Qt::Key_Escape);
+    QTest::keyRelease(m_view->indexList, Qt::Key_Escape);
     QVERIFY(!m_view->isVisible());
     // Its content stays while hidden.
-    QVERIFY(m_view->html->toPlainText().contains("Zeta text"));
+    QVERIFY(m_view->itemView->toPlainText().contains("Zeta text"));
 }
 
 void TestHelpView::hostileItemsShow_data() {
@@ -254,12 +254,13 @@ void TestHelpView::hostileItemsShow_data() {
 void TestHelpView::hostileItemsShow() {
     QFETCH(int, page);
     const testsupport::HostilePage& hostile = testsupport::hostilePages()[size_t(page)];
-    m_view->help = {R"(<a name="about-hostile"></a>)"};
-    m_view->help.insert(m_view->help.end(), hostile.lines.begin(), hostile.lines.end());
+    m_view->referenceLines = {R"(<a name="about-hostile"></a>)"};
+    m_view->referenceLines.insert(m_view->referenceLines.end(), hostile.lines.begin(),
+                                  hostile.lines.end());
     showIdle("hostile");
-    const QString text = m_view->html->toPlainText();
+    const QString text = m_view->itemView->toPlainText();
     QVERIFY(text.contains(QString::fromStdString(hostile.shownText)));
-    QCOMPARE(testsupport::linkTarget(m_view->html, "after"), std::string("#about-after"));
+    QCOMPARE(testsupport::linkTarget(m_view->itemView, "after"), std::string("#about-after"));
 }
 
 QTEST_MAIN(TestHelpView)

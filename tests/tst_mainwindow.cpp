@@ -12,6 +12,7 @@
 #include "support/testsupport.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -21,9 +22,11 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QtTest>
 
 #include <filesystem>
+#include <functional>
 
 #include <unistd.h>
 
@@ -97,6 +100,8 @@ private slots:
     void onlyRegularFilesOpen();
     void ctrlARunsSaveAs();
     void escapeRunsTheHook();
+    void clipboardCommandsActOnTheFocusedWidget_data();
+    void clipboardCommandsActOnTheFocusedWidget();
 
 private:
     MainWindow* start(const std::vector<std::string>& args = {});
@@ -222,8 +227,8 @@ void MainWindowTest::newAsksBeforeClobbering() {
     QCOMPARE(w->document()->name(), std::string("untitled.vgs"));
     QCOMPARE(w->document()->directory(), std::string("/some/dir/"));
     // The dialog is back in its first state: yes and no, nothing else.
-    QVERIFY(!w->message()->yes->isHidden() && !w->message()->no->isHidden());
-    QVERIFY(w->message()->save->isHidden() && w->message()->cancel->isHidden() &&
+    QVERIFY(!w->message()->yesButton->isHidden() && !w->message()->noButton->isHidden());
+    QVERIFY(w->message()->saveButton->isHidden() && w->message()->cancelButton->isHidden() &&
             w->message()->whateverButton->isHidden());
 }
 
@@ -443,8 +448,8 @@ void MainWindowTest::saveAnswerThatDoesNotSaveStopsTheCaller() {
         "Do you want to save the changes you have made to the current file before "
         "you open a different one?"));
     QCOMPARE(w->editor()->wholeText(), std::string("precious"));
-    QVERIFY(!w->message()->yes->isHidden() && w->message()->save->isHidden() &&
-            w->message()->cancel->isHidden());
+    QVERIFY(!w->message()->yesButton->isHidden() && w->message()->saveButton->isHidden() &&
+            w->message()->cancelButton->isHidden());
 
     // "&nope" lets the caller go on.
     answer("nope");
@@ -647,7 +652,7 @@ void MainWindowTest::recentAsksBeforeLosingChanges() {
     QTest::keyClicks(w->editor(), "edit ");
     QString question;
     whenModalAppears([&](QWidget* m) {
-        question = w->message()->alert->toPlainText();
+        question = w->message()->messageText->toPlainText();
         QVERIFY(clickButton(m, "nope"));
     });
     w->recentItem(0)->trigger();
@@ -787,6 +792,86 @@ void MainWindowTest::escapeRunsTheHook() {
     QTest::keyClick(w->editor(), Qt::Key_Escape);
     QTest::keyClick(w->editor(), Qt::Key_Escape, Qt::ShiftModifier);
     QCOMPARE(hidden, 2);
+}
+
+void MainWindowTest::clipboardCommandsActOnTheFocusedWidget_data() {
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("editor") << "editor";
+    QTest::newRow("line edit") << "line edit";
+    QTest::newRow("plain text edit") << "plain text edit";
+    QTest::newRow("button: none of them") << "button";
+}
+
+// Cut, copy and paste go to whichever text widget has the focus, and to no
+// other: the editor keeps its text while a field of a dialog is edited.
+void MainWindowTest::clipboardCommandsActOnTheFocusedWidget() {
+    QFETCH(QString, focused);
+    MainWindow* w = start();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->editor()->loadText("abcdef");
+    w->editor()->selectRange(2, 2);
+    auto* line = new QLineEdit(QStringLiteral("abcdef"), w);
+    auto* plain = new QPlainTextEdit(QStringLiteral("abcdef"), w);
+    auto* button = new QPushButton(QStringLiteral("button"), w);
+    for (QWidget* other :
+         {static_cast<QWidget*>(line), static_cast<QWidget*>(plain), static_cast<QWidget*>(button)})
+        other->show();
+
+    // Selects [from, from + length) of the focused widget's text; reads it back.
+    std::function<void(int, int)> select;
+    std::function<QString()> text;
+    QWidget* target = button;
+    if (focused == "editor") {
+        target = w->editor();
+        select = [w](int from, int length) { w->editor()->selectRange(from, length); };
+        text = [w] { return QString::fromStdString(w->editor()->wholeText()); };
+    } else if (focused == "line edit") {
+        target = line;
+        select = [line](int from, int length) { line->setSelection(from, length); };
+        text = [line] { return line->text(); };
+    } else if (focused == "plain text edit") {
+        target = plain;
+        select = [plain](int from, int length) {
+            QTextCursor cursor = plain->textCursor();
+            cursor.setPosition(from);
+            cursor.setPosition(from + length, QTextCursor::KeepAnchor);
+            plain->setTextCursor(cursor);
+        };
+        text = [plain] { return plain->toPlainText(); };
+    }
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus());
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("start"));
+
+    if (!select) {
+        for (Command command : {Command::Cut, Command::Copy, Command::Paste})
+            w->action(command)->trigger();
+        QCOMPARE(clipboard->text(), QStringLiteral("start"));
+        QCOMPARE(w->editor()->wholeText(), std::string("abcdef"));
+        QCOMPARE(line->text(), QStringLiteral("abcdef"));
+        QCOMPARE(plain->toPlainText(), QStringLiteral("abcdef"));
+        return;
+    }
+    select(0, 2);
+    w->action(Command::Copy)->trigger();
+    QCOMPARE(clipboard->text(), QStringLiteral("ab"));
+    QCOMPARE(text(), QStringLiteral("abcdef"));
+    select(2, 2);
+    w->action(Command::Cut)->trigger();
+    QCOMPARE(clipboard->text(), QStringLiteral("cd"));
+    QCOMPARE(text(), QStringLiteral("abef"));
+    select(4, 0);
+    w->action(Command::Paste)->trigger();
+    QCOMPARE(text(), QStringLiteral("abefcd"));
+    // The widgets that had no focus are as they were.
+    if (target != w->editor())
+        QCOMPARE(w->editor()->wholeText(), std::string("abcdef"));
+    if (target != line)
+        QCOMPARE(line->text(), QStringLiteral("abcdef"));
+    if (target != plain)
+        QCOMPARE(plain->toPlainText(), QStringLiteral("abcdef"));
 }
 
 QTEST_MAIN(MainWindowTest)

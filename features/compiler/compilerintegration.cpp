@@ -21,9 +21,9 @@ const char compilerFilter[] = "Verdigan Compiler|vgcomp.exe";
 } // namespace
 
 CompilerIntegration::CompilerIntegration(QWidget* mainWindow, CompiledDocument document,
-                                         CompilerSettings& settings, LocateDialog& locateDialog,
-                                         QAction* optionsMenuItem)
-    : m_mainWindow(mainWindow), m_document(std::move(document)), m_settings(settings),
+                                         CompilerSettingsAccess settings,
+                                         LocateDialog& locateDialog, QAction* optionsMenuItem)
+    : m_mainWindow(mainWindow), m_document(std::move(document)), m_settings(std::move(settings)),
       m_locateDialog(locateDialog), m_optionsMenuItem(optionsMenuItem),
       m_launcher(new ProcessLauncher) {
     connect(m_launcher.get(), &ProcessLauncher::launchFailed, this,
@@ -53,9 +53,11 @@ ErrorConsole* CompilerIntegration::errorConsole() {
 
 void CompilerIntegration::editOptions() {
     CompilerOptionsDialog* form = optionsDialog();
-    if (form->editLetters(m_settings.letters, m_settings.version)) {
-        m_settings.letters = form->chosenLetters;
-        m_settings.version = form->version->currentIndex() + 1;
+    CompilerSettings settings = m_settings.read();
+    if (form->editLetters(settings.letters, settings.version)) {
+        settings.letters = form->chosenLetters;
+        settings.version = form->versionBox->currentIndex() + 1;
+        m_settings.write(settings);
     }
     showOptionsInMenu();
 }
@@ -63,7 +65,7 @@ void CompilerIntegration::editOptions() {
 void CompilerIntegration::showOptionsInMenu() {
     if (!m_optionsMenuItem)
         return;
-    const std::string caption = optionletters::optionsCaption(m_settings.letters);
+    const std::string caption = optionletters::optionsCaption(m_settings.read().letters);
     m_optionsMenuItem->setText(QString::fromLocal8Bit(caption.data(), qsizetype(caption.size())));
 }
 
@@ -76,10 +78,17 @@ void CompilerIntegration::notice(const char* objectName, const char* text, const
 
 std::string CompilerIntegration::compilerProgram() const {
     // With no directory the bare name is left to the system's search path.
-    if (m_settings.directory.empty())
+    const std::string directory = m_settings.read().directory;
+    if (directory.empty())
         return commandline::compilerName;
-    const std::string found = fsys::findFixedName(m_settings.directory, commandline::compilerName);
-    return found.empty() ? m_settings.directory + commandline::compilerName : found;
+    const std::string found = fsys::findFixedName(directory, commandline::compilerName);
+    return found.empty() ? directory + commandline::compilerName : found;
+}
+
+void CompilerIntegration::setCompilerDirectory(const std::string& directory) {
+    CompilerSettings settings = m_settings.read();
+    settings.directory = directory;
+    m_settings.write(settings);
 }
 
 void CompilerIntegration::compile() {
@@ -98,20 +107,21 @@ void CompilerIntegration::compile() {
 
     const std::string directory = m_document.directory();
     const std::string path = m_document.path();
-    if (!commandline::validCompilerVersion(m_settings.version)) {
+    if (!commandline::validCompilerVersion(m_settings.read().version)) {
         notice("invalidversion", "Must choose compiler version", "invalid compiler version");
         editOptions();
-        if (!commandline::validCompilerVersion(m_settings.version))
+        if (!commandline::validCompilerVersion(m_settings.read().version))
             return;
     }
-    const std::string shortPath = m_settings.version == 1 ? shortPathOf(path) : std::string();
+    const CompilerSettings settings = m_settings.read();
+    const std::string shortPath = settings.version == 1 ? shortPathOf(path) : std::string();
 
     m_launcher->procCurrentDir = directory;
     m_launcher->procFileName = compilerProgram();
     m_launcher->procParameters = commandline::compilerParameters(
-        m_settings.letters, commandline::fileArgument(m_settings.version, path, shortPath));
+        settings.letters, commandline::fileArgument(settings.version, path, shortPath));
     m_launcher->procArguments =
-        commandline::compilerArguments(m_settings.version, m_settings.letters, path, shortPath);
+        commandline::compilerArguments(settings.version, settings.letters, path, shortPath);
     if (m_errorConsole)
         m_errorConsole->hide();
     m_launcher->start();
@@ -123,22 +133,23 @@ std::string CompilerIntegration::shortPathOf(const std::string& path) const {
 
 void CompilerIntegration::compilerLaunchFailed() {
     std::string result;
-    m_locateDialog.askForDirectory(m_settings.directory, compilerFilter,
+    m_locateDialog.askForDirectory(m_settings.read().directory, compilerFilter,
                                    "Cant find the Compiler! Where is it?", result);
-    m_settings.directory = result;
+    setCompilerDirectory(result);
 }
 
 void CompilerIntegration::locateCompiler() {
     std::string result;
-    m_locateDialog.askForDirectory(m_settings.directory, compilerFilter, "Where is the Compiler?",
-                                   result);
-    m_settings.directory = result;
+    m_locateDialog.askForDirectory(m_settings.read().directory, compilerFilter,
+                                   "Where is the Compiler?", result);
+    setCompilerDirectory(result);
 }
 
 void CompilerIntegration::compilerFinished() {
     if (m_errorConsole)
         m_errorConsole->reportView->clearView();
-    const std::string report = fsys::findFixedName(m_settings.directory, commandline::reportName);
+    const std::string report =
+        fsys::findFixedName(m_settings.read().directory, commandline::reportName);
     if (report.empty())
         return;
     ErrorConsole* form = errorConsole();

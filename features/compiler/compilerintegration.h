@@ -34,15 +34,23 @@ struct CompiledDocument {
     JumpToLine jumpToLine;
 };
 
+// Where the compile commands read the compiler's settings and keep the ones
+// the options dialog or the compiler's location changed.
+struct CompilerSettingsAccess {
+    std::function<CompilerSettings()> read;
+    std::function<void(const CompilerSettings&)> write;
+};
+
 class CompilerIntegration : public QObject {
     Q_OBJECT
 public:
     // The windows have `mainWindow` as their parent. `settings` is read at
-    // every command and changed by the options dialog and the compiler's
-    // location; it and `locateDialog` must outlive this object.
+    // every command and written when the options dialog or the compiler's
+    // location changed them; `locateDialog` must outlive this object.
     // optionsMenuItem is the "&options" item whose caption shows the letters.
-    CompilerIntegration(QWidget* mainWindow, CompiledDocument document, CompilerSettings& settings,
-                        LocateDialog& locateDialog, QAction* optionsMenuItem);
+    CompilerIntegration(QWidget* mainWindow, CompiledDocument document,
+                        CompilerSettingsAccess settings, LocateDialog& locateDialog,
+                        QAction* optionsMenuItem);
     ~CompilerIntegration() override;
 
     // "&options".
@@ -74,10 +82,11 @@ public:
 private:
     void notice(const char* objectName, const char* text, const char* caption);
     std::string compilerProgram() const;
+    void setCompilerDirectory(const std::string& directory);
 
     QWidget* m_mainWindow;
     CompiledDocument m_document;
-    CompilerSettings& m_settings;
+    CompilerSettingsAccess m_settings;
     LocateDialog& m_locateDialog;
     QPointer<QAction> m_optionsMenuItem;
 

@@ -34,12 +34,12 @@ CompilerOptionsDialog::CompilerOptionsDialog(QWidget* parent)
     band->setStyleSheet(QStringLiteral("#band { background-color: #c0c0c0; border-radius: 8px; }"));
     auto* bandRow = new QHBoxLayout(band);
     bandRow->addWidget(new QLabel(QStringLiteral("Use options for VGCOMP.EXE"), band), 1);
-    version = new QComboBox(band);
-    version->setObjectName(QStringLiteral("version"));
-    version->addItem(QStringLiteral("version 1"));
-    version->addItem(QStringLiteral("version 2"));
-    version->setEditable(false);
-    bandRow->addWidget(version);
+    versionBox = new QComboBox(band);
+    versionBox->setObjectName(QStringLiteral("version"));
+    versionBox->addItem(QStringLiteral("version 1"));
+    versionBox->addItem(QStringLiteral("version 2"));
+    versionBox->setEditable(false);
+    bandRow->addWidget(versionBox);
 
     auto* group2 = new QGroupBox(this);
     auto* column2 = new QVBoxLayout(group2);
@@ -59,9 +59,9 @@ CompilerOptionsDialog::CompilerOptionsDialog(QWidget* parent)
 
     overwriteOutputBox = makeBox(this, 'y', "&yes, overwrite an existing output file");
 
-    ok = new QPushButton(QStringLiteral("&ok"), this);
-    ok->setObjectName(QStringLiteral("ok"));
-    adoptButton(ok);
+    okButton = new QPushButton(QStringLiteral("&ok"), this);
+    okButton->setObjectName(QStringLiteral("ok"));
+    adoptButton(okButton);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(band);
@@ -69,13 +69,13 @@ CompilerOptionsDialog::CompilerOptionsDialog(QWidget* parent)
     layout->addWidget(group1);
     layout->addWidget(overwriteOutputBox);
     auto* buttonRow = new QHBoxLayout;
-    buttonRow->addWidget(ok);
+    buttonRow->addWidget(okButton);
     buttonRow->addStretch(1);
     layout->addLayout(buttonRow);
     layout->addStretch(1);
 
-    connect(version, &QComboBox::currentIndexChanged, this, [this] { versionChanged(); });
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(versionBox, &QComboBox::currentIndexChanged, this, [this] { versionChanged(); });
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 
     resize(312, 268);
     setFixedSize(sizeHint().expandedTo(QSize(312, 268)));
@@ -104,13 +104,13 @@ QCheckBox* CompilerOptionsDialog::box(char letter) const {
 }
 
 int CompilerOptionsDialog::selectedVersion() const {
-    return version->currentIndex() == 0 ? 1 : 2;
+    return versionBox->currentIndex() == 0 ? 1 : 2;
 }
 
 bool CompilerOptionsDialog::editLetters(const std::string& letters, int versionNumber) {
     for (const char* l = optionletters::allLetters; *l; ++l)
         box(*l)->setChecked(optionletters::occursIn(*l, letters));
-    version->setCurrentIndex(versionNumber == 1 ? 0 : 1);
+    versionBox->setCurrentIndex(versionNumber == 1 ? 0 : 1);
     versionChanged();
     if (exec() != QDialog::Accepted)
         return false;

@@ -16,7 +16,7 @@ public:
 
     // Shows the dialog modally with the boxes of the letters and the version
     // checked; true when accepted, with the new letters in chosenLetters and
-    // the new version selected in `version` (first item version 1).
+    // the new version selected in `versionBox` (first item version 1).
     bool editLetters(const std::string& letters, int version);
     // Offers only the boxes of the selected version; check marks stay.
     void versionChanged();
@@ -26,7 +26,7 @@ public:
     // 1 or 2, from the selected item.
     int selectedVersion() const;
 
-    QComboBox* version = nullptr;
+    QComboBox* versionBox = nullptr;
     QCheckBox* noColourBox = nullptr;
     QCheckBox* debugReportBox = nullptr;
     QCheckBox* suppressWarningsBox = nullptr;
@@ -34,7 +34,7 @@ public:
     QCheckBox* keepTemporaryFilesBox = nullptr;
     QCheckBox* verboseBox = nullptr;
     QCheckBox* overwriteOutputBox = nullptr;
-    QPushButton* ok = nullptr;
+    QPushButton* okButton = nullptr;
 
     std::string chosenLetters;
 

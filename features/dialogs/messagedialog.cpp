@@ -20,12 +20,12 @@ MessageDialog::MessageDialog(QWidget* parent)
     setModal(true);
     resize(261, 189);
 
-    alert = new QPlainTextEdit(this);
-    alert->setObjectName(QStringLiteral("alert"));
-    alert->setReadOnly(true);
-    alert->setEnabled(false);
-    alert->setFocusPolicy(Qt::NoFocus);
-    alert->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    messageText = new QPlainTextEdit(this);
+    messageText->setObjectName(QStringLiteral("alert"));
+    messageText->setReadOnly(true);
+    messageText->setEnabled(false);
+    messageText->setFocusPolicy(Qt::NoFocus);
+    messageText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
     auto makeButton = [this](const char* name, const char* caption, QStyle::StandardPixmap icon,
                              Answer answer, int width) {
@@ -40,20 +40,21 @@ MessageDialog::MessageDialog(QWidget* parent)
         });
         return b;
     };
-    yes = makeButton("yes", "&yesh", QStyle::SP_DialogYesButton, Yes, kButtonWidth);
-    no = makeButton("no", "&nope", QStyle::SP_DialogNoButton, No, kButtonWidth);
-    save = makeButton("save", "&save", QStyle::SP_DialogSaveButton, Ok, kButtonWidth);
-    cancel = makeButton("cancel", "&cancel", QStyle::SP_DialogCancelButton, Cancel, kButtonWidth);
+    yesButton = makeButton("yes", "&yesh", QStyle::SP_DialogYesButton, Yes, kButtonWidth);
+    noButton = makeButton("no", "&nope", QStyle::SP_DialogNoButton, No, kButtonWidth);
+    saveButton = makeButton("save", "&save", QStyle::SP_DialogSaveButton, Ok, kButtonWidth);
+    cancelButton =
+        makeButton("cancel", "&cancel", QStyle::SP_DialogCancelButton, Cancel, kButtonWidth);
     whateverButton =
         makeButton("whatever", "&whatever", QStyle::SP_DialogApplyButton, Ignore, kWhateverWidth);
-    save->hide();
-    cancel->hide();
+    saveButton->hide();
+    cancelButton->hide();
     whateverButton->hide();
     layoutButtons();
 }
 
 MessageDialog::Answer MessageDialog::showQuestion(const std::string& message) {
-    alert->setPlainText(QString::fromLocal8Bit(message.data(), qsizetype(message.size())));
+    messageText->setPlainText(QString::fromLocal8Bit(message.data(), qsizetype(message.size())));
     m_answer = Cancel;
     exec();
     firstFocus = nullptr;
@@ -65,12 +66,12 @@ void MessageDialog::showEvent(QShowEvent* event) {
     centreOnPrimaryScreen(this);
     if (firstFocus)
         firstFocus->setFocus();
-    else if (!save->isHidden())
-        save->setFocus();
+    else if (!saveButton->isHidden())
+        saveButton->setFocus();
     else if (!whateverButton->isHidden())
         whateverButton->setFocus();
     else
-        no->setFocus();
+        noButton->setFocus();
 }
 
 void MessageDialog::resizeEvent(QResizeEvent* event) {
@@ -80,10 +81,10 @@ void MessageDialog::resizeEvent(QResizeEvent* event) {
 
 void MessageDialog::layoutButtons() {
     const int top = height() - kMargin - kButtonHeight;
-    alert->setGeometry(kMargin, kMargin, width() - 2 * kMargin, top - 2 * kMargin);
-    yes->move(kMargin, top);
-    save->move(kMargin, top);
-    cancel->move(kMargin + kButtonWidth + kMargin, top);
+    messageText->setGeometry(kMargin, kMargin, width() - 2 * kMargin, top - 2 * kMargin);
+    yesButton->move(kMargin, top);
+    saveButton->move(kMargin, top);
+    cancelButton->move(kMargin + kButtonWidth + kMargin, top);
     whateverButton->move((261 - kWhateverWidth) / 2, top);
-    no->move(width() - kMargin - kButtonWidth, top);
+    noButton->move(width() - kMargin - kButtonWidth, top);
 }

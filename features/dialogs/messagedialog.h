@@ -20,12 +20,12 @@ public:
     // closed without a button.
     Answer showQuestion(const std::string& message);
 
-    QPushButton* yes = nullptr;
-    QPushButton* no = nullptr;
-    QPushButton* save = nullptr;
-    QPushButton* cancel = nullptr;
+    QPushButton* yesButton = nullptr;
+    QPushButton* noButton = nullptr;
+    QPushButton* saveButton = nullptr;
+    QPushButton* cancelButton = nullptr;
     QPushButton* whateverButton = nullptr;
-    QPlainTextEdit* alert = nullptr;
+    QPlainTextEdit* messageText = nullptr;
     // The button that has the focus when the dialog shows (so Enter answers
     // with it); null for the usual one. Back to null after each question.
     QPushButton* firstFocus = nullptr;

@@ -80,7 +80,7 @@ void VerdiganLexer::setItemNames(const std::vector<std::string>& names) {
 }
 
 void VerdiganLexer::restyle() {
-    if (QsciScintilla* ed = editor()) {
+    if (const EditorControl* ed = EditorControl::ofLexer(this)) {
         startStyling(0);
         ed->viewport()->update();
     }

@@ -12,12 +12,14 @@ namespace {
 const char* const kReferenceName = "cmdreference.html";
 }
 
-ContextHelp::ContextHelp(QWidget* mainWindow, std::string& helpDirectory,
+ContextHelp::ContextHelp(QWidget* mainWindow, std::function<std::string()> helpDirectory,
+                         std::function<void(const std::string&)> setHelpDirectory,
                          LocateDialog& locateDialog, std::function<std::string()> currentToken,
                          std::function<void()> focusEditor)
-    : QObject(mainWindow), m_mainWindow(mainWindow), m_helpDirectory(helpDirectory),
-      m_locateDialog(locateDialog), m_currentToken(std::move(currentToken)),
-      m_focusEditor(std::move(focusEditor)), m_view(nullptr) {}
+    : QObject(mainWindow), m_mainWindow(mainWindow), m_helpDirectory(std::move(helpDirectory)),
+      m_setHelpDirectory(std::move(setHelpDirectory)), m_locateDialog(locateDialog),
+      m_currentToken(std::move(currentToken)), m_focusEditor(std::move(focusEditor)),
+      m_view(nullptr) {}
 
 HelpViewer* ContextHelp::viewer() {
     // The viewer is made when first needed, which keeps it out of start-up.
@@ -39,7 +41,7 @@ void ContextHelp::showContextHelp() {
         return;
     }
 
-    const std::string path = fsys::findFixedName(m_helpDirectory, kReferenceName);
+    const std::string path = fsys::findFixedName(m_helpDirectory(), kReferenceName);
     if (path.empty()) {
         locateHelp();
         return;
@@ -49,9 +51,9 @@ void ContextHelp::showContextHelp() {
         showErrorReport(m_mainWindow, "Cannot open file " + path);
         return;
     }
-    viewer()->help = splitLines(bytes);
+    viewer()->referenceLines = splitLines(bytes);
     if (referenceLoaded)
-        referenceLoaded(viewer()->help);
+        referenceLoaded(viewer()->referenceLines);
     viewer()->show();
     if (m_focusEditor) {
         m_focusEditor();
@@ -62,9 +64,9 @@ void ContextHelp::showContextHelp() {
 
 void ContextHelp::locateHelp() {
     std::string result;
-    m_locateDialog.askForDirectory(m_helpDirectory, "Verdigan Dictionary|cmdreference.html",
+    m_locateDialog.askForDirectory(m_helpDirectory(), "Verdigan Dictionary|cmdreference.html",
                                    "Where is the Help File?", result);
-    m_helpDirectory = result;
+    m_setHelpDirectory(result);
 }
 
 void ContextHelp::hideViewer() {

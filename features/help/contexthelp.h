@@ -15,12 +15,15 @@ class HelpViewer;
 class ContextHelp : public QObject {
     Q_OBJECT
 public:
-    // helpDirectory is the main window's field (a directory ending in a separator,
-    // or empty for the current directory). currentToken gives the status
-    // line's token. focusEditor hands the keyboard focus back to the editor
-    // after the viewer opened; without it the main window is activated again.
-    ContextHelp(QWidget* mainWindow, std::string& helpDirectory, LocateDialog& locateDialog,
-                std::function<std::string()> currentToken, std::function<void()> focusEditor = {});
+    // helpDirectory reads where the reference is kept (a directory ending in a
+    // separator, or empty for the current directory) and setHelpDirectory keeps
+    // the one the user chose. currentToken gives the status line's token. focusEditor hands the
+    // keyboard focus back to the editor after the viewer opened; without it the main window is
+    // activated again.
+    ContextHelp(QWidget* mainWindow, std::function<std::string()> helpDirectory,
+                std::function<void(const std::string&)> setHelpDirectory,
+                LocateDialog& locateDialog, std::function<std::string()> currentToken,
+                std::function<void()> focusEditor = {});
 
     // The viewer window, for its placement ("help") and the editor's Escape.
     HelpViewer* viewer();
@@ -39,7 +42,8 @@ public:
 
 private:
     QWidget* m_mainWindow;
-    std::string& m_helpDirectory;
+    std::function<std::string()> m_helpDirectory;
+    std::function<void(const std::string&)> m_setHelpDirectory;
     LocateDialog& m_locateDialog;
     std::function<std::string()> m_currentToken;
     std::function<void()> m_focusEditor;

@@ -37,33 +37,33 @@ HelpViewer::HelpViewer(QWidget* mainWindow, std::function<std::string()> current
     setFont(QFont(QStringLiteral("System")));
     resize(371, 281);
 
-    index = new QListWidget(this);
-    index->setObjectName(QStringLiteral("index"));
-    index->setSelectionMode(QAbstractItemView::SingleSelection);
-    index->setUniformItemSizes(true);
-    index->setItemDelegate(new FixedHeightDelegate(index));
-    connect(index, &QListWidget::itemSelectionChanged, this, [this] {
-        if (!m_quietIndex && !index->selectedItems().isEmpty())
+    indexList = new QListWidget(this);
+    indexList->setObjectName(QStringLiteral("index"));
+    indexList->setSelectionMode(QAbstractItemView::SingleSelection);
+    indexList->setUniformItemSizes(true);
+    indexList->setItemDelegate(new FixedHeightDelegate(indexList));
+    connect(indexList, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!m_quietIndex && !indexList->selectedItems().isEmpty())
             indexSelectionChanged();
     });
 
-    html = new HtmlView(this);
-    html->setObjectName(QStringLiteral("html"));
-    html->setDefaultColours(Qt::black, QColor(192, 192, 192), Qt::white);
-    html->setDefaultFont(QFont(QStringLiteral("Arial")));
+    itemView = new HtmlView(this);
+    itemView->setObjectName(QStringLiteral("html"));
+    itemView->setDefaultColours(Qt::black, QColor(192, 192, 192), Qt::white);
+    itemView->setDefaultFont(QFont(QStringLiteral("Arial")));
     QFont fixed(QStringLiteral("Courier New"));
     fixed.setStyleHint(QFont::TypeWriter);
-    html->setFixedFont(fixed);
-    connect(html, &HtmlView::linkClicked, this,
+    itemView->setFixedFont(fixed);
+    connect(itemView, &HtmlView::linkClicked, this,
             [this](const std::string& target, bool& handled) { followLink(target, handled); });
 
-    delay = new QTimer(this);
-    delay->setInterval(200);
-    connect(delay, &QTimer::timeout, this, &HelpViewer::delayElapsed);
+    lookupTimer = new QTimer(this);
+    lookupTimer->setInterval(200);
+    connect(lookupTimer, &QTimer::timeout, this, &HelpViewer::lookupTimerElapsed);
 
     // The window sees the keys before its controls do.
-    for (QWidget* w : {static_cast<QWidget*>(index), index->viewport(), static_cast<QWidget*>(html),
-                       html->viewport()})
+    for (QWidget* w : {static_cast<QWidget*>(indexList), indexList->viewport(),
+                       static_cast<QWidget*>(itemView), itemView->viewport()})
         w->installEventFilter(this);
 
     layoutPanes();
@@ -71,21 +71,21 @@ HelpViewer::HelpViewer(QWidget* mainWindow, std::function<std::string()> current
 
 void HelpViewer::lookUp(const std::string& item) {
     lastItem = item;
-    if (delay->isActive()) {
+    if (lookupTimer->isActive()) {
         requestWaiting = true;
         // The index is filled on every showing, even when the item waits.
         if (indexing)
-            fillIndex(helpsections::indexNames(help));
+            fillIndex(helpsections::indexNames(referenceLines));
         return;
     }
-    delay->start();
+    lookupTimer->start();
     std::vector<std::string> names;
-    helpsections::walk(help, item, shownItemLines, indexing ? &names : nullptr);
+    helpsections::walk(referenceLines, item, shownItemLines, indexing ? &names : nullptr);
     ++m_lookups;
     if (indexing)
         fillIndex(names);
     if (!shownItemLines.empty()) {
-        html->loadLines(shownItemLines);
+        itemView->loadLines(shownItemLines);
         emit itemShown(item);
     }
 }
@@ -104,40 +104,40 @@ void HelpViewer::fillIndex(const std::vector<std::string>& names) {
     });
 
     m_quietIndex = true;
-    index->setUpdatesEnabled(false);
+    indexList->setUpdatesEnabled(false);
     for (const auto& [text, bytes] : entries) {
         auto* entry = new QListWidgetItem(text);
         entry->setData(Qt::UserRole, QByteArray::fromStdString(*bytes));
-        index->addItem(entry);
+        indexList->addItem(entry);
     }
-    index->setUpdatesEnabled(true);
+    indexList->setUpdatesEnabled(true);
     m_quietIndex = false;
 }
 
 void HelpViewer::clearIndexSelection() {
     m_quietIndex = true;
-    index->clearSelection();
+    indexList->clearSelection();
     m_quietIndex = false;
 }
 
 void HelpViewer::prepareIndex() {
     indexing = true;
     m_quietIndex = true;
-    index->clear();
+    indexList->clear();
     m_quietIndex = false;
     lookUp(m_currentToken ? m_currentToken() : std::string());
     indexing = false;
 }
 
 void HelpViewer::indexSelectionChanged() {
-    const QList<QListWidgetItem*> selected = index->selectedItems();
+    const QList<QListWidgetItem*> selected = indexList->selectedItems();
     if (selected.isEmpty())
         return;
     lookUp(selected.first()->data(Qt::UserRole).toByteArray().toStdString());
 }
 
-void HelpViewer::delayElapsed() {
-    delay->stop();
+void HelpViewer::lookupTimerElapsed() {
+    lookupTimer->stop();
     if (requestWaiting) {
         requestWaiting = false;
         lookUp(lastItem);
@@ -154,8 +154,8 @@ void HelpViewer::followLink(const std::string& src, bool& handled) {
 }
 
 void HelpViewer::layoutPanes() {
-    index->setGeometry(0, 0, kIndexWidth, height());
-    html->setGeometry(140, 2, std::max(0, width() - 138), std::max(0, height() - 4));
+    indexList->setGeometry(0, 0, kIndexWidth, height());
+    itemView->setGeometry(140, 2, std::max(0, width() - 138), std::max(0, height() - 4));
 }
 
 void HelpViewer::onKeyReleased(int key) {

@@ -21,11 +21,11 @@ public:
     // gives the word under the editor's caret (the status line's token).
     HelpViewer(QWidget* mainWindow, std::function<std::string()> currentToken);
 
-    QListWidget* index = nullptr;
-    HtmlView* html = nullptr;
-    std::vector<std::string> help;           // every line of the reference
+    QListWidget* indexList = nullptr;
+    HtmlView* itemView = nullptr;
+    std::vector<std::string> referenceLines; // every line of the reference
     std::vector<std::string> shownItemLines; // the lines of the item last looked up
-    QTimer* delay = nullptr;
+    QTimer* lookupTimer = nullptr;
     bool requestWaiting = false; // a request waits for the timer
     bool indexing = false;
     std::string lastItem;
@@ -35,7 +35,7 @@ public:
 
     void prepareIndex();
     void indexSelectionChanged();
-    void delayElapsed();
+    void lookupTimerElapsed();
     void followLink(const std::string& src, bool& handled);
     void layoutPanes();
     void onKeyReleased(int key);
