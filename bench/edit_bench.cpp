@@ -1,6 +1,7 @@
 // Editing tools on large texts: replace all over a 10 MB script against sed
 // doing the same on the same file, and the block transforms on a 32,767-byte
 // block against putting the same block back.
+#include "benchscript.h"
 #include "benchutil.h"
 
 #include "features/edit/editingtools.h"
@@ -23,30 +24,8 @@
 
 namespace {
 
-// Script lines of about 40 bytes, the word "counter" once on each.
-std::string generateScript(size_t bytes) {
-    static const char* const kLines[] = {
-        "  set counter to limit_max + %d\r\n",
-        "  if counter > %d then call reset\r\n",
-        "  # counter of visits, %d so far\r\n",
-        "  print \"counter\", %d, total\r\n",
-    };
-    std::string out;
-    out.reserve(bytes + 64);
-    char line[128];
-    for (int i = 0; out.size() < bytes; ++i) {
-        std::snprintf(line, sizeof line, kLines[i % 4], i);
-        out += line;
-    }
-    return out;
-}
-
-int countOf(const std::string& text, const std::string& word) {
-    int n = 0;
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-        ++n;
-    return n;
-}
+using bench::countOf;
+using bench::generateScript;
 
 struct Rig {
     QWidget window;

@@ -799,8 +799,15 @@ int64_t EditorControl::findAll(std::string_view what, int64_t from, int64_t to, 
     // The two pieces on either side of the component's gap are read where
     // they lie. Case-blind, a text that only ASCII letters can match is
     // searched with those folded; any other goes through the full folding,
-    // in which one character may match another up to four bytes long.
-    const bool full = !matchCase && casefold::foldsBeyondAscii(what, isUtf8());
+    // in which one character may match another up to four bytes long. An
+    // ASCII find text matches beyond ASCII only through the two characters
+    // that fold into it, LONG S and KELVIN SIGN: a range without them needs
+    // no more than ASCII folding.
+    bool full = !matchCase && casefold::foldsBeyondAscii(what, isUtf8());
+    if (full && std::all_of(what.begin(), what.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        full = piecesearch::contains(text, from, to, "\xc5\xbf") ||
+               piecesearch::contains(text, from, to, "\xe2\x84\xaa");
     std::optional<piecesearch::BytePattern> bytes;
     std::optional<casefold::Pattern> folded;
     piecesearch::Finder finder;

@@ -49,6 +49,8 @@ class TestPieceSearch : public QObject {
 private slots:
     void matchesEverywhereTheLoopDoes_data();
     void matchesEverywhereTheLoopDoes();
+    void containsWhereverThePiecesMeet_data();
+    void containsWhereverThePiecesMeet();
 };
 
 void TestPieceSearch::matchesEverywhereTheLoopDoes_data() {
@@ -135,6 +137,33 @@ void TestPieceSearch::matchesEverywhereTheLoopDoes() {
                 }
             }
         }
+    }
+}
+
+void TestPieceSearch::containsWhereverThePiecesMeet_data() {
+    QTest::addColumn<std::string>("text");
+    QTest::addColumn<qint64>("from");
+    QTest::addColumn<qint64>("to");
+    QTest::addColumn<bool>("holds");
+    const std::string kelvin = "ab\xe2\x84\xaa\xe2\x84z\xe2\x84\xaa";
+    QTest::newRow("whole text") << kelvin << qint64(0) << qint64(kelvin.size()) << true;
+    QTest::newRow("the first only") << kelvin << qint64(0) << qint64(5) << true;
+    QTest::newRow("the last only") << kelvin << qint64(6) << qint64(kelvin.size()) << true;
+    QTest::newRow("cut at either end") << kelvin << qint64(3) << qint64(kelvin.size() - 1) << false;
+    QTest::newRow("a lead byte and its next without the third")
+        << std::string("\xe2\x84\xe2\x84 \xe2") << qint64(0) << qint64(8) << false;
+}
+
+void TestPieceSearch::containsWhereverThePiecesMeet() {
+    QFETCH(std::string, text);
+    QFETCH(qint64, from);
+    QFETCH(qint64, to);
+    QFETCH(bool, holds);
+    for (size_t gap = 0; gap <= text.size(); ++gap) {
+        const piecesearch::Pieces pieces{std::string_view(text).substr(0, gap),
+                                         std::string_view(text).substr(gap)};
+        QVERIFY2(piecesearch::contains(pieces, from, to, "\xe2\x84\xaa") == holds,
+                 qPrintable(QString("gap %1").arg(gap)));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "logic/text/piecesearch.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace piecesearch {
 
@@ -91,6 +92,25 @@ bool findFirst(const Pieces& text, int64_t from, int64_t to, size_t reach, const
     const int64_t b = std::max(from, gap);
     return b < to &&
            firstIn(slice(text.second, b - gap, to - gap), b, find, accept, to, -1, start, end);
+}
+
+bool contains(const Pieces& text, int64_t from, int64_t to, std::string_view what) {
+    if (what.empty())
+        return false;
+    const Finder find = [what](std::string_view piece, size_t at) -> casefold::Match {
+        while (at < piece.size()) {
+            const void* hit = std::memchr(piece.data() + at, what.front(), piece.size() - at);
+            if (!hit)
+                break;
+            at = size_t(static_cast<const char*>(hit) - piece.data());
+            if (piece.substr(at, what.size()) == what)
+                return {at, at + what.size()};
+            ++at;
+        }
+        return {casefold::Pattern::npos, casefold::Pattern::npos};
+    };
+    int64_t start = 0, end = 0;
+    return findFirst(text, from, to, what.size(), find, {}, start, end);
 }
 
 } // namespace piecesearch

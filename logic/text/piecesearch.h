@@ -45,4 +45,8 @@ private:
 bool findFirst(const Pieces& text, int64_t from, int64_t to, size_t reach, const Finder& find,
                const Accept& accept, int64_t& start, int64_t& end);
 
+// Whether [from, to) of the text holds `what`, a few bytes of which the
+// first is rare: found a memchr at a time.
+bool contains(const Pieces& text, int64_t from, int64_t to, std::string_view what);
+
 } // namespace piecesearch
