@@ -1,7 +1,18 @@
-// A generated script for the editing benchmarks, and a plain count of a word in it.
+// For the editing benchmarks: a generated script, a plain count of a word in
+// it, and an editor with its editing tools in a shown window.
 #pragma once
 
+#include "features/edit/editingtools.h"
+#include "logic/settings/namevaluelist.h"
+#include "platform/editorcontrol.h"
+#include "platform/filedialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QWidget>
+
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace bench {
@@ -30,5 +41,25 @@ inline int countOf(const std::string& text, const std::string& word) {
         ++n;
     return n;
 }
+
+struct EditingRig {
+    QWidget window;
+    EditorControl* text = new EditorControl(&window);
+    NameValueList cur;
+    EditorFileDialog* openDialog = new EditorFileDialog(&window, EditorFileDialog::Open);
+    EditorFileDialog* saveDialog = new EditorFileDialog(&window, EditorFileDialog::Save);
+    QAction* wrap = new QAction(&window);
+    QAction* undo = new QAction(&window);
+    std::unique_ptr<EditingTools> tools;
+
+    EditingRig() {
+        window.resize(800, 600);
+        tools = std::make_unique<EditingTools>(
+            &window, *text, [this] { return cur.value("localdir"); }, *openDialog, *saveDialog,
+            [](const std::string&) {}, wrap, undo);
+        window.show();
+        QApplication::processEvents();
+    }
+};
 
 } // namespace bench

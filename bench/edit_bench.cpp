@@ -27,25 +27,7 @@ namespace {
 using bench::countOf;
 using bench::generateScript;
 
-struct Rig {
-    QWidget window;
-    EditorControl* text = new EditorControl(&window);
-    NameValueList cur;
-    EditorFileDialog* openDialog = new EditorFileDialog(&window, EditorFileDialog::Open);
-    EditorFileDialog* saveDialog = new EditorFileDialog(&window, EditorFileDialog::Save);
-    QAction* wrap = new QAction(&window);
-    QAction* undo = new QAction(&window);
-    std::unique_ptr<EditingTools> tools;
-
-    Rig() {
-        window.resize(800, 600);
-        tools = std::make_unique<EditingTools>(
-            &window, *text, [this] { return cur.value("localdir"); }, *openDialog, *saveDialog,
-            [](const std::string&) {}, wrap, undo);
-        window.show();
-        QApplication::processEvents();
-    }
-};
+using Rig = bench::EditingRig;
 
 // A find text with "s" or "k" is matched by the editor's own case folding
 // (these letters have capitals beyond ASCII), any other ASCII text by the

@@ -24,25 +24,7 @@
 
 namespace {
 
-struct Rig {
-    QWidget window;
-    EditorControl* text = new EditorControl(&window);
-    NameValueList cur;
-    EditorFileDialog* openDialog = new EditorFileDialog(&window, EditorFileDialog::Open);
-    EditorFileDialog* saveDialog = new EditorFileDialog(&window, EditorFileDialog::Save);
-    QAction* wrap = new QAction(&window);
-    QAction* undo = new QAction(&window);
-    std::unique_ptr<EditingTools> tools;
-
-    Rig() {
-        window.resize(800, 600);
-        tools = std::make_unique<EditingTools>(
-            &window, *text, [this] { return cur.value("localdir"); }, *openDialog, *saveDialog,
-            [](const std::string&) {}, wrap, undo);
-        window.show();
-        QApplication::processEvents();
-    }
-};
+using Rig = bench::EditingRig;
 
 // Runs a program over the file, its output to `output`.
 void run(const QString& program, const QStringList& arguments, const QString& output) {
