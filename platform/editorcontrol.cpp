@@ -762,7 +762,9 @@ int64_t EditorControl::findText(std::string_view what, int64_t from, int64_t to,
     if (what.empty())
         return -1;
     if (from > to) {
-        // Backwards, as the component searches.
+        // Backwards, as the component searches; it folds ASCII letters only.
+        if (!matchCase && casefold::foldsBeyondAscii(what, isUtf8()))
+            return -1;
         int flags = 0;
         if (matchCase)
             flags |= B::SCFIND_MATCHCASE;
