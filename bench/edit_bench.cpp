@@ -29,12 +29,14 @@ using bench::generateScript;
 
 using Rig = bench::EditingRig;
 
-// A find text with "s" or "k" is matched by the editor's own case folding
-// (these letters have capitals beyond ASCII), any other ASCII text by the
-// component's search.
+// Case-blind, a find text with "s" or "k" is matched through the full case
+// folding where the text holds a character that folds to one of these
+// (LONG S, KELVIN SIGN), with ASCII folding elsewhere: `foldsIntoAscii`
+// ends the script with a KELVIN SIGN.
 void benchReplaceAll(Rig& rig, const std::string& operation, const std::string& find,
-                     const std::string& replace) {
-    const std::string script = generateScript(10 * 1000 * 1000);
+                     const std::string& replace, bool foldsIntoAscii) {
+    const std::string script =
+        generateScript(10 * 1000 * 1000) + (foldsIntoAscii ? "  # \xe2\x84\xaa\r\n" : "");
     const int matches = countOf(script, find);
     QTemporaryDir dir;
     const QString input = dir.filePath("script.vgs");
@@ -145,8 +147,8 @@ int main(int argc, char** argv) {
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     Rig rig;
-    benchReplaceAll(rig, "replace all vs sed", "counter", "tally");
-    benchReplaceAll(rig, "replace all vs sed, folded beyond ASCII", "visits", "calls");
+    benchReplaceAll(rig, "replace all vs sed", "counter", "tally", false);
+    benchReplaceAll(rig, "replace all vs sed, folded beyond ASCII", "visits", "calls", true);
     benchReplaceOneByOne(rig);
     benchBlocks(rig);
     return 0;
