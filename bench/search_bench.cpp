@@ -83,6 +83,26 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "find next: a missing word moved the selection\n");
     bench::row("find next, word not there, vs grep -c", kSize, find, grepMissing, 2, 0);
 
+    // The same where a KELVIN SIGN at the end takes a find text with "s"
+    // through the full case folding.
+    rig.text->selectRange(rig.text->textLength(), 0);
+    rig.text->replaceSelection("\xe2\x84\xaa");
+    finder.findEdit->setText("visitors");
+    const auto [findFolded, grepFolded] = bench::timeMediansInTurn(
+        5,
+        [&] {
+            rig.text->selectRange(middle, 0);
+            rig.tools->findNext();
+        },
+        [&] {
+            run("grep", {"-c", "-i", "visitors", input}, output);
+        });
+    if (rig.text->selStart() != middle || rig.text->selLength() != 0)
+        std::fprintf(stderr, "find next, folded: a missing word moved the selection\n");
+    bench::row("find next, word not there, folded beyond ASCII, vs grep -c -i", kSize, findFolded,
+               grepFolded, 2, 0);
+    rig.text->undoLast();
+
     // Counting every match, case-blind, of a word on every line.
     FindOptions options;
     options.findText = "Counter";
