@@ -1,6 +1,7 @@
 // Editing tools on large texts: replace all over a 10 MB script against sed
 // doing the same on the same file, and the block transforms on a 32,767-byte
 // block against putting the same block back.
+#include "benchscript.h"
 #include "benchutil.h"
 
 #include "features/edit/editingtools.h"
@@ -23,57 +24,19 @@
 
 namespace {
 
-// Script lines of about 40 bytes, the word "counter" once on each.
-std::string generateScript(size_t bytes) {
-    static const char* const kLines[] = {
-        "  set counter to limit_max + %d\r\n",
-        "  if counter > %d then call reset\r\n",
-        "  # counter of visits, %d so far\r\n",
-        "  print \"counter\", %d, total\r\n",
-    };
-    std::string out;
-    out.reserve(bytes + 64);
-    char line[128];
-    for (int i = 0; out.size() < bytes; ++i) {
-        std::snprintf(line, sizeof line, kLines[i % 4], i);
-        out += line;
-    }
-    return out;
-}
+using bench::countOf;
+using bench::generateScript;
 
-int countOf(const std::string& text, const std::string& word) {
-    int n = 0;
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-        ++n;
-    return n;
-}
+using Rig = bench::EditingRig;
 
-struct Rig {
-    QWidget window;
-    EditorControl* text = new EditorControl(&window);
-    NameValueList cur;
-    EditorFileDialog* openDialog = new EditorFileDialog(&window, EditorFileDialog::Open);
-    EditorFileDialog* saveDialog = new EditorFileDialog(&window, EditorFileDialog::Save);
-    QAction* wrap = new QAction(&window);
-    QAction* undo = new QAction(&window);
-    std::unique_ptr<EditingTools> tools;
-
-    Rig() {
-        window.resize(800, 600);
-        tools = std::make_unique<EditingTools>(
-            &window, *text, [this] { return cur.value("localdir"); }, *openDialog, *saveDialog,
-            [](const std::string&) {}, wrap, undo);
-        window.show();
-        QApplication::processEvents();
-    }
-};
-
-// A find text with "s" or "k" is matched by the editor's own case folding
-// (these letters have capitals beyond ASCII), any other ASCII text by the
-// component's search.
+// Case-blind, a find text with "s" or "k" is matched through the full case
+// folding where the text holds a character that folds to one of these
+// (LONG S, KELVIN SIGN), with ASCII folding elsewhere: `foldsIntoAscii`
+// ends the script with a KELVIN SIGN.
 void benchReplaceAll(Rig& rig, const std::string& operation, const std::string& find,
-                     const std::string& replace) {
-    const std::string script = generateScript(10 * 1000 * 1000);
+                     const std::string& replace, bool foldsIntoAscii) {
+    const std::string script =
+        generateScript(10 * 1000 * 1000) + (foldsIntoAscii ? "  # \xe2\x84\xaa\r\n" : "");
     const int matches = countOf(script, find);
     QTemporaryDir dir;
     const QString input = dir.filePath("script.vgs");
@@ -184,8 +147,8 @@ int main(int argc, char** argv) {
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     Rig rig;
-    benchReplaceAll(rig, "replace all vs sed", "counter", "tally");
-    benchReplaceAll(rig, "replace all vs sed, folded beyond ASCII", "visits", "calls");
+    benchReplaceAll(rig, "replace all vs sed", "counter", "tally", false);
+    benchReplaceAll(rig, "replace all vs sed, folded beyond ASCII", "visits", "calls", true);
     benchReplaceOneByOne(rig);
     benchBlocks(rig);
     return 0;

@@ -2,6 +2,7 @@
 
 #include "logic/text/casefold.h"
 #include "logic/text/lines.h"
+#include "logic/text/piecesearch.h"
 #include "logic/text/textencoding.h"
 #include "logic/text/utf8.h"
 #include "platform/filesystem.h"
@@ -22,6 +23,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -775,48 +777,89 @@ int64_t EditorControl::positionAfterCharacters(int64_t from, int64_t count) cons
 
 int64_t EditorControl::findText(std::string_view what, int64_t from, int64_t to, bool matchCase,
                                 bool wholeWord, int64_t* end) const {
-    if (what.empty())
-        return -1;
     const int64_t n = textLength();
     from = std::clamp<int64_t>(from, 0, n);
     to = std::clamp<int64_t>(to, 0, n);
-    // The component folds ASCII letters only.
-    if (!matchCase && casefold::foldsBeyondAscii(what, isUtf8()))
-        return findFolded(what, from, to, wholeWord, end);
-    int flags = 0;
-    if (matchCase)
-        flags |= B::SCFIND_MATCHCASE;
-    if (wholeWord)
-        flags |= B::SCFIND_WHOLEWORD;
-    m_sci->SendScintilla(B::SCI_SETTARGETRANGE, static_cast<unsigned long>(from),
-                         static_cast<long>(to));
-    m_sci->SendScintilla(B::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
-    const int64_t at = m_sci->SendScintilla(B::SCI_SEARCHINTARGET,
-                                            static_cast<unsigned long>(what.size()), what.data());
-    if (end && at >= 0)
-        *end = m_sci->SendScintilla(B::SCI_GETTARGETEND);
+    if (what.empty())
+        return -1;
+    if (from > to) {
+        // Backwards, as the component searches; it folds ASCII letters only.
+        if (!matchCase && casefold::foldsBeyondAscii(what, isUtf8()))
+            return -1;
+        int flags = 0;
+        if (matchCase)
+            flags |= B::SCFIND_MATCHCASE;
+        if (wholeWord)
+            flags |= B::SCFIND_WHOLEWORD;
+        m_sci->SendScintilla(B::SCI_SETTARGETRANGE, static_cast<unsigned long>(from),
+                             static_cast<long>(to));
+        m_sci->SendScintilla(B::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
+        const int64_t at = m_sci->SendScintilla(
+            B::SCI_SEARCHINTARGET, static_cast<unsigned long>(what.size()), what.data());
+        if (end && at >= 0)
+            *end = m_sci->SendScintilla(B::SCI_GETTARGETEND);
+        return at;
+    }
+    int64_t at = -1;
+    findAll(what, from, to, matchCase, wholeWord, [&](int64_t start, int64_t stop) {
+        at = start;
+        if (end)
+            *end = stop;
+        return false;
+    });
     return at;
 }
 
-int64_t EditorControl::findFolded(std::string_view what, int64_t from, int64_t to, bool wholeWord,
-                                  int64_t* end) const {
-    if (from >= to)
-        return -1;
-    const casefold::Pattern pattern(what, isUtf8(),
-                                    [](char32_t c) -> char32_t { return QChar::toCaseFolded(c); });
+int64_t EditorControl::findAll(std::string_view what, int64_t from, int64_t to, bool matchCase,
+                               bool wholeWord,
+                               const std::function<bool(int64_t, int64_t)>& found) const {
+    const auto [before, after] = textPieces();
+    const piecesearch::Pieces text{before, after};
+    from = std::clamp<int64_t>(from, 0, text.size());
+    to = std::clamp<int64_t>(to, 0, text.size());
+    if (what.empty() || from >= to)
+        return 0;
+    // The two pieces on either side of the component's gap are read where
+    // they lie. Case-blind, a text that only ASCII letters can match is
+    // searched with those folded; any other goes through the full folding,
+    // in which one character may match another up to four bytes long. An
+    // ASCII find text matches beyond ASCII only through the two characters
+    // that fold into it, LONG S and KELVIN SIGN: a range without them needs
+    // no more than ASCII folding.
+    bool full = !matchCase && casefold::foldsBeyondAscii(what, isUtf8());
+    if (full && std::all_of(what.begin(), what.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        full = piecesearch::contains(text, from, to, "\xc5\xbf") ||
+               piecesearch::contains(text, from, to, "\xe2\x84\xaa");
+    std::optional<piecesearch::BytePattern> bytes;
+    std::optional<casefold::Pattern> folded;
+    piecesearch::Finder finder;
+    size_t reach = what.size();
+    if (full) {
+        folded.emplace(what, isUtf8(),
+                       [](char32_t c) -> char32_t { return QChar::toCaseFolded(c); });
+        finder = [&](std::string_view piece, size_t at) { return folded->find(piece, at); };
+        reach = 4 * what.size();
+    } else {
+        bytes.emplace(what, !matchCase);
+        finder = [&](std::string_view piece, size_t at) { return bytes->find(piece, at); };
+    }
     // Whole words as the component's own search takes them.
-    const auto isWord = [&](size_t start, size_t stop) {
-        return m_sci->SendScintilla(B::SCI_ISRANGEWORD,
-                                    static_cast<unsigned long>(from + int64_t(start)),
-                                    static_cast<long>(from + int64_t(stop))) != 0;
-    };
-    const casefold::Match match = pattern.find(
-        rangeView(from, to), 0, wholeWord ? std::function<bool(size_t, size_t)>(isWord) : nullptr);
-    if (match.start == casefold::Pattern::npos)
-        return -1;
-    if (end)
-        *end = from + int64_t(match.end);
-    return from + int64_t(match.start);
+    piecesearch::Accept isWord;
+    if (wholeWord)
+        isWord = [this](int64_t start, int64_t stop) {
+            return m_sci->SendScintilla(B::SCI_ISRANGEWORD, static_cast<unsigned long>(start),
+                                        static_cast<long>(stop)) != 0;
+        };
+    int64_t count = 0;
+    for (int64_t start = 0, stop = 0;
+         piecesearch::findFirst(text, from, to, reach, finder, isWord, start, stop);) {
+        ++count;
+        if (!found(start, stop))
+            break;
+        from = stop;
+    }
+    return count;
 }
 
 // Completion list ---------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -114,6 +115,11 @@ public:
     // one the Latin-1 letters.
     int64_t findText(std::string_view what, int64_t from, int64_t to, bool matchCase,
                      bool wholeWord, int64_t* end = nullptr) const;
+    // Every match in [from, to) as findText gives them, each search going on
+    // from the end of the one before, until `found` answers false. The text
+    // must not change meanwhile. Returns the number of matches reported.
+    int64_t findAll(std::string_view what, int64_t from, int64_t to, bool matchCase, bool wholeWord,
+                    const std::function<bool(int64_t start, int64_t end)>& found) const;
 
     bool canUndoNow() const;
     void undoLast();
@@ -244,8 +250,6 @@ private:
     void applyDocumentSettings(bool utf8);
     int64_t normalisePosition(int64_t position) const;
     std::pair<int64_t, int64_t> mainPiece() const;
-    int64_t findFolded(std::string_view what, int64_t from, int64_t to, bool wholeWord,
-                       int64_t* end) const;
     void applyStyle();
     void refillStrikeout();
     void updateNumberMargin();

@@ -64,6 +64,8 @@ private slots:
     void findFlags();
     void caseBlindFindFolds_data();
     void caseBlindFindFolds();
+    void findAllWhereverTheGapIs_data();
+    void findAllWhereverTheGapIs();
     void braceStylesStandOut_data();
     void braceStylesStandOut();
     void bracesAreDrawn_data();
@@ -328,6 +330,11 @@ void EditorControlTest::caseBlindFindFolds_data() {
     QTest::newRow("UTF-8 not inside a word")
         << QByteArray("\xc3\xa9t\xc3\xa9s") << QByteArray("T\xc3\x89") << false << true
         << qint64(-1) << qint64(-1);
+    QTest::newRow("UTF-8 k in plain ASCII")
+        << QByteArray("xK") << QByteArray("k") << false << false << qint64(1) << qint64(2);
+    QTest::newRow("UTF-8 k, the Kelvin sign after the range's first match")
+        << QByteArray("K \xe2\x84\xaa") << QByteArray("k") << false << false << qint64(0)
+        << qint64(1);
     QTest::newRow("8-bit e acute")
         << QByteArray("x \xc9") << QByteArray("\xe9") << false << false << qint64(2) << qint64(3);
     QTest::newRow("8-bit thorn") << QByteArray("x \xfe") << QByteArray("\xde") << false << false
@@ -356,6 +363,75 @@ void EditorControlTest::caseBlindFindFolds() {
              start);
     if (start >= 0)
         QCOMPARE(qint64(matchEnd), end);
+}
+
+void EditorControlTest::findAllWhereverTheGapIs_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("find");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::newRow("overlapping candidates")
+        << QByteArray("aaabaaab aab") << QByteArray("aab") << true << false;
+    QTest::newRow("case-blind ASCII")
+        << QByteArray("Tally tALLy tally\r\nTALLY") << QByteArray("tally") << false << false;
+    QTest::newRow("whole words") << QByteArray("set sets set_ set\r\nset") << QByteArray("set")
+                                 << true << true;
+    QTest::newRow("case-blind whole words")
+        << QByteArray("Set sets SET_ sET") << QByteArray("set") << false << true;
+    QTest::newRow("8-bit bytes kept")
+        << QByteArray("\xe9t\xc9 \xe9t\xe9") << QByteArray("\xe9t") << true << false;
+}
+
+// An edit leaves the component's gap where it was made; the matches are
+// those of a plain loop over the bytes wherever that is.
+void EditorControlTest::findAllWhereverTheGapIs() {
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, find);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, wholeWord);
+    const auto fold = [&](char c) {
+        return (!matchCase && c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+    };
+    const auto isWordByte = [&](qsizetype at) {
+        if (at < 0 || at >= text.size())
+            return false;
+        const auto c = static_cast<unsigned char>(text[at]);
+        return std::isalnum(c) || c == '_' || c >= 0x80;
+    };
+    std::vector<std::pair<int64_t, int64_t>> want;
+    for (qsizetype at = 0; at + find.size() <= text.size();) {
+        bool same = true;
+        for (qsizetype i = 0; same && i < find.size(); ++i)
+            same = fold(text[at + i]) == fold(find[i]);
+        const qsizetype end = at + find.size();
+        if (same && (!wholeWord || (!isWordByte(at - 1) && !isWordByte(end)))) {
+            want.emplace_back(at, end);
+            at = end;
+        } else {
+            ++at;
+        }
+    }
+    QVERIFY(!want.empty());
+    EditorControl editor;
+    for (int64_t gap = 0; gap <= text.size(); ++gap) {
+        editor.loadText(bytesOf(text));
+        editor.selectRange(gap, 0);
+        editor.replaceSelection("#");
+        editor.selectRange(gap, 1);
+        editor.replaceSelection("");
+        std::vector<std::pair<int64_t, int64_t>> found;
+        editor.findAll(bytesOf(find), 0, editor.textLength(), matchCase, wholeWord,
+                       [&](int64_t start, int64_t end) {
+                           found.emplace_back(start, end);
+                           return true;
+                       });
+        QVERIFY2(found == want, qPrintable(QString("gap at %1").arg(gap)));
+        int64_t end = -1;
+        QCOMPARE(editor.findText(bytesOf(find), 1, editor.textLength(), matchCase, wholeWord, &end),
+                 want.front().first >= 1 ? want.front().first
+                 : want.size() > 1       ? want[1].first
+                                         : -1);
+    }
 }
 
 void EditorControlTest::braceStylesStandOut_data() {

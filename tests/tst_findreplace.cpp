@@ -119,6 +119,10 @@ class TestFindReplace : public QObject {
 private slots:
     void findNextGoesOnAndWraps();
     void findNextKeepsTheOnlyMatchSelected();
+    void findNextWrapsToMatchesBeforeTheStart_data();
+    void findNextWrapsToMatchesBeforeTheStart();
+    void countAll_data();
+    void countAll();
     void emptyFindTextFindsNothing();
     void replaceNeedsTheExactSelection();
     void findNextSelectsAMatchOfAnotherLength();
@@ -149,6 +153,71 @@ void TestFindReplace::findNextKeepsTheOnlyMatchSelected() {
     QVERIFY(findreplace::findNext(e, options("word")));
     QCOMPARE(e.start, 2);
     QCOMPARE(e.length, 4);
+}
+
+void TestFindReplace::findNextWrapsToMatchesBeforeTheStart_data() {
+    QTest::addColumn<std::string>("text");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<std::string>("find");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::newRow("one wholly before") << "abc xyz"s << 4 << "abc"s << 0 << 3;
+    QTest::newRow("one across the start") << "xabcx"s << 2 << "abc"s << 1 << 3;
+    QTest::newRow("one ending at the start") << "xabcx"s << 4 << "abc"s << 1 << 3;
+    QTest::newRow("a longer fold across the start") << "\xe2\x84\xaa"
+                                                       "eyx"s
+                                                    << 3 << "KEY"s << 0 << 5;
+    QTest::newRow("the first of several") << "ab ab ab x"s << 9 << "AB"s << 0 << 2;
+    QTest::newRow("none at all") << "abc abc"s << 3 << "abd"s << -1 << 0;
+}
+
+// The second pass ends where the first began; a match that starts before
+// that place is found whole, wherever it ends.
+void TestFindReplace::findNextWrapsToMatchesBeforeTheStart() {
+    QFETCH(std::string, text);
+    QFETCH(int, from);
+    QFETCH(std::string, find);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    FakeEditor e(text);
+    e.selectRange(from, 0);
+    QCOMPARE(findreplace::findNext(e, options(find)), start >= 0);
+    QCOMPARE(e.start, start >= 0 ? start : from);
+    QCOMPARE(e.length, length);
+}
+
+void TestFindReplace::countAll_data() {
+    QTest::addColumn<std::string>("text");
+    QTest::addColumn<std::string>("find");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<int>("count");
+    QTest::newRow("case-blind") << "Ab aB ab"s
+                                << "ab"s << false << false << 3;
+    QTest::newRow("match case") << "Ab aB ab"s
+                                << "ab"s << true << false << 1;
+    QTest::newRow("no overlap") << "aaaaa"s
+                                << "aa"s << true << false << 2;
+    QTest::newRow("whole words") << "cat concat cat_ cat"s
+                                 << "cat"s << false << true << 2;
+    QTest::newRow("folds of other lengths") << "\xe2\x84\xaa k K"s
+                                            << "k"s << false << false << 3;
+    QTest::newRow("empty find text") << "abc"s
+                                     << ""s << false << false << 0;
+}
+
+void TestFindReplace::countAll() {
+    QFETCH(std::string, text);
+    QFETCH(std::string, find);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, wholeWord);
+    QFETCH(int, count);
+    FakeEditor e(text);
+    e.selectRange(1, 0);
+    QCOMPARE(findreplace::countAll(e, options(find, {}, matchCase, wholeWord)), int64_t(count));
+    QCOMPARE(e.text, text);
+    QCOMPARE(e.start, 1);
+    QCOMPARE(e.edits, 0);
 }
 
 void TestFindReplace::emptyFindTextFindsNothing() {

@@ -65,6 +65,12 @@ int64_t EditorFindTarget::findText(std::string_view what, int64_t from, int64_t 
     return m_text.findText(what, from, to, matchCase, wholeWord, end);
 }
 
+void EditorFindTarget::findAll(std::string_view what, int64_t from, int64_t to, bool matchCase,
+                               bool wholeWord,
+                               const std::function<bool(int64_t, int64_t)>& found) const {
+    m_text.findAll(what, from, to, matchCase, wholeWord, found);
+}
+
 namespace {
 
 // The C locale compares code points, and its collator keeps letter case, so

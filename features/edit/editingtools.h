@@ -106,6 +106,8 @@ public:
     std::vector<std::pair<int64_t, int64_t>> selectionPieces() const override;
     int64_t findText(std::string_view what, int64_t from, int64_t to, bool matchCase,
                      bool wholeWord, int64_t* end) const override;
+    void findAll(std::string_view what, int64_t from, int64_t to, bool matchCase, bool wholeWord,
+                 const std::function<bool(int64_t start, int64_t end)>& found) const override;
 
 private:
     EditorControl& m_text;

@@ -2,6 +2,8 @@
 
 #include "logic/text/lines.h"
 
+#include <algorithm>
+
 namespace findreplace {
 
 namespace {
@@ -43,12 +45,27 @@ bool findNext(FindTarget& target, const FindOptions& options) {
     const int64_t from = target.selStart() + target.selLength();
     int64_t matchEnd = 0;
     int64_t at = findIn(target, options, from, end, &matchEnd);
+    // From the start again, for a match that starts before the first pass
+    // began: one character of the find text matches one of at most four bytes.
     if (at < 0)
-        at = findIn(target, options, 0, end, &matchEnd);
+        at = findIn(target, options, 0, std::min(end, from + 4 * length(options.findText) - 1),
+                    &matchEnd);
     if (at < 0)
         return false;
     target.selectRange(at, matchEnd - at);
     return true;
+}
+
+int64_t countAll(const FindTarget& target, const FindOptions& options) {
+    if (!canFind(options))
+        return 0;
+    int64_t count = 0;
+    target.findAll(options.findText, 0, target.textLength(), options.matchCase, options.wholeWord,
+                   [&](int64_t, int64_t) {
+                       ++count;
+                       return true;
+                   });
+    return count;
 }
 
 bool replaceSelected(FindTarget& target, const FindOptions& options) {
@@ -116,21 +133,24 @@ int64_t replaceAll(FindTarget& target, const FindOptions& options) {
     int64_t first = -1;
     int64_t from = 0;
     int64_t count = 0;
-    while (true) {
-        if (count > 0 && options.wholeWord && mayStartMatch(target, options, from))
-            return replaceAllOneByOne(target, options);
-        int64_t matchEnd = 0;
-        const int64_t at = findIn(target, options, from, end, &matchEnd);
-        if (at < 0)
-            break;
-        if (count == 0)
-            first = at;
-        else
-            middle.append(text.substr(size_t(from), size_t(at - from)));
-        middle += replacement;
-        from = matchEnd;
-        ++count;
-    }
+    bool oneByOne = false;
+    target.findAll(what, 0, end, options.matchCase, options.wholeWord,
+                   [&](int64_t at, int64_t stop) {
+                       if (count > 0 && options.wholeWord && mayStartMatch(target, options, from)) {
+                           oneByOne = true;
+                           return false;
+                       }
+                       if (count == 0)
+                           first = at;
+                       else
+                           middle.append(text.substr(size_t(from), size_t(at - from)));
+                       middle += replacement;
+                       from = stop;
+                       ++count;
+                       return true;
+                   });
+    if (oneByOne || (count > 0 && options.wholeWord && mayStartMatch(target, options, from)))
+        return replaceAllOneByOne(target, options);
     if (count == 0)
         return 0;
     // The editor would convert lone line breaks of the copied text.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,6 +49,16 @@ public:
     // against "k"): `end` receives where it ends.
     virtual int64_t findText(std::string_view what, int64_t from, int64_t to, bool matchCase,
                              bool wholeWord, int64_t* end) const = 0;
+    // Every match in [from, to) as findText gives them, each search going on
+    // from the end of the one before, until `found` answers false; the text
+    // does not change meanwhile. An editor finds them in one sweep.
+    virtual void findAll(std::string_view what, int64_t from, int64_t to, bool matchCase,
+                         bool wholeWord,
+                         const std::function<bool(int64_t start, int64_t end)>& found) const {
+        for (int64_t end = 0, at = findText(what, from, to, matchCase, wholeWord, &end);
+             at >= 0 && found(at, end); at = findText(what, end, to, matchCase, wholeWord, &end)) {
+        }
+    }
 };
 
 namespace findreplace {
@@ -55,6 +66,8 @@ namespace findreplace {
 // Selects the next match after the selection, wrapping to the start; false
 // (nothing changed) when there is none.
 bool findNext(FindTarget& target, const FindOptions& options);
+// The number of matches, each search going on from the end of the one before.
+int64_t countAll(const FindTarget& target, const FindOptions& options);
 // Replaces the selection when it is exactly the find text, byte for byte; of
 // a column selection, every piece that is, the caret ending after the last.
 // Nothing is found or replaced when a text cannot be written in the document.
