@@ -353,5 +353,5 @@ void MainWindow::undoLastEdit() {
 
 void MainWindow::jumpToLine(int32_t column, int32_t line, const std::string& documentPath,
                             bool selectLine) {
-    ::jumpToLine(*m_editor, m_settings.list(), column, line, documentPath, selectLine);
+    ::jumpToLine(*m_editor, m_document->path(), column, line, documentPath, selectLine);
 }

@@ -200,7 +200,8 @@ private:
     void readThousandsSeparator();
     bool isSettingsFile(const std::string& path) const;
 
-    // The settings list keeps the document's "localdir" and "filename" too.
+    // The settings file keeps the document's "localdir" and "filename" lines,
+    // which the list carries for it; the document is read from them at start.
     void documentRenamed();
 
     EditorControl* m_editor = nullptr;

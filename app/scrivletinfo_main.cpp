@@ -182,19 +182,19 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // The script's directory is "localdir", as for a document opened from that
-    // path; directories end with a separator.
-    NameValueList cur;
+    // The script's directory is the document's, as for a document opened from
+    // that path; directories end with a separator.
+    IncludeSearch search;
     const size_t slash = file.rfind(kSeparator);
     if (slash != std::string::npos)
-        cur.setValue("localdir", file.substr(0, slash + 1));
+        search.documentDirectory = file.substr(0, slash + 1);
     if (haveIncloc && !incloc.empty() && incloc.back() != kSeparator)
         incloc += kSeparator;
-    cur.setValue("incloc", incloc);
+    search.includeDirectory = incloc;
 
     DeclarationLists lists;
     CommandLineFiles files;
-    DeclarationScanner scanner(lists, cur, files);
+    DeclarationScanner scanner(lists, std::move(search), files);
     if (!scanner.parseall(splitLineViews(bytes), false, false))
         return 2;
 

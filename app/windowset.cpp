@@ -20,7 +20,9 @@
 #include "platform/settingspath.h"
 
 void MainWindow::createAnalysis() {
-    m_analysis = new ScriptAnalysis(this, *editor(), settings().list(), *m_locateDialog);
+    m_analysis = new ScriptAnalysis(
+        this, *editor(), [this] { return m_document->directory(); }, settings().list(),
+        *m_locateDialog);
     m_analysis->setParent(this);
     ScriptAnalysis* analysis = m_analysis;
     // The window is made at the first scan; its placement and page apply then.

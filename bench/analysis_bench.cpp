@@ -88,7 +88,8 @@ void scanBench() {
               generateScript(5000, "i" + std::to_string(i) + "_", 0));
 
     NameValueList cur;
-    cur.setValue("localdir", base);
+    IncludeSearch search;
+    search.documentDirectory = base;
     DeclarationLists lists;
     const auto readAndSplit = [&] {
         for (const std::string& path : paths) {
@@ -106,7 +107,7 @@ void scanBench() {
             fsys::readWholeFile(paths[0], text);
             // Made for each scan, as the window's are.
             DiskFiles files;
-            DeclarationScanner scanner(lists, cur, files);
+            DeclarationScanner scanner(lists, search, files);
             scanner.parseall(splitLineViews(text), false, false);
         },
         readAndSplit);
@@ -129,7 +130,8 @@ void scanBench() {
         text.loadText(bytesOfMain);
     }
     LocateDialog locateDialog(&window);
-    ScriptAnalysis analysis(&window, text, cur, locateDialog);
+    ScriptAnalysis analysis(
+        &window, text, [&base] { return base; }, cur, locateDialog);
     window.show();
     // Timed on its own: a baseline run right after it pays for freeing what
     // it left behind.
@@ -161,14 +163,14 @@ void jumpBench() {
     doc.shrink_to_fit();
     QApplication::processEvents();
 
-    const NameValueList cur({"localdir=/doc/", "filename=a.vgs"});
+    const std::string openDocumentPath = "/doc/a.vgs";
     const int last = text.lineCount() - 1;
     const int64_t lastStart = text.lineStart(last);
     std::vector<double> jump, move;
     for (int run = 0; run < 21; ++run) {
         text.setSelStart(0);
         double t0 = bench::nowMs();
-        jumpToLine(text, cur, 0, last, {}, false);
+        jumpToLine(text, openDocumentPath, 0, last, {}, false);
         jump.push_back(bench::nowMs() - t0);
         if (text.selStart() != lastStart)
             std::fprintf(stderr, "jump went to %lld\n", static_cast<long long>(text.selStart()));

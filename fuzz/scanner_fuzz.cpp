@@ -90,15 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (line.size() < 256)
             checkWalk(std::string(line));
     DeclarationLists lists;
-    const NameValueList cur;
+    const IncludeSearch search;
     SelfIncludes files(lines);
-    DeclarationScanner scanner(lists, cur, files);
+    DeclarationScanner scanner(lists, search, files);
     scanner.setReadAhead(0, 1);
     scanner.parseall(lines, false, false);
     // Tokens read ahead by a worker, two lines at a time, give the same lists.
     DeclarationLists ahead;
     SelfIncludes aheadFiles(lines);
-    DeclarationScanner aheadScanner(ahead, cur, aheadFiles);
+    DeclarationScanner aheadScanner(ahead, search, aheadFiles);
     aheadScanner.setReadAhead(1, 2);
     aheadScanner.parseall(lines, false, false);
     for (const auto member :

@@ -134,8 +134,7 @@ void TestGoToLineDialog::jump() {
     text.selectRange(1, 1);
     reference.selectRange(1, 1);
 
-    const NameValueList cur({"localdir=/doc/", "filename=a.vgs"});
-    jumpToLine(text, cur, column, line, {}, selectLine);
+    jumpToLine(text, "/doc/a.vgs", column, line, {}, selectLine);
     QTEST(int(text.selStart()), "selStart");
     QTEST(int(text.selLength()), "selLength");
 
@@ -147,7 +146,7 @@ void TestGoToLineDialog::jump() {
 void TestGoToLineDialog::otherDocument() {
     EditorControl text;
     text.loadText("ab\r\ncd\r\nef");
-    const NameValueList cur({"localdir=/doc/", "filename=a.vgs"});
+    const std::string openDocumentPath = "/doc/a.vgs";
     struct Case {
         const char* documentPath;
         bool moves;
@@ -165,7 +164,7 @@ void TestGoToLineDialog::otherDocument() {
     };
     for (const Case& c : cases) {
         text.selectRange(0, 2);
-        jumpToLine(text, cur, 0, 1, c.documentPath, true);
+        jumpToLine(text, openDocumentPath, 0, 1, c.documentPath, true);
         QCOMPARE(text.selStart(), c.moves ? 4 : 0);
         QCOMPARE(text.selLength(), 2);
     }
@@ -209,7 +208,7 @@ void TestGoToLineDialog::dialog() {
     main.setCentralWidget(text);
     NameValueList cur;
     LocateDialog locateDialog(&main);
-    ScriptAnalysis analysis(&main, *text, cur, locateDialog);
+    ScriptAnalysis analysis(&main, *text, {}, cur, locateDialog);
     std::string doc;
     for (int i = 0; i < 1500; ++i)
         doc += "ab\r\n";
@@ -237,7 +236,7 @@ void TestGoToLineDialog::dialogPrefillsAndCloseBoxCancels() {
     main.setCentralWidget(text);
     NameValueList cur;
     LocateDialog locateDialog(&main);
-    ScriptAnalysis analysis(&main, *text, cur, locateDialog);
+    ScriptAnalysis analysis(&main, *text, {}, cur, locateDialog);
     text->loadText("ab\r\ncd\r\nef");
     main.show();
     GoToLineDialog* box = analysis.goToLineDialog();
@@ -295,7 +294,7 @@ void TestGoToLineDialog::dialogColumnIsTheStatusColumn() {
     main.setCentralWidget(text);
     NameValueList cur;
     LocateDialog locateDialog(&main);
-    ScriptAnalysis analysis(&main, *text, cur, locateDialog);
+    ScriptAnalysis analysis(&main, *text, {}, cur, locateDialog);
     text->loadText(doc.toStdString());
     main.show();
     text->setSelStart(caret);
@@ -337,8 +336,7 @@ void TestGoToLineDialog::jumpSetsUpDownColumn() {
     text.loadText("abcdefgh\r\nijklmnop\r\nqrs\r\ntuvwxyz01\r\n");
     for (int i = 0; i < 6; ++i)
         QTest::keyClick(&text, Qt::Key_Right);
-    jumpToLine(text, NameValueList({"localdir=/doc/", "filename=a.vgs"}), column, 2, {},
-               selectLine);
+    jumpToLine(text, "/doc/a.vgs", column, 2, {}, selectLine);
     QTest::keyClick(&text, Qt::Key_Down);
     QCOMPARE(text.caretLine(), 3);
     QTEST(text.caretColumn(), "downColumn");

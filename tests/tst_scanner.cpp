@@ -63,15 +63,15 @@ QString dump(const DeclarationLists& lists) {
     return out.join('\n');
 }
 
-QString scan(const std::string& script, MemoryFiles& files, const NameValueList& cur = {}) {
+QString scan(const std::string& script, MemoryFiles& files, const IncludeSearch& search = {}) {
     DeclarationLists lists;
-    DeclarationScanner scanner(lists, cur, files);
+    DeclarationScanner scanner(lists, search, files);
     scanner.parseall(splitLineViews(script), false, false);
     return dump(lists);
 }
 
-NameValueList dirs() {
-    return NameValueList({"localdir=/doc/", "incloc=/inc/"});
+IncludeSearch dirs() {
+    return IncludeSearch{"/doc/", "/inc/"};
 }
 
 } // namespace
@@ -303,10 +303,10 @@ void TestScanner::readAheadGivesTheSameLists() {
     files.files["/doc/lib.vgi"] =
         declarations("lib") + "define script (1, x, max 7, 5, 6, 7, 2, y, 0)";
     const std::string script = "include, lib.vgi\n" + declarations("");
-    const NameValueList cur = dirs();
+    const IncludeSearch search = dirs();
     const auto scanWith = [&](unsigned workers, size_t linesPerBatch) {
         DeclarationLists lists;
-        DeclarationScanner scanner(lists, cur, files);
+        DeclarationScanner scanner(lists, search, files);
         scanner.setReadAhead(workers, linesPerBatch);
         scanner.parseall(splitLineViews(script), false, false);
         return dump(lists);
@@ -329,8 +329,8 @@ void TestScanner::thousandsOfIncludes() {
             ".vgi\ninclude, f0.vgi\ninclude, missing" + std::to_string(i) + "\nglobal variable (" +
             std::to_string(i) + ", g" + std::to_string(i) + ")";
     DeclarationLists lists;
-    const NameValueList cur = dirs();
-    DeclarationScanner scanner(lists, cur, files);
+    const IncludeSearch search = dirs();
+    DeclarationScanner scanner(lists, search, files);
     QVERIFY(scanner.parseall(splitLineViews("include, f0.vgi"), false, false));
     QCOMPARE(int(files.read.size()), n);
     QCOMPARE(int(files.asked.size()), n + 1); // f2000.vgi does not exist either
@@ -345,8 +345,8 @@ void TestScanner::unreadableIncludeStops() {
     files.files["/doc/c.vgi"] = "global variable (3, c)";
     files.unreadable.insert("/doc/bad.vgi");
     DeclarationLists lists;
-    const NameValueList cur = dirs();
-    DeclarationScanner scanner(lists, cur, files);
+    const IncludeSearch search = dirs();
+    DeclarationScanner scanner(lists, search, files);
     QVERIFY(!scanner.parseall(splitLineViews("include, a.vgi\ninclude, bad.vgi\ninclude, c.vgi\n"
                                              "global variable (9, z)"),
                               false, false));
@@ -361,8 +361,8 @@ void TestScanner::documentScanStartsAfresh() {
     MemoryFiles files;
     files.files["/doc/a.vgi"] = "define constant (1, k)";
     DeclarationLists lists;
-    const NameValueList cur = dirs();
-    DeclarationScanner scanner(lists, cur, files);
+    const IncludeSearch search = dirs();
+    DeclarationScanner scanner(lists, search, files);
     scanner.parseall(splitLineViews("include, a.vgi\nscript, s, begin"), false, false);
     scanner.parseall(splitLineViews("global variable (2, g)"), false, false);
     QCOMPARE(dump(lists), QString("globals: 2=(g)\natline: g=0"));
@@ -411,8 +411,7 @@ void TestScanner::badInputFinishes() {
 void TestScanner::sharedIds() {
     MemoryFiles files;
     DeclarationLists lists;
-    const NameValueList cur;
-    DeclarationScanner scanner(lists, cur, files);
+    DeclarationScanner scanner(lists, IncludeSearch{}, files);
     scanner.parseall(splitLineViews("global variable (12, a, 12, b, 13, c, -1, d, -1, e)\n"
                                     "define script (7, foo, none, 7, bar, none, 8, baz, none)\n"
                                     "define script (autonumber, p, none, autonumber, q, none)\n"

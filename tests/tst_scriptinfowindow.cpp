@@ -59,17 +59,16 @@ struct Editor {
     EditorControl* text = new EditorControl(&main);
     NameValueList cur;
     LocateDialog locateDialog{&main};
-    ScriptAnalysis analysis{&main, *text, cur, locateDialog};
+    ScriptAnalysis analysis{&main, *text, [this] { return directory(); }, cur, locateDialog};
 
     Editor() {
         main.setCentralWidget(text);
-        cur.setValue("localdir", dir.path().toStdString() + "/");
-        cur.setValue("filename", "main.vgs");
         testsupport::writeFile(dir, "Lib.vgi", kLib);
         text->loadText(fullScript());
         main.show();
         text->setFocus();
     }
+    std::string directory() const { return dir.path().toStdString() + "/"; }
     ScriptInfoWindow& info() { return *analysis.infoWindow(); }
     EntryList* list(int page) {
         return page == 0 ? info().scriptList : page == 1 ? info().globalList : info().constantList;

@@ -103,15 +103,17 @@ private:
     QPointer<QWidget> m_focus;
 };
 
-ScriptAnalysis::ScriptAnalysis(QWidget* mainWindow, EditorControl& text, const NameValueList& cur,
-                               LocateDialog& locateDialog)
-    : QObject(nullptr), m_mainWindow(mainWindow), m_text(text), m_cur(cur),
-      m_locateDialog(locateDialog), m_refresh([this] { showScriptInfo(); }) {}
+ScriptAnalysis::ScriptAnalysis(QWidget* mainWindow, EditorControl& text,
+                               std::function<std::string()> documentDirectory,
+                               const NameValueList& cur, LocateDialog& locateDialog)
+    : QObject(nullptr), m_mainWindow(mainWindow), m_text(text),
+      m_documentDirectory(std::move(documentDirectory)), m_cur(cur), m_locateDialog(locateDialog),
+      m_refresh([this] { showScriptInfo(); }) {}
 
 ScriptInfoWindow* ScriptAnalysis::infoWindow() {
     if (!m_infoWindow) {
         m_infoWindow = new ScriptInfoWindow(m_mainWindow, m_lists,
-                                            [this](int line) { jumpToLine(0, line, {}, false); });
+                                            [this](int line) { jumpToLine(0, line, false); });
         m_infoWindow->setRefresh(m_refresh);
         if (infoWindowCreated)
             infoWindowCreated(m_infoWindow);
@@ -140,7 +142,10 @@ void ScriptAnalysis::setRefresh(std::function<void()> refresh) {
 void ScriptAnalysis::showScriptInfo() {
     {
         WindowFiles files(*this);
-        DeclarationScanner scanner(m_lists, m_cur, files);
+        IncludeSearch search;
+        search.documentDirectory = m_documentDirectory ? m_documentDirectory() : std::string();
+        search.includeDirectory = m_cur.value("incloc");
+        DeclarationScanner scanner(m_lists, std::move(search), files);
         // The views into the editor's text are read before the first question
         // about an include file can let anything change it.
         if (!scanner.parseall(splitLineViews(m_text.textView()), false, false))
@@ -164,10 +169,9 @@ void ScriptAnalysis::goToLine() {
     int32_t line = 0, column = 0;
     gotoTarget(box->lineField->text().toStdString(), box->columnField->text().toStdString(), line,
                column);
-    jumpToLine(column, line, {}, false);
+    jumpToLine(column, line, false);
 }
 
-void ScriptAnalysis::jumpToLine(int32_t column, int32_t line, const std::string& documentPath,
-                                bool selectLine) {
-    ::jumpToLine(m_text, m_cur, column, line, documentPath, selectLine);
+void ScriptAnalysis::jumpToLine(int32_t column, int32_t line, bool selectLine) {
+    ::jumpToLine(m_text, {}, column, line, {}, selectLine);
 }

@@ -22,11 +22,14 @@ class LocateDialog;
 class ScriptAnalysis : public QObject {
     Q_OBJECT
 public:
-    // `text` is the document's editor; `cur` gives "localdir", "filename" and
-    // "incloc"; `locateDialog` asks for the directory of a missing include file.
+    // `text` is the document's editor; `documentDirectory` gives the
+    // document's directory (ending in a separator), where include files are
+    // looked for before "incloc", which `cur` gives; `locateDialog` asks for
+    // the directory of a missing include file.
     // The two windows have `mainWindow` as their parent; each is made when
     // first needed, which keeps them out of start-up.
-    ScriptAnalysis(QWidget* mainWindow, EditorControl& text, const NameValueList& cur,
+    ScriptAnalysis(QWidget* mainWindow, EditorControl& text,
+                   std::function<std::string()> documentDirectory, const NameValueList& cur,
                    LocateDialog& locateDialog);
     ~ScriptAnalysis() override;
 
@@ -36,7 +39,7 @@ public:
     // The goto line command (Ctrl+G).
     void goToLine();
     // Moves the caret to a line of the open document; see the free jumpToLine.
-    void jumpToLine(int32_t column, int32_t line, const std::string& documentPath, bool selectLine);
+    void jumpToLine(int32_t column, int32_t line, bool selectLine);
 
     // What the information window's refresh button triggers; showScriptInfo
     // unless the owner routes it through its menu item.
@@ -57,6 +60,7 @@ private:
 
     QWidget* m_mainWindow;
     EditorControl& m_text;
+    std::function<std::string()> m_documentDirectory;
     const NameValueList& m_cur;
     LocateDialog& m_locateDialog;
     DeclarationLists m_lists;

@@ -1,6 +1,5 @@
 #include "features/edit/gotolinedialog.h"
 
-#include "logic/settings/namevaluelist.h"
 #include "logic/text/textutil.h"
 #include "platform/editorcontrol.h"
 #include "platform/filesystem.h"
@@ -17,10 +16,9 @@
 #include <algorithm>
 #include <limits>
 
-void jumpToLine(EditorControl& text, const NameValueList& cur, int32_t column, int32_t line,
-                const std::string& documentPath, bool selectLine) {
-    if (!documentPath.empty() &&
-        !fsys::samePath(cur.value("localdir") + cur.value("filename"), documentPath))
+void jumpToLine(EditorControl& text, const std::string& openDocumentPath, int32_t column,
+                int32_t line, const std::string& documentPath, bool selectLine) {
+    if (!documentPath.empty() && !fsys::samePath(openDocumentPath, documentPath))
         return;
     if (line < 0)
         line = 0;

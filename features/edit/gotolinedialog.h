@@ -8,19 +8,18 @@
 #include <string>
 
 class EditorControl;
-class NameValueList;
 class QLineEdit;
 class QPushButton;
 
 // Moves the caret of `text` to `column` characters (EditorControl's character
 // columns, as the status line shows them) past the start of the 0-based
 // `line` and, with `selectLine`, selects that line's text. Does nothing when
-// `documentPath` is not empty and names another file than the open document
-// ("localdir" + "filename" in `cur`). A line past the end leaves the caret at
+// `documentPath` is not empty and names another file than the open document,
+// whose path is `openDocumentPath`. A line past the end leaves the caret at
 // the end of the document; a column that runs into a later line puts it at the
 // start of the target line. Costs the same in a large document as in a small one.
-void jumpToLine(EditorControl& text, const NameValueList& cur, int32_t column, int32_t line,
-                const std::string& documentPath, bool selectLine);
+void jumpToLine(EditorControl& text, const std::string& openDocumentPath, int32_t column,
+                int32_t line, const std::string& documentPath, bool selectLine);
 
 // The 0-based line and column that the dialog's two fields ask for: the typed
 // line minus 1 and the typed column, read with numberof.

@@ -269,10 +269,10 @@ struct DeclarationScanner::Index {
     IndexedList scripts, defines, globals, constants, variables, includes, atline;
 };
 
-DeclarationScanner::DeclarationScanner(DeclarationLists& lists, const NameValueList& cur,
+DeclarationScanner::DeclarationScanner(DeclarationLists& lists, IncludeSearch search,
                                        IncludeFileAccess& files)
-    : m_lists(lists), m_cur(cur), m_files(files), m_readAheadWorkers(TokenReaders::defaultCount()) {
-}
+    : m_lists(lists), m_search(std::move(search)), m_files(files),
+      m_readAheadWorkers(TokenReaders::defaultCount()) {}
 
 DeclarationScanner::~DeclarationScanner() = default;
 
@@ -291,8 +291,6 @@ bool DeclarationScanner::parseall(const LineViews& lines, bool included, bool de
 }
 
 bool DeclarationScanner::scanIncludes() {
-    const std::string localdir = m_cur.value("localdir");
-    const std::string incloc = m_cur.value("incloc");
     bool ok = true;
     // The count is read again at every step: includes found in include files
     // are appended to the list and processed after those found earlier.
@@ -301,9 +299,9 @@ bool DeclarationScanner::scanIncludes() {
         const std::string name = line.substr(0, line.find('='));
         std::string path = m_files.findFile({}, name);
         if (path.empty())
-            path = m_files.findFile(localdir, name);
+            path = m_files.findFile(m_search.documentDirectory, name);
         if (path.empty())
-            path = m_files.findFile(incloc, name);
+            path = m_files.findFile(m_search.includeDirectory, name);
         if (path.empty())
             path = m_files.findFile(m_files.askDirectory(name), name);
         if (path.empty())

@@ -46,12 +46,19 @@ public:
     virtual void includesDone() {}
 };
 
+// Where include files are looked for after the current directory: the
+// document's directory, then the include directory ("incloc"). Each is empty
+// or ends in a separator.
+struct IncludeSearch {
+    std::string documentDirectory;
+    std::string includeDirectory;
+};
+
 class TokenReaders;
 
 class DeclarationScanner {
 public:
-    // `cur` supplies "localdir" and "incloc" for the include search.
-    DeclarationScanner(DeclarationLists& lists, const NameValueList& cur, IncludeFileAccess& files);
+    DeclarationScanner(DeclarationLists& lists, IncludeSearch search, IncludeFileAccess& files);
     ~DeclarationScanner();
     DeclarationScanner(const DeclarationScanner&) = delete;
     DeclarationScanner& operator=(const DeclarationScanner&) = delete;
@@ -77,7 +84,7 @@ private:
     void scanLines(const LineViews& lines, bool included, bool definitionsonly);
 
     DeclarationLists& m_lists;
-    const NameValueList& m_cur;
+    IncludeSearch m_search;
     IncludeFileAccess& m_files;
     std::unique_ptr<Index> m_index;
     unsigned m_readAheadWorkers;
