@@ -27,6 +27,9 @@
 #include <fstream>
 #include <string>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 // Writes a script of about `megabytes` MB with CR LF breaks, a chunk at a time.
@@ -54,6 +57,24 @@ std::string generateScript(const QTemporaryDir& dir, int megabytes) {
     }
     out << chunk;
     return path;
+}
+
+// What a save must do at the least: the same bytes written to a new file,
+// flushed to the disk, and renamed over the old one.
+bool rawSave(const std::string& bytes, const std::string& path) {
+    const std::string temporary = path + ".raw";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        ok = put > 0;
+        done += ok ? size_t(put) : 0;
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    return ok && ::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
 long statusKb(const char* field) {
@@ -86,21 +107,49 @@ double keyMedian(QWidget* target, int count, Qt::Key key) {
 }
 
 // One open in this fresh process, printed in ms: through the main window with
-// word wrap off ("editor") or on ("wrapped"), or the baseline ("bare"):
-// reading the file and loading its bytes into a bare component.
+// word wrap off ("editor") or on ("wrapped"), or one of two baselines. The
+// component loaded as the editor loads it ("component"): a fresh document, no
+// style bytes for a huge text, no undo, only the notifications the editor
+// asks for, the file read once a chunk at a time. Or what any viewer needs at
+// the least ("plain"): the bytes read and the start of every line indexed.
 int openOnce(const std::string& mode, const std::string& path) {
-    if (mode == "bare") {
+    using B = QsciScintillaBase;
+    if (mode == "component") {
+        const double t0 = bench::nowMs();
+        QFile file(QString::fromStdString(path));
+        if (!file.open(QIODevice::ReadOnly))
+            return 1;
+        const size_t size = size_t(file.size());
+        QsciScintilla bare;
+        bare.resize(600, 400);
+        const long options = size > (size_t(32) << 20) ? B::SC_DOCUMENTOPTION_STYLES_NONE
+                                                       : B::SC_DOCUMENTOPTION_DEFAULT;
+        const long doc = bare.SendScintilla(B::SCI_CREATEDOCUMENT,
+                                            static_cast<unsigned long>(size + 64), options);
+        bare.SendScintilla(B::SCI_SETDOCPOINTER, 0ul, doc);
+        bare.SendScintilla(B::SCI_RELEASEDOCUMENT, 0ul, doc);
+        bare.SendScintilla(B::SCI_SETMODEVENTMASK, B::SC_MOD_BEFOREINSERT | B::SC_MOD_BEFOREDELETE);
+        bare.SendScintilla(B::SCI_SETCODEPAGE, static_cast<unsigned long>(B::SC_CP_UTF8));
+        bare.SendScintilla(B::SCI_SETUNDOCOLLECTION, 0ul);
+        std::vector<char> buffer(size_t(4) << 20);
+        for (qint64 got; (got = file.read(buffer.data(), qint64(buffer.size()))) > 0;)
+            bare.SendScintilla(B::SCI_APPENDTEXT, static_cast<unsigned long>(got), buffer.data());
+        bare.SendScintilla(B::SCI_SETUNDOCOLLECTION, 1ul);
+        bare.show();
+        paintNow(&bare);
+        std::printf("%.4f\n", bench::nowMs() - t0);
+        return bare.SendScintilla(B::SCI_GETLENGTH) == long(size) ? 0 : 1;
+    }
+    if (mode == "plain") {
         const double t0 = bench::nowMs();
         std::string bytes;
         fsys::readWholeFile(path, bytes);
-        QsciScintilla bare;
-        bare.resize(600, 400);
-        bare.show();
-        bare.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT,
-                           static_cast<unsigned long>(bytes.size()), bytes.data());
-        paintNow(&bare);
+        std::vector<size_t> lineStarts{0};
+        for (const char *at = bytes.data(), *end = at + bytes.size();
+             (at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at))));)
+            lineStarts.push_back(size_t(++at - bytes.data()));
         std::printf("%.4f\n", bench::nowMs() - t0);
-        return 0;
+        return lineStarts.size() > 1 ? 0 : 1;
     }
     MainWindow* main = createWindows({});
     main->editor()->setWrapping(mode == "wrapped");
@@ -235,7 +284,8 @@ int main(int argc, char** argv) {
 
     const double openMs = medianOpen("editor", path);
     const double wrappedOpenMs = medianOpen("wrapped", path);
-    const double bareMs = medianOpen("bare", path);
+    const double componentMs = medianOpen("component", path);
+    const double plainMs = medianOpen("plain", path);
 
     // The editor: open through the main window, first paint.
     const long rssBefore = statusKb("VmRSS:");
@@ -256,18 +306,25 @@ int main(int argc, char** argv) {
     const double keyStart = keyMedian(main->editor(), 21, Qt::Key_X);
     const double moveStart = keyMedian(main->editor(), 21, Qt::Key_Right);
 
-    // Saving it (after the edits above), against copying the file with cp.
-    std::vector<double> saves, copies;
+    // Saving it (after the edits above), against a raw save of the same bytes;
+    // the disk is synced before each, so that neither pays for the other's writes.
+    std::vector<double> saves, rawSaves;
     const std::string savedPath = QFile::encodeName(dir.filePath("saved.vgs")).toStdString();
+    const std::string rawPath = QFile::encodeName(dir.filePath("raw.vgs")).toStdString();
+    std::string savedBytes;
     for (int i = 0; i < 5; ++i) {
         main->saveDialog()->setFileName(savedPath);
+        ::sync();
         double s0 = bench::nowMs();
         main->saveToChosenFile();
         saves.push_back(bench::nowMs() - s0);
+        if (savedBytes.empty())
+            fsys::readWholeFile(savedPath, savedBytes);
+        ::sync();
         s0 = bench::nowMs();
-        QProcess::execute(QStringLiteral("cp"),
-                          {QString::fromStdString(path), dir.filePath("copy.vgs")});
-        copies.push_back(bench::nowMs() - s0);
+        if (!rawSave(savedBytes, rawPath))
+            std::fprintf(stderr, "the raw save failed\n");
+        rawSaves.push_back(bench::nowMs() - s0);
     }
     if (QFileInfo(QString::fromStdString(savedPath)).size() != main->editor()->textLength())
         std::fprintf(stderr, "saved file has the wrong size\n");
@@ -307,13 +364,16 @@ int main(int argc, char** argv) {
     const TypingFigures withoutCopies = typeWithCopies(dir, path, false);
     const auto [copyMs, copyMb] = idleCopy(path);
 
-    bench::row("open (openlocal, first paint)", size, openMs, bareMs, 1.1, 0);
-    bench::row("open with word wrap on", size, wrappedOpenMs, bareMs, 1.1, 0);
-    bench::row("peak memory with it open (MB)", size, peakMb, fileMb, 2.5, 0);
+    bench::row("open (openlocal, first paint) vs the component loaded alike", size, openMs,
+               componentMs, 1.1, 0);
+    bench::row("open vs a plain read and line index", size, openMs, plainMs, 0, 0);
+    bench::row("open with word wrap on vs the component", size, wrappedOpenMs, componentMs, 1.1, 0);
+    bench::row("peak memory with it open (MB)", size, peakMb, fileMb, 1.5, 0);
     bench::row("resident memory with it open (MB)", size, rssMb, fileMb, 2.5, 0);
     bench::row("keystroke at the end, status updated", size, keyEnd, keyStart, 1.5, 1.0);
     bench::row("caret move at the end, status updated", size, moveEnd, moveStart, 1.5, 1.0);
-    bench::row("saving it", size, bench::median(saves), bench::median(copies), 2.0, 0);
+    bench::row("saving it vs write, fsync, rename", size, bench::median(saves),
+               bench::median(rawSaves), 1.1, 0);
     bench::row("saving it with LF breaks vs with CR LF", size, bench::median(lfSaves),
                bench::median(saves), 2.0, 0);
     bench::row("peak memory the LF save adds (MB)", size, lfPeakMb, fileMb, 1.0, 0);
