@@ -33,8 +33,9 @@
 namespace {
 
 // Writes a script of about `megabytes` MB with CR LF breaks, a chunk at a time.
-std::string generateScript(const QTemporaryDir& dir, int megabytes) {
-    const std::string path = QFile::encodeName(dir.filePath("huge.vgs")).toStdString();
+std::string generateScript(const QTemporaryDir& dir, int megabytes,
+                           const QString& name = QStringLiteral("huge.vgs")) {
+    const std::string path = QFile::encodeName(dir.filePath(name)).toStdString();
     std::ofstream out(path, std::ios::binary);
     const std::string lines[] = {"definescript 123, fight (who, how)\r\n",
                                  "variable strength, luck\r\n",
@@ -61,17 +62,18 @@ std::string generateScript(const QTemporaryDir& dir, int megabytes) {
 
 // What a save must do at the least: the same bytes written to a new file,
 // flushed to the disk, and renamed over the old one.
-bool rawSave(const std::string& bytes, const std::string& path) {
+bool rawSave(const std::pair<std::string_view, std::string_view>& bytes, const std::string& path) {
     const std::string temporary = path + ".raw";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     bool ok = true;
-    for (size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        ok = put > 0;
-        done += ok ? size_t(put) : 0;
-    }
+    for (const std::string_view piece : {bytes.first, bytes.second})
+        for (size_t done = 0; ok && done < piece.size();) {
+            const ssize_t put = ::write(fd, piece.data() + done, piece.size() - done);
+            ok = put > 0;
+            done += ok ? size_t(put) : 0;
+        }
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
     return ok && ::rename(temporary.c_str(), path.c_str()) == 0;
@@ -185,6 +187,46 @@ double medianOpen(const char* mode, const std::string& path) {
     return bench::median(samples);
 }
 
+// The median of five saves of the shown text (with CR LF breaks, as it is
+// held), against a raw save of the same bytes; the disk is synced before
+// each, so that neither pays for the other's writes.
+std::pair<double, double> medianSaves(MainWindow* main, const QTemporaryDir& dir) {
+    std::vector<double> saves, rawSaves;
+    const std::string savedPath = QFile::encodeName(dir.filePath("saved.vgs")).toStdString();
+    const std::string rawPath = QFile::encodeName(dir.filePath("raw.vgs")).toStdString();
+    for (int i = 0; i < 5; ++i) {
+        main->saveDialog()->setFileName(savedPath);
+        ::sync();
+        double s0 = bench::nowMs();
+        main->saveToChosenFile();
+        saves.push_back(bench::nowMs() - s0);
+        ::sync();
+        s0 = bench::nowMs();
+        if (!rawSave(main->editor()->textPieces(), rawPath))
+            std::fprintf(stderr, "the raw save failed\n");
+        rawSaves.push_back(bench::nowMs() - s0);
+    }
+    if (QFileInfo(QString::fromStdString(savedPath)).size() != main->editor()->textLength())
+        std::fprintf(stderr, "saved file has the wrong size\n");
+    return {bench::median(saves), bench::median(rawSaves)};
+}
+
+// The medians of opening and saving a script of `megabytes` MB.
+std::pair<double, double> openAndSave(const QTemporaryDir& dir, int megabytes) {
+    const std::string path =
+        generateScript(dir, megabytes, QStringLiteral("grown%1.vgs").arg(megabytes));
+    const double open = medianOpen("editor", path);
+    MainWindow* main = createWindows({});
+    main->show();
+    main->openDialog()->setFileName(path);
+    main->openChosenFile();
+    const double save = medianSaves(main, dir).first;
+    main->setModified(false);
+    delete main;
+    QFile::remove(QString::fromStdString(path));
+    return {open, save};
+}
+
 // Typing at the end of the script with recovery copies due every 50 ms
 // (`copies`) or off: the median keystroke with the events it brings, and the
 // longest the event loop was busy at once in the pauses between keys, long
@@ -277,7 +319,9 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
     qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath("state")));
+    // The size of the script, and optionally a larger one for the growth rows.
     const int megabytes = argc > 1 ? std::atoi(argv[1]) : 100;
+    const int largest = argc > 2 ? std::atoi(argv[2]) : 0;
     const std::string path = generateScript(dir, megabytes);
     const double fileMb = double(QFileInfo(QString::fromStdString(path)).size()) / 1e6;
     const std::string size = std::to_string(megabytes) + " MB";
@@ -306,28 +350,9 @@ int main(int argc, char** argv) {
     const double keyStart = keyMedian(main->editor(), 21, Qt::Key_X);
     const double moveStart = keyMedian(main->editor(), 21, Qt::Key_Right);
 
-    // Saving it (after the edits above), against a raw save of the same bytes;
-    // the disk is synced before each, so that neither pays for the other's writes.
-    std::vector<double> saves, rawSaves;
+    // Saving it (after the edits above).
+    const auto [saveMs, rawSaveMs] = medianSaves(main, dir);
     const std::string savedPath = QFile::encodeName(dir.filePath("saved.vgs")).toStdString();
-    const std::string rawPath = QFile::encodeName(dir.filePath("raw.vgs")).toStdString();
-    std::string savedBytes;
-    for (int i = 0; i < 5; ++i) {
-        main->saveDialog()->setFileName(savedPath);
-        ::sync();
-        double s0 = bench::nowMs();
-        main->saveToChosenFile();
-        saves.push_back(bench::nowMs() - s0);
-        if (savedBytes.empty())
-            fsys::readWholeFile(savedPath, savedBytes);
-        ::sync();
-        s0 = bench::nowMs();
-        if (!rawSave(savedBytes, rawPath))
-            std::fprintf(stderr, "the raw save failed\n");
-        rawSaves.push_back(bench::nowMs() - s0);
-    }
-    if (QFileInfo(QString::fromStdString(savedPath)).size() != main->editor()->textLength())
-        std::fprintf(stderr, "saved file has the wrong size\n");
 
     // Saving it with LF breaks: converted on the way out, a megabyte at a time;
     // the peak memory the conversion adds beside the text.
@@ -364,6 +389,14 @@ int main(int argc, char** argv) {
     const TypingFigures withoutCopies = typeWithCopies(dir, path, false);
     const auto [copyMs, copyMb] = idleCopy(path);
 
+    // How opening and saving grow with the size: each against ten times the
+    // figure of a script a tenth the size (linear growth gives 1).
+    std::vector<std::pair<int, std::pair<double, double>>> growth;
+    for (const int mb : {10, 100, largest})
+        if (mb > 0 && (growth.empty() || mb > growth.back().first))
+            growth.push_back(
+                {mb, mb == megabytes ? std::pair{openMs, saveMs} : openAndSave(dir, mb)});
+
     bench::row("open (openlocal, first paint) vs the component loaded alike", size, openMs,
                componentMs, 1.1, 0);
     bench::row("open vs a plain read and line index", size, openMs, plainMs, 0, 0);
@@ -372,10 +405,17 @@ int main(int argc, char** argv) {
     bench::row("resident memory with it open (MB)", size, rssMb, fileMb, 2.5, 0);
     bench::row("keystroke at the end, status updated", size, keyEnd, keyStart, 1.5, 1.0);
     bench::row("caret move at the end, status updated", size, moveEnd, moveStart, 1.5, 1.0);
-    bench::row("saving it vs write, fsync, rename", size, bench::median(saves),
-               bench::median(rawSaves), 1.1, 0);
-    bench::row("saving it with LF breaks vs with CR LF", size, bench::median(lfSaves),
-               bench::median(saves), 2.0, 0);
+    bench::row("saving it vs write, fsync, rename", size, saveMs, rawSaveMs, 1.1, 0);
+    for (size_t i = 1; i < growth.size(); ++i) {
+        const auto& [mb, figures] = growth[i];
+        const auto& [fromMb, from] = growth[i - 1];
+        const double scale = double(mb) / fromMb;
+        const std::string sizes = std::to_string(fromMb) + " to " + std::to_string(mb) + " MB";
+        bench::row("open grown vs linear", sizes, figures.first, from.first * scale, 1.1, 0);
+        bench::row("save grown vs linear", sizes, figures.second, from.second * scale, 1.1, 0);
+    }
+    bench::row("saving it with LF breaks vs with CR LF", size, bench::median(lfSaves), saveMs, 2.0,
+               0);
     bench::row("peak memory the LF save adds (MB)", size, lfPeakMb, fileMb, 1.0, 0);
     bench::row("keystroke at the end of a 5 MB line", "5 MB", longLine, shortLine, 0, 50.0);
     bench::row("the same key, the line shown read-only", "5 MB", refused, shortLine, 0, 50.0);
@@ -383,7 +423,7 @@ int main(int argc, char** argv) {
                withoutCopies.medianKey, 1.5, 1.0);
     bench::row("longest busy event loop, copies due vs off", size, withCopies.longestBusy,
                withoutCopies.longestBusy, 0, 20.0);
-    bench::row("recovery copy while idle, vs saving it", size, copyMs, bench::median(saves), 0, 0);
+    bench::row("recovery copy while idle, vs saving it", size, copyMs, saveMs, 0, 0);
     bench::row("memory taken while it is written (MB)", size, copyMb, fileMb, 0.75, 0);
     return 0;
 }
