@@ -211,8 +211,12 @@ std::pair<double, double> medianSaves(MainWindow* main, const QTemporaryDir& dir
     return {bench::median(saves), bench::median(rawSaves)};
 }
 
-// The medians of opening and saving a script of `megabytes` MB.
-std::pair<double, double> openAndSave(const QTemporaryDir& dir, int megabytes) {
+// The medians of opening and saving a script of `megabytes` MB, and of the raw save.
+struct OpenAndSave {
+    double open = 0, save = 0, rawSave = 0;
+};
+
+OpenAndSave openAndSave(const QTemporaryDir& dir, int megabytes) {
     const std::string path =
         generateScript(dir, megabytes, QStringLiteral("grown%1.vgs").arg(megabytes));
     const double open = medianOpen("editor", path);
@@ -220,11 +224,11 @@ std::pair<double, double> openAndSave(const QTemporaryDir& dir, int megabytes) {
     main->show();
     main->openDialog()->setFileName(path);
     main->openChosenFile();
-    const double save = medianSaves(main, dir).first;
+    const auto [save, rawSave] = medianSaves(main, dir);
     main->setModified(false);
     delete main;
     QFile::remove(QString::fromStdString(path));
-    return {open, save};
+    return {open, save, rawSave};
 }
 
 // Typing at the end of the script with recovery copies due every 50 ms
@@ -391,11 +395,11 @@ int main(int argc, char** argv) {
 
     // How opening and saving grow with the size: each against ten times the
     // figure of a script a tenth the size (linear growth gives 1).
-    std::vector<std::pair<int, std::pair<double, double>>> growth;
+    std::vector<std::pair<int, OpenAndSave>> growth;
     for (const int mb : {10, 100, largest})
         if (mb > 0 && (growth.empty() || mb > growth.back().first))
-            growth.push_back(
-                {mb, mb == megabytes ? std::pair{openMs, saveMs} : openAndSave(dir, mb)});
+            growth.push_back({mb, mb == megabytes ? OpenAndSave{openMs, saveMs, rawSaveMs}
+                                                  : openAndSave(dir, mb)});
 
     bench::row("open (openlocal, first paint) vs the component loaded alike", size, openMs,
                componentMs, 1.1, 0);
@@ -411,8 +415,11 @@ int main(int argc, char** argv) {
         const auto& [fromMb, from] = growth[i - 1];
         const double scale = double(mb) / fromMb;
         const std::string sizes = std::to_string(fromMb) + " to " + std::to_string(mb) + " MB";
-        bench::row("open grown vs linear", sizes, figures.first, from.first * scale, 1.1, 0);
-        bench::row("save grown vs linear", sizes, figures.second, from.second * scale, 1.1, 0);
+        bench::row("open grown vs linear", sizes, figures.open, from.open * scale, 1.1, 0);
+        bench::row("save grown vs linear", sizes, figures.save, from.save * scale, 1.1, 0);
+        if (mb > megabytes)
+            bench::row("saving it vs write, fsync, rename", std::to_string(mb) + " MB",
+                       figures.save, figures.rawSave, 1.1, 0);
     }
     bench::row("saving it with LF breaks vs with CR LF", size, bench::median(lfSaves), saveMs, 2.0,
                0);
