@@ -179,10 +179,12 @@ void jumpBench() {
         text.setSelStart(lastStart);
         move.push_back(bench::nowMs() - t0);
     }
+    // The jump costs what the component's own scroll costs: a bound of its own
+    // rather than a ratio, with the caret move shown beside it.
     bench::row("jumptoline to the last line vs one caret move",
                std::to_string(text.textLength() / 1000000) + " MB, " + std::to_string(last + 1) +
                    " lines",
-               bench::median(jump), bench::median(move), 2, 0);
+               bench::median(jump), bench::median(move), 0, 1.0);
 }
 
 } // namespace

@@ -27,11 +27,15 @@
 #include <fstream>
 #include <string>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 // Writes a script of about `megabytes` MB with CR LF breaks, a chunk at a time.
-std::string generateScript(const QTemporaryDir& dir, int megabytes) {
-    const std::string path = QFile::encodeName(dir.filePath("huge.vgs")).toStdString();
+std::string generateScript(const QTemporaryDir& dir, int megabytes,
+                           const QString& name = QStringLiteral("huge.vgs")) {
+    const std::string path = QFile::encodeName(dir.filePath(name)).toStdString();
     std::ofstream out(path, std::ios::binary);
     const std::string lines[] = {"definescript 123, fight (who, how)\r\n",
                                  "variable strength, luck\r\n",
@@ -54,6 +58,25 @@ std::string generateScript(const QTemporaryDir& dir, int megabytes) {
     }
     out << chunk;
     return path;
+}
+
+// What a save must do at the least: the same bytes written to a new file,
+// flushed to the disk, and renamed over the old one.
+bool rawSave(const std::pair<std::string_view, std::string_view>& bytes, const std::string& path) {
+    const std::string temporary = path + ".raw";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (const std::string_view piece : {bytes.first, bytes.second})
+        for (size_t done = 0; ok && done < piece.size();) {
+            const ssize_t put = ::write(fd, piece.data() + done, piece.size() - done);
+            ok = put > 0;
+            done += ok ? size_t(put) : 0;
+        }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    return ok && ::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
 long statusKb(const char* field) {
@@ -86,21 +109,49 @@ double keyMedian(QWidget* target, int count, Qt::Key key) {
 }
 
 // One open in this fresh process, printed in ms: through the main window with
-// word wrap off ("editor") or on ("wrapped"), or the baseline ("bare"):
-// reading the file and loading its bytes into a bare component.
+// word wrap off ("editor") or on ("wrapped"), or one of two baselines. The
+// component loaded as the editor loads it ("component"): a fresh document, no
+// style bytes for a huge text, no undo, only the notifications the editor
+// asks for, the file read once a chunk at a time. Or what any viewer needs at
+// the least ("plain"): the bytes read and the start of every line indexed.
 int openOnce(const std::string& mode, const std::string& path) {
-    if (mode == "bare") {
+    using B = QsciScintillaBase;
+    if (mode == "component") {
+        const double t0 = bench::nowMs();
+        QFile file(QString::fromStdString(path));
+        if (!file.open(QIODevice::ReadOnly))
+            return 1;
+        const size_t size = size_t(file.size());
+        QsciScintilla bare;
+        bare.resize(600, 400);
+        const long options = size > (size_t(32) << 20) ? B::SC_DOCUMENTOPTION_STYLES_NONE
+                                                       : B::SC_DOCUMENTOPTION_DEFAULT;
+        const long doc = bare.SendScintilla(B::SCI_CREATEDOCUMENT,
+                                            static_cast<unsigned long>(size + 64), options);
+        bare.SendScintilla(B::SCI_SETDOCPOINTER, 0ul, doc);
+        bare.SendScintilla(B::SCI_RELEASEDOCUMENT, 0ul, doc);
+        bare.SendScintilla(B::SCI_SETMODEVENTMASK, B::SC_MOD_BEFOREINSERT | B::SC_MOD_BEFOREDELETE);
+        bare.SendScintilla(B::SCI_SETCODEPAGE, static_cast<unsigned long>(B::SC_CP_UTF8));
+        bare.SendScintilla(B::SCI_SETUNDOCOLLECTION, 0ul);
+        std::vector<char> buffer(size_t(4) << 20);
+        for (qint64 got; (got = file.read(buffer.data(), qint64(buffer.size()))) > 0;)
+            bare.SendScintilla(B::SCI_APPENDTEXT, static_cast<unsigned long>(got), buffer.data());
+        bare.SendScintilla(B::SCI_SETUNDOCOLLECTION, 1ul);
+        bare.show();
+        paintNow(&bare);
+        std::printf("%.4f\n", bench::nowMs() - t0);
+        return bare.SendScintilla(B::SCI_GETLENGTH) == long(size) ? 0 : 1;
+    }
+    if (mode == "plain") {
         const double t0 = bench::nowMs();
         std::string bytes;
         fsys::readWholeFile(path, bytes);
-        QsciScintilla bare;
-        bare.resize(600, 400);
-        bare.show();
-        bare.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT,
-                           static_cast<unsigned long>(bytes.size()), bytes.data());
-        paintNow(&bare);
+        std::vector<size_t> lineStarts{0};
+        for (const char *at = bytes.data(), *end = at + bytes.size();
+             (at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at))));)
+            lineStarts.push_back(size_t(++at - bytes.data()));
         std::printf("%.4f\n", bench::nowMs() - t0);
-        return 0;
+        return lineStarts.size() > 1 ? 0 : 1;
     }
     MainWindow* main = createWindows({});
     main->editor()->setWrapping(mode == "wrapped");
@@ -134,6 +185,50 @@ double medianOpen(const char* mode, const std::string& path) {
         samples.push_back(ms);
     }
     return bench::median(samples);
+}
+
+// The median of five saves of the shown text (with CR LF breaks, as it is
+// held), against a raw save of the same bytes; the disk is synced before
+// each, so that neither pays for the other's writes.
+std::pair<double, double> medianSaves(MainWindow* main, const QTemporaryDir& dir) {
+    std::vector<double> saves, rawSaves;
+    const std::string savedPath = QFile::encodeName(dir.filePath("saved.vgs")).toStdString();
+    const std::string rawPath = QFile::encodeName(dir.filePath("raw.vgs")).toStdString();
+    for (int i = 0; i < 5; ++i) {
+        main->saveDialog()->setFileName(savedPath);
+        ::sync();
+        double s0 = bench::nowMs();
+        main->saveToChosenFile();
+        saves.push_back(bench::nowMs() - s0);
+        ::sync();
+        s0 = bench::nowMs();
+        if (!rawSave(main->editor()->textPieces(), rawPath))
+            std::fprintf(stderr, "the raw save failed\n");
+        rawSaves.push_back(bench::nowMs() - s0);
+    }
+    if (QFileInfo(QString::fromStdString(savedPath)).size() != main->editor()->textLength())
+        std::fprintf(stderr, "saved file has the wrong size\n");
+    return {bench::median(saves), bench::median(rawSaves)};
+}
+
+// The medians of opening and saving a script of `megabytes` MB, and of the raw save.
+struct OpenAndSave {
+    double open = 0, save = 0, rawSave = 0;
+};
+
+OpenAndSave openAndSave(const QTemporaryDir& dir, int megabytes) {
+    const std::string path =
+        generateScript(dir, megabytes, QStringLiteral("grown%1.vgs").arg(megabytes));
+    const double open = medianOpen("editor", path);
+    MainWindow* main = createWindows({});
+    main->show();
+    main->openDialog()->setFileName(path);
+    main->openChosenFile();
+    const auto [save, rawSave] = medianSaves(main, dir);
+    main->setModified(false);
+    delete main;
+    QFile::remove(QString::fromStdString(path));
+    return {open, save, rawSave};
 }
 
 // Typing at the end of the script with recovery copies due every 50 ms
@@ -228,14 +323,17 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
     qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath("state")));
+    // The size of the script, and optionally a larger one for the growth rows.
     const int megabytes = argc > 1 ? std::atoi(argv[1]) : 100;
+    const int largest = argc > 2 ? std::atoi(argv[2]) : 0;
     const std::string path = generateScript(dir, megabytes);
     const double fileMb = double(QFileInfo(QString::fromStdString(path)).size()) / 1e6;
     const std::string size = std::to_string(megabytes) + " MB";
 
     const double openMs = medianOpen("editor", path);
     const double wrappedOpenMs = medianOpen("wrapped", path);
-    const double bareMs = medianOpen("bare", path);
+    const double componentMs = medianOpen("component", path);
+    const double plainMs = medianOpen("plain", path);
 
     // The editor: open through the main window, first paint.
     const long rssBefore = statusKb("VmRSS:");
@@ -256,21 +354,9 @@ int main(int argc, char** argv) {
     const double keyStart = keyMedian(main->editor(), 21, Qt::Key_X);
     const double moveStart = keyMedian(main->editor(), 21, Qt::Key_Right);
 
-    // Saving it (after the edits above), against copying the file with cp.
-    std::vector<double> saves, copies;
+    // Saving it (after the edits above).
+    const auto [saveMs, rawSaveMs] = medianSaves(main, dir);
     const std::string savedPath = QFile::encodeName(dir.filePath("saved.vgs")).toStdString();
-    for (int i = 0; i < 5; ++i) {
-        main->saveDialog()->setFileName(savedPath);
-        double s0 = bench::nowMs();
-        main->saveToChosenFile();
-        saves.push_back(bench::nowMs() - s0);
-        s0 = bench::nowMs();
-        QProcess::execute(QStringLiteral("cp"),
-                          {QString::fromStdString(path), dir.filePath("copy.vgs")});
-        copies.push_back(bench::nowMs() - s0);
-    }
-    if (QFileInfo(QString::fromStdString(savedPath)).size() != main->editor()->textLength())
-        std::fprintf(stderr, "saved file has the wrong size\n");
 
     // Saving it with LF breaks: converted on the way out, a megabyte at a time;
     // the peak memory the conversion adds beside the text.
@@ -307,15 +393,36 @@ int main(int argc, char** argv) {
     const TypingFigures withoutCopies = typeWithCopies(dir, path, false);
     const auto [copyMs, copyMb] = idleCopy(path);
 
-    bench::row("open (openlocal, first paint)", size, openMs, bareMs, 1.1, 0);
-    bench::row("open with word wrap on", size, wrappedOpenMs, bareMs, 1.1, 0);
-    bench::row("peak memory with it open (MB)", size, peakMb, fileMb, 2.5, 0);
+    // How opening and saving grow with the size: each against ten times the
+    // figure of a script a tenth the size (linear growth gives 1).
+    std::vector<std::pair<int, OpenAndSave>> growth;
+    for (const int mb : {10, 100, largest})
+        if (mb > 0 && (growth.empty() || mb > growth.back().first))
+            growth.push_back({mb, mb == megabytes ? OpenAndSave{openMs, saveMs, rawSaveMs}
+                                                  : openAndSave(dir, mb)});
+
+    bench::row("open (openlocal, first paint) vs the component loaded alike", size, openMs,
+               componentMs, 1.1, 0);
+    bench::row("open vs a plain read and line index", size, openMs, plainMs, 0, 0);
+    bench::row("open with word wrap on vs the component", size, wrappedOpenMs, componentMs, 1.1, 0);
+    bench::row("peak memory with it open (MB)", size, peakMb, fileMb, 1.5, 0);
     bench::row("resident memory with it open (MB)", size, rssMb, fileMb, 2.5, 0);
     bench::row("keystroke at the end, status updated", size, keyEnd, keyStart, 1.5, 1.0);
     bench::row("caret move at the end, status updated", size, moveEnd, moveStart, 1.5, 1.0);
-    bench::row("saving it", size, bench::median(saves), bench::median(copies), 2.0, 0);
-    bench::row("saving it with LF breaks vs with CR LF", size, bench::median(lfSaves),
-               bench::median(saves), 2.0, 0);
+    bench::row("saving it vs write, fsync, rename", size, saveMs, rawSaveMs, 1.1, 0);
+    for (size_t i = 1; i < growth.size(); ++i) {
+        const auto& [mb, figures] = growth[i];
+        const auto& [fromMb, from] = growth[i - 1];
+        const double scale = double(mb) / fromMb;
+        const std::string sizes = std::to_string(fromMb) + " to " + std::to_string(mb) + " MB";
+        bench::row("open grown vs linear", sizes, figures.open, from.open * scale, 1.1, 0);
+        bench::row("save grown vs linear", sizes, figures.save, from.save * scale, 1.1, 0);
+        if (mb > megabytes)
+            bench::row("saving it vs write, fsync, rename", std::to_string(mb) + " MB",
+                       figures.save, figures.rawSave, 1.1, 0);
+    }
+    bench::row("saving it with LF breaks vs with CR LF", size, bench::median(lfSaves), saveMs, 2.0,
+               0);
     bench::row("peak memory the LF save adds (MB)", size, lfPeakMb, fileMb, 1.0, 0);
     bench::row("keystroke at the end of a 5 MB line", "5 MB", longLine, shortLine, 0, 50.0);
     bench::row("the same key, the line shown read-only", "5 MB", refused, shortLine, 0, 50.0);
@@ -323,7 +430,7 @@ int main(int argc, char** argv) {
                withoutCopies.medianKey, 1.5, 1.0);
     bench::row("longest busy event loop, copies due vs off", size, withCopies.longestBusy,
                withoutCopies.longestBusy, 0, 20.0);
-    bench::row("recovery copy while idle, vs saving it", size, copyMs, bench::median(saves), 0, 0);
+    bench::row("recovery copy while idle, vs saving it", size, copyMs, saveMs, 0, 0);
     bench::row("memory taken while it is written (MB)", size, copyMb, fileMb, 0.75, 0);
     return 0;
 }

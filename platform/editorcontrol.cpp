@@ -478,36 +478,38 @@ bool EditorControl::loadFile(const std::string& path, QString* reason) {
     // Only a regular file, opened by its bytes; see openRegularFile.
     if (!fsys::openRegularFile(path, file, reason))
         return false;
+    // One pass: each chunk is checked for UTF-8 as it is appended. The text
+    // is taken for UTF-8 from the start, since setting the code page of an
+    // empty document costs nothing; only a text that turns out otherwise pays
+    // for changing it once it is all there.
     std::vector<char> buffer(kLoadChunk);
-    // First pass: is it UTF-8? Second pass: the text itself.
     Utf8Checker checker;
-    for (bool first = true;; first = false) {
-        const qint64 got = file.read(buffer.data(), qint64(buffer.size()));
-        if (got < 0)
-            return fail(file.errorString());
-        if (got == 0)
-            break;
-        const std::string_view piece(buffer.data(), size_t(got));
-        // Two- and four-byte text would be shown as bytes and its breaks
-        // written back half converted.
-        const char* wide = first ? wideUnicodeEncoding(piece) : nullptr;
-        if (wide)
-            return fail(QString::fromLatin1(wide) + QStringLiteral(" text is not supported"));
-        checker.feed(piece);
-    }
-    if (!file.seek(0))
-        return fail(file.errorString());
-    beginLoad(size_t(file.size()), checker.finish());
+    bool begun = false;
     while (true) {
         const qint64 got = file.read(buffer.data(), qint64(buffer.size()));
         if (got < 0) {
-            abortLoad();
+            if (begun)
+                abortLoad();
             return fail(file.errorString());
         }
         if (got == 0)
             break;
-        appendLoad(std::string_view(buffer.data(), size_t(got)));
+        const std::string_view piece(buffer.data(), size_t(got));
+        if (!begun) {
+            // Two- and four-byte text would be shown as bytes and its breaks
+            // written back half converted.
+            if (const char* wide = wideUnicodeEncoding(piece))
+                return fail(QString::fromLatin1(wide) + QStringLiteral(" text is not supported"));
+            beginLoad(size_t(file.size()), true);
+            begun = true;
+        }
+        checker.feed(piece);
+        appendLoad(piece);
     }
+    if (!begun)
+        beginLoad(0, true);
+    if (!checker.finish())
+        m_sci->SendScintilla(B::SCI_SETCODEPAGE, 0ul);
     endLoad();
     return true;
 }

@@ -3,7 +3,10 @@
 #include "support/testsupport.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
+
+using namespace std::string_literals;
 
 namespace {
 std::string bytesOf(const QByteArray& a) {
@@ -52,6 +55,8 @@ class EditorControlTest : public QObject {
 private slots:
     void loadKeepsBytes_data();
     void loadKeepsBytes();
+    void fileIsShownAsUtf8OnlyWhenItAllIs_data();
+    void fileIsShownAsUtf8OnlyWhenItAllIs();
     void piecesAroundTheEdit_data();
     void piecesAroundTheEdit();
     void linesAndCaret();
@@ -140,6 +145,37 @@ void EditorControlTest::loadKeepsBytes() {
     pieces.endLoad();
     QCOMPARE(QByteArray::fromStdString(pieces.wholeText()), held);
     QCOMPARE(QString::fromLatin1(lineBreakName(pieces.lineBreakStyle())), breaks);
+}
+
+void EditorControlTest::fileIsShownAsUtf8OnlyWhenItAllIs_data() {
+    // A file is read in pieces of a few megabytes; these place the deciding
+    // bytes at the start, across the cut between two pieces, and far after it.
+    QTest::addColumn<std::string>("bytes");
+    QTest::addColumn<bool>("utf8");
+    const std::string big(size_t(9) << 20, 'a');
+    const size_t cut = size_t(4) << 20;
+    QTest::newRow("ASCII") << "a\r\nb"s << true;
+    QTest::newRow("empty") << ""s << true;
+    QTest::newRow("UTF-8") << "caf\xc3\xa9\r\n"s << true;
+    QTest::newRow("8-bit at the start") << "caf\xe9\r\n"s << false;
+    QTest::newRow("a character cut between two pieces")
+        << big.substr(0, cut - 1) + "\xc3\xa9" + big << true;
+    QTest::newRow("a character cut short between two pieces")
+        << big.substr(0, cut - 1) + "\xc3" + big << false;
+    QTest::newRow("8-bit only near the end") << big + "\xe9" + "\r\nend"s << false;
+    QTest::newRow("a character cut short at the end") << big + "\xc3"s << false;
+}
+
+void EditorControlTest::fileIsShownAsUtf8OnlyWhenItAllIs() {
+    QFETCH(std::string, bytes);
+    QFETCH(bool, utf8);
+    QTemporaryDir dir;
+    EditorControl editor;
+    // The previous text was of the other kind, so that a setting left over shows.
+    editor.loadText(utf8 ? "caf\xe9" : "caf\xc3\xa9");
+    QVERIFY(editor.loadFile(testsupport::writeFile(dir, "doc.vgs", bytes)));
+    QCOMPARE(editor.isUtf8(), utf8);
+    QVERIFY(editor.textView() == bytes);
 }
 
 void EditorControlTest::piecesAroundTheEdit_data() {
