@@ -56,19 +56,6 @@ std::string generateScript(const QTemporaryDir& dir, int megabytes) {
     return path;
 }
 
-long statusKb(const char* field) {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return 0;
-    char line[256];
-    long kb = 0;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, field, std::strlen(field)) == 0)
-            kb = std::atol(line + std::strlen(field));
-    std::fclose(f);
-    return kb;
-}
-
 void paintNow(QWidget* w) {
     w->repaint();
     QCoreApplication::processEvents();
@@ -187,7 +174,7 @@ std::pair<double, double> idleCopy(const std::string& path) {
     main->openChosenFile();
     main->editor()->setFocus();
     main->editor()->setSelStart(main->editor()->textLength());
-    const long rss = statusKb("VmRSS:");
+    const long rss = bench::statusKb("VmRSS:");
     // The peak so far is forgotten: from here on, VmHWM is this copy's.
     std::ofstream("/proc/self/clear_refs") << "5";
     const QDir state(RecoveryStore::defaultDirectory());
@@ -210,7 +197,7 @@ std::pair<double, double> idleCopy(const std::string& path) {
     poll.start(2);
     loop.exec();
     const double ms = bench::nowMs() - t0;
-    const double extraMb = double(statusKb("VmHWM:") - rss) / 1024.0 * 1.048576;
+    const double extraMb = double(bench::statusKb("VmHWM:") - rss) / 1024.0 * 1.048576;
     main->setModified(false);
     delete main;
     return {ms, extraMb};
@@ -238,15 +225,15 @@ int main(int argc, char** argv) {
     const double bareMs = medianOpen("bare", path);
 
     // The editor: open through the main window, first paint.
-    const long rssBefore = statusKb("VmRSS:");
+    const long rssBefore = bench::statusKb("VmRSS:");
     MainWindow* main = createWindows({});
     main->show();
     QCoreApplication::processEvents();
     main->openDialog()->setFileName(path);
     main->openChosenFile();
     paintNow(main->editor());
-    const double peakMb = double(statusKb("VmHWM:") - rssBefore) / 1024.0 * 1.048576;
-    const double rssMb = double(statusKb("VmRSS:") - rssBefore) / 1024.0 * 1.048576;
+    const double peakMb = double(bench::statusKb("VmHWM:") - rssBefore) / 1024.0 * 1.048576;
+    const double rssMb = double(bench::statusKb("VmRSS:") - rssBefore) / 1024.0 * 1.048576;
 
     main->editor()->setFocus();
     main->editor()->setSelStart(main->editor()->textLength());
@@ -279,7 +266,7 @@ int main(int argc, char** argv) {
         std::fputs("5", reset); // the peak starts again from what is resident now
         std::fclose(reset);
     }
-    const long peakBeforeLf = statusKb("VmRSS:");
+    const long peakBeforeLf = bench::statusKb("VmRSS:");
     std::vector<double> lfSaves;
     for (int i = 0; i < 5; ++i) {
         main->saveDialog()->setFileName(savedPath);
@@ -287,7 +274,7 @@ int main(int argc, char** argv) {
         main->saveToChosenFile();
         lfSaves.push_back(bench::nowMs() - s0);
     }
-    const double lfPeakMb = double(statusKb("VmHWM:") - peakBeforeLf) / 1024.0 * 1.048576;
+    const double lfPeakMb = double(bench::statusKb("VmHWM:") - peakBeforeLf) / 1024.0 * 1.048576;
     main->editor()->setLineBreakStyle(LineBreakStyle::CrLf);
 
     // One line of 5 MB, against a short line, in the same window. Such a text
