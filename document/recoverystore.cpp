@@ -305,6 +305,8 @@ struct RecoveryWriter::Job {
     bool allTaken = false;  // the last piece is handed over
     bool cancelled = false; // by the owner, or by the worker when the write failed
     bool ownerWaits = false;
+    bool committing = false;      // the copy goes to disk, whatever the owner says now
+    bool removeCommitted = false; // the document is clean: the worker removes the copy
 };
 
 namespace {
@@ -347,10 +349,22 @@ void RecoveryWriter::documentChanged() {
 
 void RecoveryWriter::documentClean() {
     m_timer->stop();
-    // A copy still being written would come back after the removal.
-    finishWrite();
+    m_feeder->stop();
     m_pending = false;
-    m_store.removeOwn();
+    // A copy still being written is given up without waiting for it; one
+    // already going to disk is removed by its worker once it is there.
+    bool committing = false;
+    if (m_job) {
+        std::lock_guard<std::mutex> lock(m_job->mutex);
+        m_job->cancelled = true;
+        committing = m_job->committing;
+        m_job->removeCommitted = committing;
+        m_job->wake.notify_one();
+        m_jobCleaned = true;
+    }
+    // Until then the lock stays, so that no other editor takes that copy.
+    if (!committing)
+        m_store.removeOwn();
 }
 
 void RecoveryWriter::cancelTaking() {
@@ -371,6 +385,11 @@ void RecoveryWriter::finishWrite() {
     cancelTaking();
     const Outcome outcome = m_writing.get();
     m_job.reset();
+    if (std::exchange(m_jobCleaned, false)) {
+        // Written or not, that copy is gone now; so goes its lock.
+        m_store.removeOwn();
+        return;
+    }
     if (outcome.kind != Outcome::Written)
         m_pending = true; // tried again at the next tick
     if (outcome.kind != Outcome::GivenUp)
@@ -466,15 +485,26 @@ void RecoveryWriter::tick() {
                     wakeOwner();
                 ok = out.add(piece);
             }
-            if (ok && !out.sizeFits()) {
-                out.fail(); // tried again at the next tick
-            } else if (ok && out.commit()) {
+            if (ok) {
+                std::lock_guard<std::mutex> lock(job->mutex);
+                job->committing = out.sizeFits() && !job->cancelled;
+                if (!job->committing) {
+                    out.fail(); // tried again at the next tick
+                    return outcome;
+                }
+            }
+            if (ok && out.commit()) {
                 outcome.kind = Outcome::Written;
             } else {
                 outcome.kind = Outcome::Failed;
                 outcome.error = out.fail();
+            }
+            {
                 std::lock_guard<std::mutex> lock(job->mutex);
+                job->committing = false;
                 job->cancelled = true; // the owner hands over no more
+                if (job->removeCommitted)
+                    QFile::remove(file);
             }
             done();
             return outcome;

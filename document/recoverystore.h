@@ -143,7 +143,8 @@ public:
     // The text changed (connect EditorControl::changed).
     void documentChanged();
     // Saved, replaced by a new or opened document, changes discarded, or a
-    // clean exit: the copy goes.
+    // clean exit: the copy goes, at once or, when a copy being written has
+    // reached the disk already, as soon as it is there. Never waits for it.
     void documentClean();
     // Writes a pending copy now, on this thread, and returns when it is on disk.
     void flush();
@@ -194,5 +195,6 @@ private:
     size_t m_taken = 0;
     size_t m_restAt = 0;
     bool m_pinned = false;
+    bool m_jobCleaned = false; // the document became clean while that copy was written
     std::future<Outcome> m_writing;
 };

@@ -110,6 +110,7 @@ private slots:
     void copyOfKilledEditor();
     void removeOwnLeavesNothing();
     void writerFollowsDocument();
+    void cleanWhileACopyIsWritten_data();
     void cleanWhileACopyIsWritten();
     void piecesMakeTheWholeText_data();
     void piecesMakeTheWholeText();
@@ -279,9 +280,21 @@ void TestRecoveryStore::writerFollowsDocument() {
     QVERIFY(filesIn(dir.path()).isEmpty());
 }
 
+void TestRecoveryStore::cleanWhileACopyIsWritten_data() {
+    // When the save comes: while the text is handed over, while the worker
+    // writes it, or once it could be on disk.
+    QTest::addColumn<int>("afterMs");
+    QTest::newRow("at once") << 0;
+    QTest::newRow("soon") << 10;
+    QTest::newRow("later") << 30;
+    QTest::newRow("much later") << 150;
+}
+
 void TestRecoveryStore::cleanWhileACopyIsWritten() {
     // A large copy is still being written on its thread when the document is
-    // saved: the removal waits for it, so no copy comes back afterwards.
+    // saved: the save does not wait for it, and the copy goes once it is on
+    // disk, never to come back; meanwhile no other editor may take it.
+    QFETCH(int, afterMs);
     QTemporaryDir dir;
     RecoveryStore store(dir.path());
     FakeDocument doc{std::string(32u << 20, 'x'), 1000};
@@ -289,9 +302,14 @@ void TestRecoveryStore::cleanWhileACopyIsWritten() {
         RecoveryWriter writer(
             store, [] { return true; }, [] { return std::string("/x/doc.vgs"); }, doc.source(), 10);
         writer.documentChanged();
-        QTest::qWait(30);
+        QTest::qWait(10 + afterMs);
         writer.documentClean();
+        RecoveryStore other(dir.path());
+        QVERIFY(other.orphans().empty());
+        QTRY_VERIFY(!store.hasOwn());
+        QTest::qWait(60);
         QVERIFY(!store.hasOwn());
+        QVERIFY(other.orphans().empty());
     }
     // The writer is gone, and with it any thread it started.
     QVERIFY(!store.hasOwn());
