@@ -102,10 +102,10 @@ Typing type(MainWindow* main, int keys, int everyMs) {
     return figures;
 }
 
-// Runs the event loop until `done` or `timeoutMs`.
-void runUntil(const std::function<bool()>& done, int timeoutMs) {
-    const double until = bench::nowMs() + timeoutMs;
-    while (!done() && bench::nowMs() < until) {
+// Runs the event loop for `ms`.
+void runFor(int ms) {
+    const double until = bench::nowMs() + ms;
+    while (bench::nowMs() < until) {
         QCoreApplication::processEvents();
         QTest::qSleep(1);
     }
@@ -142,17 +142,15 @@ int main(int argc, char** argv) {
     main->setModified(false);
     delete main;
 
-    // A save while a copy is being taken, against one with no copy pending.
+    // A save while a copy is being taken, against the same save again at
+    // once, with no copy pending.
     main = openWindow(path, 50);
     const std::string saved = QFile::encodeName(dir.filePath("saved.vgs")).toStdString();
     std::vector<double> pendingSaves, cleanSaves;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         QTest::keyClick(main->editor(), Qt::Key_X);
-        runUntil([] { return false; }, 70); // the copy has started
+        runFor(70); // the copy has started
         pendingSaves.push_back(saveMs(main, saved));
-        QTest::keyClick(main->editor(), Qt::Key_X);
-        runUntil([] { return ownCopy().exists() && ownCopy().size() > 0; }, 60000);
-        runUntil([] { return false; }, 20);
         cleanSaves.push_back(saveMs(main, saved));
     }
     if (QFileInfo(QString::fromStdString(saved)).size() != main->editor()->textLength())

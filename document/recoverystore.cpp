@@ -367,6 +367,15 @@ void RecoveryWriter::documentClean() {
         m_store.removeOwn();
 }
 
+void RecoveryWriter::documentSaving() {
+    if (!m_job)
+        return;
+    m_feeder->stop();
+    std::lock_guard<std::mutex> lock(m_job->mutex);
+    m_job->cancelled = true;
+    m_job->wake.notify_one();
+}
+
 void RecoveryWriter::cancelTaking() {
     if (!m_job)
         return;

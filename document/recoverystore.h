@@ -146,6 +146,10 @@ public:
     // clean exit: the copy goes, at once or, when a copy being written has
     // reached the disk already, as soon as it is there. Never waits for it.
     void documentClean();
+    // The document is about to be saved: a copy being written gives way to
+    // the save, which it would slow down, and is written again at the next
+    // tick unless the save leaves the document clean.
+    void documentSaving();
     // Writes a pending copy now, on this thread, and returns when it is on disk.
     void flush();
 

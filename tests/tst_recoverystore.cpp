@@ -112,6 +112,7 @@ private slots:
     void writerFollowsDocument();
     void cleanWhileACopyIsWritten_data();
     void cleanWhileACopyIsWritten();
+    void savingGivesTheCopyInFlightUp();
     void piecesMakeTheWholeText_data();
     void piecesMakeTheWholeText();
     void changeWhileTakingGivesThatCopyUp();
@@ -314,6 +315,33 @@ void TestRecoveryStore::cleanWhileACopyIsWritten() {
     // The writer is gone, and with it any thread it started.
     QVERIFY(!store.hasOwn());
     QVERIFY(filesIn(dir.path()).isEmpty());
+}
+
+void TestRecoveryStore::savingGivesTheCopyInFlightUp() {
+    // The copy being written gives way to a save; the save fails, the
+    // document stays modified, and the next tick writes the copy after all.
+    QTemporaryDir dir;
+    RecoveryStore store(dir.path());
+    FakeDocument doc{std::string(64u << 20, 'x'), 1000};
+    RecoveryWriter writer(
+        store, [] { return true; }, [] { return std::string("/x/doc.vgs"); }, doc.source(), 500);
+    writer.setPieceSizes(1 << 20, 1 << 20);
+    bool saving = false;
+    doc.changeAtRead = 3;
+    doc.change = [&] {
+        QTimer::singleShot(0, &writer, [&] {
+            writer.documentSaving();
+            saving = true;
+        });
+    };
+    writer.documentChanged();
+    QTRY_VERIFY(saving);
+    const int reads = doc.reads;
+    QTest::qWait(100);
+    QCOMPARE(doc.reads, reads);
+    QVERIFY(!store.hasOwn());
+    QTRY_VERIFY_WITH_TIMEOUT(store.hasOwn(), 20000);
+    QVERIFY(copyText(store) == doc.text);
 }
 
 void TestRecoveryStore::piecesMakeTheWholeText_data() {
