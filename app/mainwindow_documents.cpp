@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 
 #include "document/document.h"
+#include "document/recoverystore.h"
 #include "platform/errorreport.h"
 #include "platform/filedialogs.h"
 #include "platform/filesystem.h"
@@ -88,6 +89,8 @@ void MainWindow::saveToChosenFile() {
     m_document->setPath(path);
     if (!confirmOverwrite(path))
         return;
+    if (m_recoveryWriter)
+        m_recoveryWriter->documentSaving();
     const std::string error = m_document->save();
     if (!error.empty()) {
         showErrorReport(this, error);

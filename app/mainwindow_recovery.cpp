@@ -31,10 +31,18 @@ void MainWindow::startRecovery() {
     m_recoveryStore = std::make_unique<RecoveryStore>();
     m_recoveryWriter = new RecoveryWriter(
         *m_recoveryStore, [this] { return isModified(); }, [this] { return m_document->path(); },
-        [this] {
+        [this, edits = std::vector<EditorControl::Edit>()]() mutable {
             // The editor's own buffer, around its gap: taking it moves nothing.
             const auto [before, after] = m_editor->textPieces();
-            return RecoveryWriter::Text{before, after, m_editor->textVersion()};
+            RecoveryWriter::Text text;
+            text.before = before;
+            text.after = after;
+            text.version = m_editor->textVersion();
+            text.editsKnown = m_editor->takeEdits(edits);
+            for (const EditorControl::Edit& edit : edits)
+                text.edits.push_back(
+                    {size_t(edit.position), size_t(edit.removed), size_t(edit.inserted)});
+            return text;
         },
         m_recoveryInterval, this);
     // The file as the document last read or wrote it: a restore after a crash

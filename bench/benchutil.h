@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -53,6 +55,20 @@ inline std::pair<double, double> timeMediansInTurn(int runs, const std::function
         baselines.push_back(nowMs() - t0);
     }
     return {median(works), median(baselines)};
+}
+
+// A field of /proc/self/status in kB ("VmRSS:", "VmHWM:"); 0 when it cannot be read.
+inline long statusKb(const char* field) {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, std::strlen(field)) == 0)
+            kb = std::atol(line + std::strlen(field));
+    std::fclose(f);
+    return kb;
 }
 
 // ratioGoal <= 0 or absGoalMs <= 0 means that goal does not apply.

@@ -79,19 +79,6 @@ bool rawSave(const std::pair<std::string_view, std::string_view>& bytes, const s
     return ok && ::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
-long statusKb(const char* field) {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return 0;
-    char line[256];
-    long kb = 0;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, field, std::strlen(field)) == 0)
-            kb = std::atol(line + std::strlen(field));
-    std::fclose(f);
-    return kb;
-}
-
 void paintNow(QWidget* w) {
     w->repaint();
     QCoreApplication::processEvents();
@@ -282,7 +269,7 @@ std::pair<double, double> idleCopy(const std::string& path) {
     main->openChosenFile();
     main->editor()->setFocus();
     main->editor()->setSelStart(main->editor()->textLength());
-    const long rss = statusKb("VmRSS:");
+    const long rss = bench::statusKb("VmRSS:");
     // The peak so far is forgotten: from here on, VmHWM is this copy's.
     std::ofstream("/proc/self/clear_refs") << "5";
     const QDir state(RecoveryStore::defaultDirectory());
@@ -305,7 +292,7 @@ std::pair<double, double> idleCopy(const std::string& path) {
     poll.start(2);
     loop.exec();
     const double ms = bench::nowMs() - t0;
-    const double extraMb = double(statusKb("VmHWM:") - rss) / 1024.0 * 1.048576;
+    const double extraMb = double(bench::statusKb("VmHWM:") - rss) / 1024.0 * 1.048576;
     main->setModified(false);
     delete main;
     return {ms, extraMb};
@@ -336,15 +323,15 @@ int main(int argc, char** argv) {
     const double plainMs = medianOpen("plain", path);
 
     // The editor: open through the main window, first paint.
-    const long rssBefore = statusKb("VmRSS:");
+    const long rssBefore = bench::statusKb("VmRSS:");
     MainWindow* main = createWindows({});
     main->show();
     QCoreApplication::processEvents();
     main->openDialog()->setFileName(path);
     main->openChosenFile();
     paintNow(main->editor());
-    const double peakMb = double(statusKb("VmHWM:") - rssBefore) / 1024.0 * 1.048576;
-    const double rssMb = double(statusKb("VmRSS:") - rssBefore) / 1024.0 * 1.048576;
+    const double peakMb = double(bench::statusKb("VmHWM:") - rssBefore) / 1024.0 * 1.048576;
+    const double rssMb = double(bench::statusKb("VmRSS:") - rssBefore) / 1024.0 * 1.048576;
 
     main->editor()->setFocus();
     main->editor()->setSelStart(main->editor()->textLength());
@@ -365,7 +352,7 @@ int main(int argc, char** argv) {
         std::fputs("5", reset); // the peak starts again from what is resident now
         std::fclose(reset);
     }
-    const long peakBeforeLf = statusKb("VmRSS:");
+    const long peakBeforeLf = bench::statusKb("VmRSS:");
     std::vector<double> lfSaves;
     for (int i = 0; i < 5; ++i) {
         main->saveDialog()->setFileName(savedPath);
@@ -373,7 +360,7 @@ int main(int argc, char** argv) {
         main->saveToChosenFile();
         lfSaves.push_back(bench::nowMs() - s0);
     }
-    const double lfPeakMb = double(statusKb("VmHWM:") - peakBeforeLf) / 1024.0 * 1.048576;
+    const double lfPeakMb = double(bench::statusKb("VmHWM:") - peakBeforeLf) / 1024.0 * 1.048576;
     main->editor()->setLineBreakStyle(LineBreakStyle::CrLf);
 
     // One line of 5 MB, against a short line, in the same window. Such a text

@@ -71,20 +71,24 @@ bool parseHeader(const QByteArray& data, Header& header, qsizetype& bodyStart) {
 }
 
 // A copy written a piece at a time. The header comes first, with room for
-// the checksum, which is filled in once the last piece is there.
+// the checksum, which is filled in once the last piece is there, and with the
+// size the text had when it began, which is put right then too: it may have
+// changed meanwhile, to a number of as many digits.
 class CopyFile {
 public:
     explicit CopyFile(const QString& path) : m_file(path), m_hash(QCryptographicHash::Sha256) {}
 
     bool begin(const RecoveryHeader& fields, qint64 size) {
-        m_size = size;
         QByteArray header = kMagic + '\n';
         header +=
             "path " + QByteArray::fromStdString(fields.originalPath).toPercentEncoding("/") + '\n';
         // Readers that do not know a key pass over it.
         if (!fields.base.empty())
             header += "base " + QByteArray::fromStdString(fields.base).toPercentEncoding() + '\n';
-        header += "size " + QByteArray::number(size) + '\n';
+        header += "size ";
+        m_sizeAt = header.size();
+        m_sizeDigits = QByteArray::number(size).size();
+        header += QByteArray::number(size) + '\n';
         header += "sha256 ";
         m_checksumAt = header.size();
         header += QByteArray(kChecksumLength, '0') + "\n\n";
@@ -94,13 +98,15 @@ public:
         const QByteArrayView bytes(piece.data(), qsizetype(piece.size()));
         m_hash.addData(bytes);
         m_written += qint64(piece.size());
-        return m_written <= m_size && m_file.write(bytes.data(), bytes.size()) == bytes.size();
+        return m_file.write(bytes.data(), bytes.size()) == bytes.size();
     }
+    bool sizeFits() const { return QByteArray::number(m_written).size() == m_sizeDigits; }
     bool commit() {
         const QByteArray checksum = m_hash.result().toHex();
-        return m_written == m_size && checksum.size() == kChecksumLength &&
-               m_file.seek(m_checksumAt) && m_file.write(checksum) == checksum.size() &&
-               m_file.commit();
+        const QByteArray size = QByteArray::number(m_written);
+        return sizeFits() && checksum.size() == kChecksumLength && m_file.seek(m_sizeAt) &&
+               m_file.write(size) == size.size() && m_file.seek(m_checksumAt) &&
+               m_file.write(checksum) == checksum.size() && m_file.commit();
     }
     // Gives the copy up; the reason it failed, if it did.
     QString fail() {
@@ -116,7 +122,8 @@ private:
     QSaveFile m_file;
     QCryptographicHash m_hash;
     qint64 m_checksumAt = 0;
-    qint64 m_size = 0;
+    qint64 m_sizeAt = 0;
+    qsizetype m_sizeDigits = 0;
     qint64 m_written = 0;
 };
 
@@ -298,6 +305,8 @@ struct RecoveryWriter::Job {
     bool allTaken = false;  // the last piece is handed over
     bool cancelled = false; // by the owner, or by the worker when the write failed
     bool ownerWaits = false;
+    bool committing = false;      // the copy goes to disk, whatever the owner says now
+    bool removeCommitted = false; // the document is clean: the worker removes the copy
 };
 
 namespace {
@@ -332,18 +341,39 @@ RecoveryWriter::~RecoveryWriter() {
 }
 
 void RecoveryWriter::documentChanged() {
+    // A copy being taken follows the change, or gives up, at its next piece.
     m_pending = true;
-    cancelTaking();
     if (!m_timer->isActive())
         m_timer->start();
 }
 
 void RecoveryWriter::documentClean() {
     m_timer->stop();
-    // A copy still being written would come back after the removal.
-    finishWrite();
+    m_feeder->stop();
     m_pending = false;
-    m_store.removeOwn();
+    // A copy still being written is given up without waiting for it; one
+    // already going to disk is removed by its worker once it is there.
+    bool committing = false;
+    if (m_job) {
+        std::lock_guard<std::mutex> lock(m_job->mutex);
+        m_job->cancelled = true;
+        committing = m_job->committing;
+        m_job->removeCommitted = committing;
+        m_job->wake.notify_one();
+        m_jobCleaned = true;
+    }
+    // Until then the lock stays, so that no other editor takes that copy.
+    if (!committing)
+        m_store.removeOwn();
+}
+
+void RecoveryWriter::documentSaving() {
+    if (!m_job)
+        return;
+    m_feeder->stop();
+    std::lock_guard<std::mutex> lock(m_job->mutex);
+    m_job->cancelled = true;
+    m_job->wake.notify_one();
 }
 
 void RecoveryWriter::cancelTaking() {
@@ -364,6 +394,11 @@ void RecoveryWriter::finishWrite() {
     cancelTaking();
     const Outcome outcome = m_writing.get();
     m_job.reset();
+    if (std::exchange(m_jobCleaned, false)) {
+        // Written or not, that copy is gone now; so goes its lock.
+        m_store.removeOwn();
+        return;
+    }
     if (outcome.kind != Outcome::Written)
         m_pending = true; // tried again at the next tick
     if (outcome.kind != Outcome::GivenUp)
@@ -408,7 +443,9 @@ void RecoveryWriter::tick() {
     m_job = std::make_shared<Job>();
     m_jobVersion = text.version;
     m_taken = 0;
-    m_total = text.before.size() + text.after.size();
+    m_restAt = 0;
+    m_pinned = false;
+    const size_t total = text.before.size() + text.after.size();
     // The worker wakes this thread through its event loop, for more text and
     // when it is done; the destructor waits for the worker first.
     auto wakeOwner = [this] {
@@ -424,49 +461,63 @@ void RecoveryWriter::tick() {
             },
             Qt::QueuedConnection);
     };
-    m_writing = std::async(std::launch::async, [job = m_job, file = m_store.ownCopyPath(),
-                                                fields = header(), size = qint64(m_total),
-                                                wakeOwner, done] {
-        Outcome outcome;
-        CopyFile out(file);
-        bool ok = out.begin(fields, size);
-        while (ok) {
-            std::string piece;
-            bool wakeUp = false;
-            {
-                std::unique_lock<std::mutex> lock(job->mutex);
-                job->wake.wait(
-                    lock, [&] { return job->cancelled || !job->pieces.empty() || job->allTaken; });
-                if (job->cancelled) {
-                    // Freed here: tens of megabytes freed would stall the owner.
-                    std::deque<std::string>().swap(job->pieces);
-                    job->held = 0;
-                    lock.unlock();
-                    out.fail();
-                    return outcome; // given up
+    m_writing =
+        std::async(std::launch::async, [job = m_job, file = m_store.ownCopyPath(),
+                                        fields = header(), size = qint64(total), wakeOwner, done] {
+            Outcome outcome;
+            CopyFile out(file);
+            bool ok = out.begin(fields, size);
+            while (ok) {
+                std::string piece;
+                bool wakeUp = false;
+                {
+                    std::unique_lock<std::mutex> lock(job->mutex);
+                    job->wake.wait(lock, [&] {
+                        return job->cancelled || !job->pieces.empty() || job->allTaken;
+                    });
+                    if (job->cancelled) {
+                        // Freed here: tens of megabytes freed would stall the owner.
+                        std::deque<std::string>().swap(job->pieces);
+                        job->held = 0;
+                        lock.unlock();
+                        out.fail();
+                        return outcome; // given up
+                    }
+                    if (job->pieces.empty())
+                        break; // all taken and written
+                    piece = std::move(job->pieces.front());
+                    job->pieces.pop_front();
+                    job->held -= piece.size();
+                    wakeUp = std::exchange(job->ownerWaits, false);
                 }
-                if (job->pieces.empty())
-                    break; // all taken and written
-                piece = std::move(job->pieces.front());
-                job->pieces.pop_front();
-                job->held -= piece.size();
-                wakeUp = std::exchange(job->ownerWaits, false);
+                if (wakeUp)
+                    wakeOwner();
+                ok = out.add(piece);
             }
-            if (wakeUp)
-                wakeOwner();
-            ok = out.add(piece);
-        }
-        if (ok && out.commit()) {
-            outcome.kind = Outcome::Written;
-        } else {
-            outcome.kind = Outcome::Failed;
-            outcome.error = out.fail();
-            std::lock_guard<std::mutex> lock(job->mutex);
-            job->cancelled = true; // the owner hands over no more
-        }
-        done();
-        return outcome;
-    });
+            if (ok) {
+                std::lock_guard<std::mutex> lock(job->mutex);
+                job->committing = out.sizeFits() && !job->cancelled;
+                if (!job->committing) {
+                    out.fail(); // tried again at the next tick
+                    return outcome;
+                }
+            }
+            if (ok && out.commit()) {
+                outcome.kind = Outcome::Written;
+            } else {
+                outcome.kind = Outcome::Failed;
+                outcome.error = out.fail();
+            }
+            {
+                std::lock_guard<std::mutex> lock(job->mutex);
+                job->committing = false;
+                job->cancelled = true; // the owner hands over no more
+                if (job->removeCommitted)
+                    QFile::remove(file);
+            }
+            done();
+            return outcome;
+        });
     feed();
 }
 
@@ -479,27 +530,29 @@ void RecoveryWriter::feed() {
         return;
     }
     const Text text = m_text();
-    if (text.version != m_jobVersion) {
-        // Changed before all of it was handed over: the copy would mix two texts.
+    if (!follow(text)) {
+        // The copy would mix two texts.
         m_job->cancelled = true;
         m_job->wake.notify_one();
         m_pending = true;
         m_feeder->stop();
         return;
     }
-    if (m_job->held >= m_held && m_taken < m_total) {
+    const size_t total = text.before.size() + text.after.size();
+    if (m_job->held >= m_held && m_restAt < total) {
         m_job->ownerWaits = true;
         m_feeder->stop();
         return;
     }
     lock.unlock();
-    std::string piece = pieceOf(text, m_taken, std::min(m_piece, m_total - m_taken));
+    std::string piece = pieceOf(text, m_restAt, std::min(m_piece, total - m_restAt));
     m_taken += piece.size();
+    m_restAt += piece.size();
     lock.lock();
     m_job->held += piece.size();
     if (!piece.empty())
         m_job->pieces.push_back(std::move(piece));
-    m_job->allTaken = m_taken >= m_total;
+    m_job->allTaken = m_restAt >= total;
     m_job->wake.notify_one();
     lock.unlock();
     // One piece at a time: the events that came meanwhile go first.
@@ -507,6 +560,27 @@ void RecoveryWriter::feed() {
         m_feeder->stop();
     else if (!m_feeder->isActive())
         m_feeder->start();
+}
+
+bool RecoveryWriter::follow(const Text& text) {
+    if (text.version == m_jobVersion)
+        return true;
+    if (!text.editsKnown)
+        return false;
+    for (const Edit& edit : text.edits) {
+        if (edit.position >= m_restAt) {
+            // In the rest: taken along, unless the copy is pinned to the text as it was.
+            if (m_pinned)
+                return false;
+        } else if (edit.position + edit.removed <= m_restAt) {
+            m_pinned = true;
+            m_restAt = m_restAt + edit.inserted - edit.removed;
+        } else {
+            return false; // across the end of what was handed over
+        }
+    }
+    m_jobVersion = text.version;
+    return true;
 }
 
 void RecoveryWriter::flush() {

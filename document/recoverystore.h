@@ -97,17 +97,29 @@ private:
 // written on a worker thread. The text is handed to it a piece at a time on
 // this thread, between events, from the editor's own buffer: a keystroke
 // waits for one piece at most, and no more than a few pieces are ever held
-// twice, whatever the document's size. A change before every piece is handed
-// over ends that copy unwritten (it would mix two versions of the text); the
-// previous copy stays on disk, and the next tick starts again.
+// twice, whatever the document's size.
+//
+// Typing goes on meanwhile. A change after what was handed over is taken
+// along; changes only before it leave the rest of the text as it was, a
+// known distance further on, so the copy is the text as it was before the
+// first of them. A change that mixes both, or one not described, ends that
+// copy unwritten (it would mix two versions of the text); the previous copy
+// stays on disk, and the next tick starts again.
 class RecoveryWriter : public QObject {
     Q_OBJECT
 public:
-    // The text as it lies in memory, valid until its next change, and a
-    // number that changes with every change.
+    // One change: `removed` bytes at `position` gave way to `inserted` bytes.
+    struct Edit {
+        size_t position = 0, removed = 0, inserted = 0;
+    };
+    // The text as it lies in memory, valid until its next change, a number
+    // that changes with every change, and the changes since the previous
+    // time the text was taken, oldest first, when they are known.
     struct Text {
         std::string_view before, after;
         uint64_t version = 0;
+        std::vector<Edit> edits;
+        bool editsKnown = false;
     };
 
     RecoveryWriter(RecoveryStore& store, std::function<bool()> modified,
@@ -131,8 +143,13 @@ public:
     // The text changed (connect EditorControl::changed).
     void documentChanged();
     // Saved, replaced by a new or opened document, changes discarded, or a
-    // clean exit: the copy goes.
+    // clean exit: the copy goes, at once or, when a copy being written has
+    // reached the disk already, as soon as it is there. Never waits for it.
     void documentClean();
+    // The document is about to be saved: a copy being written gives way to
+    // the save, which it would slow down, and is written again at the next
+    // tick unless the save leaves the document clean.
+    void documentSaving();
     // Writes a pending copy now, on this thread, and returns when it is on disk.
     void flush();
 
@@ -148,6 +165,9 @@ private:
     void tick();
     // Hands the worker the next piece of the text, while it has room.
     void feed();
+    // Follows the changes since the text was last taken; false when the
+    // copy cannot be finished as the text of one version.
+    bool follow(const Text& text);
     // Gives up a copy whose text is not all handed over.
     void cancelTaking();
     // Waits for the copy being written, if any; a copy that failed or was
@@ -168,13 +188,17 @@ private:
     QTimer* m_timer;
     QTimer* m_feeder;                 // hands over the next piece once the events waiting are done
     size_t m_piece = size_t(1) << 20; // about a millisecond to copy
-    size_t m_held = size_t(64) << 20;
+    size_t m_held = size_t(8) << 20;
     bool m_pending = false;
-    // The copy being written: what the worker shares, the text's version it
-    // was started on and how much of it was handed over.
+    // The copy being written: what the worker shares, the text's version
+    // last followed, how much of it was handed over, and where in the text
+    // the rest begins (moved by changes before it, which also pin the copy
+    // to the text as it was).
     std::shared_ptr<Job> m_job;
     uint64_t m_jobVersion = 0;
     size_t m_taken = 0;
-    size_t m_total = 0;
+    size_t m_restAt = 0;
+    bool m_pinned = false;
+    bool m_jobCleaned = false; // the document became clean while that copy was written
     std::future<Outcome> m_writing;
 };

@@ -281,11 +281,21 @@ void EditorControl::styleAll() {
     m_sci->recolor();
 }
 
-void EditorControl::onModified(int, int modificationType, const char*, int, int, int, int, int, int,
-                               int) {
+void EditorControl::onModified(int position, int modificationType, const char*, int length, int,
+                               int, int, int, int, int) {
     if (!(modificationType & (B::SC_MOD_BEFOREINSERT | B::SC_MOD_BEFOREDELETE)))
         return;
     ++m_textVersion;
+    // A few changes between two readers' turns are kept; more (a replace of
+    // everything) say that any byte may have changed.
+    constexpr size_t kEditsKept = 256;
+    if (m_editsKnown && m_edits.size() < kEditsKept) {
+        const bool insert = modificationType & B::SC_MOD_BEFOREINSERT;
+        m_edits.push_back({position, insert ? 0 : length, insert ? length : 0});
+    } else {
+        m_editsKnown = false;
+        m_edits.clear();
+    }
     if (!m_changePending) {
         m_changePending = true;
         // Edits that do not pass through this class (paste, drag and drop) are
@@ -367,6 +377,7 @@ void EditorControl::beginLoad(size_t sizeHint, bool utf8) {
     m_heldCr = false;
     m_breaks = LineBreakCounter();
     ++m_textVersion;
+    m_editsKnown = false;
     // The text goes into a new document, which replaces the shown one only
     // when the whole load succeeded. The code page is set while it is empty,
     // since changing it afterwards makes the component scan the whole text.
@@ -376,8 +387,13 @@ void EditorControl::beginLoad(size_t sizeHint, bool utf8) {
     // Huge texts keep no style bytes: that halves their memory.
     const long options = sizeHint > kStylelessBytes ? B::SC_DOCUMENTOPTION_STYLES_NONE
                                                     : B::SC_DOCUMENTOPTION_DEFAULT;
+    // Room for typing: once its gap is used up the component moves the whole
+    // text to a new buffer, a stall of a tenth of a second at 100 MB, with
+    // both buffers held meanwhile. A sixty-fourth more (at most 16 MB) lasts
+    // for any typing and for most pastes.
+    const size_t room = std::min(sizeHint / 64, size_t(16) << 20) + 64;
     const long fresh = m_sci->SendScintilla(B::SCI_CREATEDOCUMENT,
-                                            static_cast<unsigned long>(sizeHint + 64), options);
+                                            static_cast<unsigned long>(sizeHint + room), options);
     m_sci->SendScintilla(B::SCI_SETDOCPOINTER, 0ul, fresh);
     m_sci->SendScintilla(B::SCI_RELEASEDOCUMENT, 0ul, fresh);
     applyDocumentSettings(utf8);
@@ -450,6 +466,7 @@ void EditorControl::endLoad() {
 void EditorControl::abortLoad() {
     m_heldCr = false;
     ++m_textVersion;
+    m_editsKnown = false;
     if (m_wrapping)
         m_sci->SendScintilla(B::SCI_SETWRAPMODE, static_cast<unsigned long>(B::SC_WRAP_WORD));
     m_sci->SendScintilla(B::SCI_SETDOCPOINTER, 0ul,
@@ -549,6 +566,12 @@ std::string_view EditorControl::rangeView(int64_t from, int64_t to) const {
     const char* p = reinterpret_cast<const char*>(m_sci->SendScintilla(
         B::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), static_cast<long>(to - from)));
     return std::string_view(p, size_t(to - from));
+}
+
+bool EditorControl::takeEdits(std::vector<Edit>& edits) {
+    edits.clear();
+    edits.swap(m_edits);
+    return std::exchange(m_editsKnown, true);
 }
 
 std::pair<std::string_view, std::string_view> EditorControl::textPieces() const {

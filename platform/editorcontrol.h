@@ -58,6 +58,14 @@ public:
     // (changed() comes later, from the event loop): a reader that takes the
     // text a piece at a time knows whether it still reads the same text.
     uint64_t textVersion() const { return m_textVersion; }
+    // One change of the text: `removed` bytes at `position` gave way to
+    // `inserted` bytes, in the text as it was just before.
+    struct Edit {
+        int64_t position = 0, removed = 0, inserted = 0;
+    };
+    // The changes since the previous call, oldest first; false when they are
+    // not known (a new text was loaded, or too many changes came to keep).
+    bool takeEdits(std::vector<Edit>& edits);
     int64_t textLength() const;
     std::string rangeText(int64_t from, int64_t to) const;
     // A view of the bytes in [from, to), clamped to the text; moves the gap
@@ -273,6 +281,8 @@ private:
     size_t m_longestLoadedLine = 0;
     void* m_previousDocument = nullptr;
     uint64_t m_textVersion = 0;
+    std::vector<Edit> m_edits; // since the last takeEdits
+    bool m_editsKnown = false;
     Component* m_sci = nullptr;
     // A key the component left: on its way to the window, not back to the component.
     const QEvent* m_passedOn = nullptr;

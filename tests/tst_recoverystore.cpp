@@ -23,23 +23,45 @@ QStringList filesIn(const QString& dir) {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
-// A document as the writer sees it: its text around a gap, and a version
-// that changes with the text.
+// A document as the writer sees it: its text around a gap, a version that
+// changes with the text, and the changes since the writer last took it.
 struct FakeDocument {
+    explicit FakeDocument(std::string bytes, size_t gapAt = 0)
+        : text(std::move(bytes)), gap(gapAt) {}
     std::string text;
     size_t gap = 0;
     uint64_t version = 0;
     int reads = 0;
+    std::vector<RecoveryWriter::Edit> edits;
+    bool editsKnown = true;
+    // Changes the text as the writer takes it for the `changeAtRead`th time.
+    int changeAtRead = 0;
+    std::function<void()> change;
+    // A new text, with no changes described.
     void set(std::string bytes) {
         text = std::move(bytes);
         ++version;
+        edits.clear();
+        editsKnown = false;
+    }
+    void edit(const RecoveryWriter::Edit& edit) {
+        text.replace(edit.position, edit.removed, std::string(edit.inserted, 'i'));
+        ++version;
+        edits.push_back(edit);
     }
     std::function<RecoveryWriter::Text()> source() {
         return [this] {
-            ++reads;
+            if (++reads == changeAtRead && change)
+                change();
             const std::string_view all(text);
             const size_t at = std::min(gap, all.size());
-            return RecoveryWriter::Text{all.substr(0, at), all.substr(at), version};
+            RecoveryWriter::Text taken;
+            taken.before = all.substr(0, at);
+            taken.after = all.substr(at);
+            taken.version = version;
+            taken.edits = std::exchange(edits, {});
+            taken.editsKnown = std::exchange(editsKnown, true);
+            return taken;
         };
     }
 };
@@ -76,6 +98,8 @@ int childEditor(int argc, char** argv) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::vector<RecoveryWriter::Edit>)
+
 class TestRecoveryStore : public QObject {
     Q_OBJECT
 private slots:
@@ -86,10 +110,14 @@ private slots:
     void copyOfKilledEditor();
     void removeOwnLeavesNothing();
     void writerFollowsDocument();
+    void cleanWhileACopyIsWritten_data();
     void cleanWhileACopyIsWritten();
+    void savingGivesTheCopyInFlightUp();
     void piecesMakeTheWholeText_data();
     void piecesMakeTheWholeText();
     void changeWhileTakingGivesThatCopyUp();
+    void changeWhileTakingIsFollowed_data();
+    void changeWhileTakingIsFollowed();
     void attemptsAreReported();
 };
 
@@ -253,9 +281,21 @@ void TestRecoveryStore::writerFollowsDocument() {
     QVERIFY(filesIn(dir.path()).isEmpty());
 }
 
+void TestRecoveryStore::cleanWhileACopyIsWritten_data() {
+    // When the save comes: while the text is handed over, while the worker
+    // writes it, or once it could be on disk.
+    QTest::addColumn<int>("afterMs");
+    QTest::newRow("at once") << 0;
+    QTest::newRow("soon") << 10;
+    QTest::newRow("later") << 30;
+    QTest::newRow("much later") << 150;
+}
+
 void TestRecoveryStore::cleanWhileACopyIsWritten() {
     // A large copy is still being written on its thread when the document is
-    // saved: the removal waits for it, so no copy comes back afterwards.
+    // saved: the save does not wait for it, and the copy goes once it is on
+    // disk, never to come back; meanwhile no other editor may take it.
+    QFETCH(int, afterMs);
     QTemporaryDir dir;
     RecoveryStore store(dir.path());
     FakeDocument doc{std::string(32u << 20, 'x'), 1000};
@@ -263,13 +303,45 @@ void TestRecoveryStore::cleanWhileACopyIsWritten() {
         RecoveryWriter writer(
             store, [] { return true; }, [] { return std::string("/x/doc.vgs"); }, doc.source(), 10);
         writer.documentChanged();
-        QTest::qWait(30);
+        QTest::qWait(10 + afterMs);
         writer.documentClean();
+        RecoveryStore other(dir.path());
+        QVERIFY(other.orphans().empty());
+        QTRY_VERIFY(!store.hasOwn());
+        QTest::qWait(60);
         QVERIFY(!store.hasOwn());
+        QVERIFY(other.orphans().empty());
     }
     // The writer is gone, and with it any thread it started.
     QVERIFY(!store.hasOwn());
     QVERIFY(filesIn(dir.path()).isEmpty());
+}
+
+void TestRecoveryStore::savingGivesTheCopyInFlightUp() {
+    // The copy being written gives way to a save; the save fails, the
+    // document stays modified, and the next tick writes the copy after all.
+    QTemporaryDir dir;
+    RecoveryStore store(dir.path());
+    FakeDocument doc{std::string(64u << 20, 'x'), 1000};
+    RecoveryWriter writer(
+        store, [] { return true; }, [] { return std::string("/x/doc.vgs"); }, doc.source(), 500);
+    writer.setPieceSizes(1 << 20, 1 << 20);
+    bool saving = false;
+    doc.changeAtRead = 3;
+    doc.change = [&] {
+        QTimer::singleShot(0, &writer, [&] {
+            writer.documentSaving();
+            saving = true;
+        });
+    };
+    writer.documentChanged();
+    QTRY_VERIFY(saving);
+    const int reads = doc.reads;
+    QTest::qWait(100);
+    QCOMPARE(doc.reads, reads);
+    QVERIFY(!store.hasOwn());
+    QTRY_VERIFY_WITH_TIMEOUT(store.hasOwn(), 20000);
+    QVERIFY(copyText(store) == doc.text);
 }
 
 void TestRecoveryStore::piecesMakeTheWholeText_data() {
@@ -322,6 +394,61 @@ void TestRecoveryStore::changeWhileTakingGivesThatCopyUp() {
     QCOMPARE(copyText(store), doc.text);
     // The result reaches this thread after the copy is on disk.
     QTRY_COMPARE(results, std::vector<bool>{true});
+}
+
+using Edits = std::vector<RecoveryWriter::Edit>;
+
+void TestRecoveryStore::changeWhileTakingIsFollowed_data() {
+    // 100000 bytes handed over 1000 at a time; the changes come when 4000
+    // are. The first copy written holds the text after the first
+    // `editsInCopy` changes; one given up leaves it to a later copy of the
+    // text after all of them.
+    QTest::addColumn<Edits>("edits");
+    QTest::addColumn<int>("editsInCopy");
+    QTest::addColumn<bool>("givenUp");
+    QTest::newRow("after what was handed over") << Edits{{90000, 0, 3}} << 1 << false;
+    QTest::newRow("removal right at its end") << Edits{{4000, 10, 0}} << 1 << false;
+    QTest::newRow("before it") << Edits{{100, 0, 5}} << 0 << false;
+    QTest::newRow("removal up to its end") << Edits{{3990, 10, 2}} << 0 << false;
+    QTest::newRow("before it, twice") << Edits{{100, 0, 2}, {50, 5, 0}} << 0 << false;
+    QTest::newRow("after it, then before") << Edits{{90000, 0, 1}, {100, 0, 1}} << 1 << false;
+    QTest::newRow("before it, then after") << Edits{{100, 0, 1}, {90000, 0, 1}} << 2 << true;
+    QTest::newRow("removal across its end") << Edits{{3990, 20, 0}} << 1 << true;
+    QTest::newRow("a size of fewer digits") << Edits{{90000, 10, 0}} << 1 << true;
+}
+
+void TestRecoveryStore::changeWhileTakingIsFollowed() {
+    QFETCH(Edits, edits);
+    QFETCH(int, editsInCopy);
+    QFETCH(bool, givenUp);
+    QTemporaryDir dir;
+    RecoveryStore store(dir.path());
+    FakeDocument doc{std::string(100000, 'a'), 2500};
+    std::string expected;
+    RecoveryWriter writer(
+        store, [] { return true; }, [] { return std::string("/x/doc.vgs"); }, doc.source(), 5);
+    // Read 1 starts the copy, read n hands over piece n - 1.
+    doc.changeAtRead = 6;
+    doc.change = [&] {
+        for (size_t i = 0; i < edits.size(); ++i) {
+            if (int(i) == editsInCopy)
+                expected = doc.text;
+            doc.edit(edits[i]);
+        }
+        if (givenUp || editsInCopy == int(edits.size()))
+            expected = doc.text;
+        QTimer::singleShot(0, &writer, [&] { writer.documentChanged(); });
+    };
+    std::vector<std::string> copies;
+    writer.setOnResult([&](bool written, const QString&) {
+        copies.push_back(written ? copyText(store) : "(failed)");
+    });
+    writer.setPieceSizes(1000, 1 << 20);
+    writer.documentChanged();
+    QTRY_VERIFY(!copies.empty());
+    QVERIFY(copies[0] == expected);
+    // What was given up or left out comes with the next copy.
+    QTRY_VERIFY(copies.back() == doc.text);
 }
 
 void TestRecoveryStore::attemptsAreReported() {
