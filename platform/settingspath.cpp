@@ -17,8 +17,8 @@ namespace {
 
 // The bytes of the directories, as the environment and the system give them.
 // Qt's QString forms (QStandardPaths among them) lose a name that is not valid
-// UTF-8, and Qt 6.4 has no state location at all, so the paths of the base
-// directory specification are put together here.
+// UTF-8, and Qt 6.4 has no state location at all, so the XDG base
+// directories ($XDG_CONFIG_HOME, $XDG_STATE_HOME, their defaults) are put together here.
 std::string environmentPath(const char* name) {
     const char* value = std::getenv(name);
     return value ? std::string(value) : std::string();

@@ -11,9 +11,9 @@ using boundedhtml::Limits;
 namespace {
 
 // "maxDepth=3,maxTableCells=2": the limits a row sets; the rest stay default.
-Limits limitsOf(const QString& spec) {
+Limits limitsOf(const QString& settings) {
     Limits l;
-    for (const QString& item : spec.split(',', Qt::SkipEmptyParts)) {
+    for (const QString& item : settings.split(',', Qt::SkipEmptyParts)) {
         const QStringList kv = item.split('=');
         const size_t v = kv.value(1).toULongLong();
         const QString k = kv.value(0);
