@@ -2,18 +2,23 @@
 // it, and an editor with its editing tools in a shown window.
 #pragma once
 
+#include "benchutil.h"
+
 #include "features/edit/editingtools.h"
+#include "features/edit/findreplacedialog.h"
 #include "logic/settings/namevaluelist.h"
 #include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QPushButton>
 #include <QWidget>
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -61,5 +66,23 @@ struct EditingRig {
         QApplication::processEvents();
     }
 };
+
+// Replace all through the find dialog, each run on a freshly loaded script:
+// the times of the runs, and the text the first run left in `result`.
+inline std::vector<double> timeReplaceAll(EditingRig& rig, const std::string& script, int runs,
+                                          std::string& result) {
+    FindReplaceDialog& finder = rig.tools->finder();
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        rig.text->loadText(script);
+        QApplication::processEvents();
+        const double t0 = nowMs();
+        finder.replaceAllButton->click();
+        times.push_back(nowMs() - t0);
+        if (run == 0)
+            result = rig.text->wholeText();
+    }
+    return times;
+}
 
 } // namespace bench

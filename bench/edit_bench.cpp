@@ -50,17 +50,8 @@ void benchReplaceAll(Rig& rig, const std::string& operation, const std::string& 
     FindReplaceDialog& finder = rig.tools->finder();
     finder.findEdit->setText(QString::fromStdString(find));
     finder.replaceEdit->setText(QString::fromStdString(replace));
-    std::vector<double> editor;
     std::string result;
-    for (int run = 0; run < 5; ++run) {
-        rig.text->loadText(script);
-        QApplication::processEvents();
-        const double t0 = bench::nowMs();
-        finder.replaceAllButton->click();
-        editor.push_back(bench::nowMs() - t0);
-        if (run == 0)
-            result = rig.text->wholeText();
-    }
+    const std::vector<double> editor = bench::timeReplaceAll(rig, script, 5, result);
 
     const double sed = bench::timeMedian(5, [&] {
         QProcess p;

@@ -122,17 +122,8 @@ int main(int argc, char** argv) {
     // Replace all, one undo step, against sed writing the new file.
     finder.findEdit->setText("counter");
     finder.replaceEdit->setText("tally");
-    std::vector<double> editor;
     std::string result;
-    for (int runs = 0; runs < 3; ++runs) {
-        rig.text->loadText(script);
-        QApplication::processEvents();
-        const double t0 = bench::nowMs();
-        finder.replaceAllButton->click();
-        editor.push_back(bench::nowMs() - t0);
-        if (runs == 0)
-            result = rig.text->wholeText();
-    }
+    const std::vector<double> editor = bench::timeReplaceAll(rig, script, 3, result);
     const double sed = bench::timeMedian(3, [&] {
         run("sed", {"-e", "s/counter/tally/g", input}, output);
     });
