@@ -54,7 +54,8 @@ void Document::clear() {
     setModified(false);
 }
 
-std::string Document::open(const std::string& path, const std::function<void()>& named) {
+std::string Document::open(const std::string& path, const std::function<void()>& named,
+                           const ProgressCallback& progress, bool* cancelled) {
     const std::string previousDirectory = m_directory;
     const std::string previousName = m_name;
     setPath(path);
@@ -63,7 +64,18 @@ std::string Document::open(const std::string& path, const std::function<void()>&
     if (!fsys::pathExists(path))
         return "Cannot open file " + path;
     QString reason;
-    if (!m_editor.loadFile(path, &reason)) {
+    bool stopped = false;
+    const bool loaded = m_editor.loadFile(path, &reason, [&](uint64_t done, uint64_t total) {
+        stopped = !reportProgress(progress, done, total);
+        return !stopped;
+    });
+    if (stopped) {
+        setIdentity(previousDirectory, previousName);
+        if (cancelled)
+            *cancelled = true;
+        return {};
+    }
+    if (!loaded) {
         // Keeping the new name would let a save write this text over that
         // file, or over the device or FIFO that the name is.
         setIdentity(previousDirectory, previousName);

@@ -1,0 +1,104 @@
+#include "platform/longtask.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QProgressDialog>
+#include <QWidget>
+
+namespace {
+
+int g_showDelay = 500;
+
+// Painting needs a turn of the event loop about once a frame; more often
+// would only slow the work down.
+constexpr qint64 kEventsEveryMs = 16;
+
+// The progress window. Escape does nothing, as in the editor's other
+// dialogs; the close box cancels when the work can be cancelled and is
+// ignored otherwise.
+class ProgressWindow : public QProgressDialog {
+public:
+    explicit ProgressWindow(bool cancellable) : m_cancellable(cancellable) {}
+
+    void reject() override {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (m_cancellable)
+            QProgressDialog::closeEvent(event);
+        else
+            event->ignore();
+    }
+
+private:
+    bool m_cancellable;
+};
+
+} // namespace
+
+LongTask::LongTask(QWidget* window, const QString& label, bool cancellable)
+    : m_window(window), m_label(label), m_cancellable(cancellable) {
+    m_clock.start();
+}
+
+LongTask::~LongTask() = default;
+
+int LongTask::showDelay() {
+    return g_showDelay;
+}
+
+void LongTask::setShowDelay(int ms) {
+    g_showDelay = ms;
+}
+
+ProgressCallback LongTask::callback() {
+    return [this](uint64_t done, uint64_t total) { return step(done, total); };
+}
+
+bool LongTask::step(uint64_t done, uint64_t total) {
+    if (m_cancelled)
+        return false;
+    const qint64 now = m_clock.elapsed();
+    if (!m_dialog) {
+        if (now < g_showDelay)
+            return true;
+        show();
+    } else if (now - m_lastEvents < kEventsEveryMs) {
+        return true;
+    }
+    m_lastEvents = now;
+    if (total == 0) {
+        m_dialog->setRange(0, 0);
+    } else {
+        m_dialog->setRange(0, 1000);
+        m_dialog->setValue(int(std::min(done, total) * 1000 / total));
+    }
+    QCoreApplication::processEvents();
+    return !m_cancelled;
+}
+
+void LongTask::show() {
+    // A window of its own, modal for the whole application: a child of the
+    // main window would be disabled with it while a scan runs.
+    m_dialog = std::make_unique<ProgressWindow>(m_cancellable);
+    m_dialog->setObjectName(QStringLiteral("progress"));
+    m_dialog->setWindowTitle(QStringLiteral("Scrivlet"));
+    m_dialog->setLabelText(m_label);
+    m_dialog->setAccessibleName(m_label);
+    m_dialog->setAutoClose(false);
+    m_dialog->setAutoReset(false);
+    m_dialog->setMinimumDuration(0);
+    m_dialog->setWindowModality(Qt::ApplicationModal);
+    if (m_cancellable)
+        QObject::connect(m_dialog.get(), &QProgressDialog::canceled,
+                         [this] { m_cancelled = true; });
+    else
+        m_dialog->setCancelButton(nullptr);
+    m_dialog->adjustSize();
+    if (m_window) {
+        QRect frame = m_dialog->frameGeometry();
+        frame.moveCenter(m_window->window()->frameGeometry().center());
+        m_dialog->move(frame.topLeft());
+    }
+    m_dialog->show();
+}
