@@ -59,14 +59,18 @@ bool LongTask::step(uint64_t done, uint64_t total) {
     if (m_cancelled)
         return false;
     const qint64 now = m_clock.elapsed();
-    if (!m_dialog) {
-        if (now < g_showDelay)
-            return true;
-        show();
-    } else if (now - m_lastEvents < kEventsEveryMs) {
+    if (now - m_lastEvents < kEventsEveryMs && (m_dialog || now < g_showDelay))
         return true;
-    }
     m_lastEvents = now;
+    if (!m_dialog) {
+        if (now < g_showDelay) {
+            // The windows paint; keys and clicks wait until the work is done,
+            // as they would for work that let no event through.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            return !m_cancelled;
+        }
+        show();
+    }
     if (total == 0) {
         m_dialog->setRange(0, 0);
     } else {

@@ -1,8 +1,8 @@
-// A long piece of work on the UI thread, done in steps: after a short delay it
-// shows a progress window over the main window (with a Cancel button when
-// stopping loses nothing), and at each step it lets the windows paint. Only
-// the progress window takes input while it is shown. Without a step the work
-// never shows anything: quick work costs a clock reading per step.
+// A long piece of work on the UI thread, done in steps: at its steps the
+// windows paint (about once a frame), and after a short delay it shows a
+// progress window over the main window, with a Cancel button when stopping
+// loses nothing. Until then keys and clicks wait for the work to end; while
+// the window is shown only it takes input.
 #pragma once
 
 #include "logic/text/progress.h"
@@ -35,9 +35,9 @@ public:
     // step() as a callback for the logic.
     ProgressCallback callback();
 
-    // Waits for work running on another thread, the windows painting
-    // meanwhile. False when cancelled first: the result is then left to the
-    // other thread, which must not touch anything of the caller's.
+    // Waits for work running on another thread (a future of a std::promise:
+    // one of std::async would wait for the work when given up), the windows
+    // painting meanwhile. False when cancelled first.
     template <typename T> bool wait(std::future<T>& result) {
         while (result.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
             if (!step(0, 0))

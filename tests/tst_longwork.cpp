@@ -2,8 +2,10 @@
 // cancelled: a cancelled open, report or scan leaves everything as it was.
 #include "app/mainwindow.h"
 #include "document/document.h"
+#include "features/compiler/errorconsole.h"
 #include "logic/settings/settingsfile.h"
 #include "platform/editorcontrol.h"
+#include "platform/htmlview.h"
 #include "platform/longtask.h"
 #include "support/mainwindowfixture.h"
 #include "support/testsupport.h"
@@ -12,6 +14,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <QtTest>
 
@@ -57,6 +60,17 @@ void atFirstStep(Seen* seen, bool cancel) {
     });
 }
 
+// A report of the compiler's kind, over a megabyte: it is read on another thread.
+std::vector<std::string> longReport() {
+    std::vector<std::string> lines{"<html><body>"};
+    for (int i = 1; i <= 12000; ++i)
+        lines.push_back("<p>game.vgs(" + std::to_string(i) + "): <a href=\"game.vgs#" +
+                        std::to_string(i) + "\">error: unknown word 'frobnicate' here</a></p>");
+    lines.push_back("<p>caf\xc3\xa9 <img src=\"/etc/passwd\"> <a href=\"last#9\">last</a></p>");
+    lines.push_back("</body></html>");
+    return lines;
+}
+
 } // namespace
 
 class LongWorkTest : public QObject {
@@ -69,6 +83,8 @@ private slots:
     void openShowsACancellableProgressWindow();
     void cancelledOpenKeepsThePreviousDocument_data();
     void cancelledOpenKeepsThePreviousDocument();
+    void longReportShowsAsAShortOneDoes();
+    void cancelledReportKeepsThePreviousOne();
 
 private:
     MainWindow* start(const std::vector<std::string>& args = {});
@@ -167,6 +183,53 @@ void LongWorkTest::cancelledOpenKeepsThePreviousDocument() {
     // Typing goes on in the previous document.
     QTest::keyClicks(editor, "z");
     QVERIFY(editor->wholeText().find('z') != std::string::npos);
+}
+
+void LongWorkTest::longReportShowsAsAShortOneDoes() {
+    QWidget main;
+    ErrorConsole console(&main, nullptr);
+    console.showReport({"<p>earlier</p>"});
+    QTextDocument* earlier = console.reportView->document();
+    const std::vector<std::string> lines = longReport();
+    QVERIFY(console.showReport(lines));
+    QVERIFY(console.reportView->document() != earlier);
+    QCOMPARE(console.reportView->document()->thread(), console.thread());
+    QCOMPARE(console.reportView->document()->parent(), console.reportView);
+
+    // The same page read by the view itself.
+    ErrorConsole direct(&main, nullptr);
+    std::vector<std::string> withStyle{"<style>a { text-decoration: none; }</style>"};
+    withStyle.insert(withStyle.end(), lines.begin(), lines.end());
+    direct.reportView->loadLines(withStyle);
+    QCOMPARE(console.reportView->document()->toHtml(), direct.reportView->document()->toHtml());
+    QCOMPARE(console.reportView->textCursor().position(), 0);
+    QCOMPARE(linkTarget(console.reportView, QStringLiteral("last")), std::string("last#9"));
+    // Images stay unloaded.
+    QVERIFY(console.reportView
+                ->loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile("/etc/passwd"))
+                .isNull());
+    QVERIFY(console.reportView->document()
+                ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("/etc/passwd")))
+                .isNull());
+}
+
+void LongWorkTest::cancelledReportKeepsThePreviousOne() {
+    QWidget main;
+    ErrorConsole console(&main, nullptr);
+    console.showReport({"<p>earlier <a href=\"game.vgs#3\">three</a></p>"});
+    QTextDocument* earlier = console.reportView->document();
+    Seen seen;
+    atFirstStep(&seen, true);
+    QVERIFY(!console.showReport(longReport()));
+    QVERIFY(seen.shown);
+    QVERIFY(seen.cancelButton);
+    QCOMPARE(seen.accessibleName, QStringLiteral("Loading the compiler report"));
+    QCOMPARE(console.reportView->document(), earlier);
+    QCOMPARE(console.reportView->toPlainText().trimmed(), QStringLiteral("earlier three"));
+    QCOMPARE(linkTarget(console.reportView, QStringLiteral("three")), std::string("game.vgs#3"));
+    // The next report shows as ever.
+    QVERIFY(console.showReport(longReport()));
+    QCOMPARE(linkTarget(console.reportView, QStringLiteral("last")), std::string("last#9"));
 }
 
 QTEST_MAIN(LongWorkTest)
