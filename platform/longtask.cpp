@@ -41,7 +41,16 @@ LongTask::LongTask(QWidget* window, const QString& label, bool cancellable)
     m_clock.start();
 }
 
-LongTask::~LongTask() = default;
+LongTask::~LongTask() {
+    if (!m_dialog)
+        return;
+    const bool hadKeyboard = m_dialog->isActiveWindow();
+    m_dialog.reset();
+    // The progress window is a window of its own: the window manager need
+    // not give the keyboard back to the window the work was for.
+    if (hadKeyboard && m_window)
+        m_window->window()->activateWindow();
+}
 
 int LongTask::showDelay() {
     return g_showDelay;

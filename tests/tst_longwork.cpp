@@ -2,6 +2,8 @@
 // cancelled: a cancelled open, report or scan leaves everything as it was.
 #include "app/mainwindow.h"
 #include "document/document.h"
+#include "features/analysis/entrylist.h"
+#include "features/analysis/scriptanalysis.h"
 #include "features/compiler/errorconsole.h"
 #include "logic/settings/settingsfile.h"
 #include "platform/editorcontrol.h"
@@ -85,6 +87,7 @@ private slots:
     void cancelledOpenKeepsThePreviousDocument();
     void longReportShowsAsAShortOneDoes();
     void cancelledReportKeepsThePreviousOne();
+    void cancelledScanKeepsThePreviousInformation();
 
 private:
     MainWindow* start(const std::vector<std::string>& args = {});
@@ -230,6 +233,53 @@ void LongWorkTest::cancelledReportKeepsThePreviousOne() {
     // The next report shows as ever.
     QVERIFY(console.showReport(longReport()));
     QCOMPARE(linkTarget(console.reportView, QStringLiteral("last")), std::string("last#9"));
+}
+
+void LongWorkTest::cancelledScanKeepsThePreviousInformation() {
+    writeFile(*m_dir, "lib.vgi", "global variable (7, fromlib)\r\n");
+    std::string script = "include, lib.vgi\r\n";
+    for (int i = 0; i < 3000; ++i)
+        script +=
+            "global variable (" + std::to_string(i + 10) + ", g" + std::to_string(i) + ")\r\n";
+    MainWindow* w = start({writeFile(*m_dir, "main.vgs", script)});
+    ScriptAnalysis* analysis = w->analysis();
+    analysis->showScriptInfo();
+    ScriptInfoWindow* info = analysis->infoWindow();
+    QVERIFY(info->isVisible());
+    const auto entries = [info] {
+        QStringList out;
+        for (int i = 0; i < info->globalList->count(); ++i)
+            out << info->globalList->text(i);
+        return out;
+    };
+    const QStringList shown = entries();
+    QVERIFY(shown.contains(QStringLiteral("fromlib")));
+    const std::vector<std::string> globals = analysis->lists().globals.lines();
+    const std::vector<std::string> atline = analysis->lists().atline.lines();
+
+    EditorControl* editor = w->editor();
+    editor->setFocus();
+    editor->setSelStart(0);
+    QTest::keyClicks(editor, "global variable (5, typed)\r");
+    Seen seen;
+    atFirstStep(&seen, true);
+    analysis->showScriptInfo();
+    QVERIFY(seen.shown);
+    QVERIFY(seen.cancelButton);
+    QVERIFY(!shownProgress());
+    QCOMPARE(analysis->lists().globals.lines(), globals);
+    QCOMPARE(analysis->lists().atline.lines(), atline);
+    QCOMPARE(analysis->lists().includes.value("lib.vgi"), std::string("include"));
+    QCOMPARE(entries(), shown);
+    // The window takes keys again, in the editor.
+    QVERIFY(w->isEnabled());
+    QVERIFY(!QApplication::overrideCursor());
+    QTRY_VERIFY(editor->isAncestorOf(QApplication::focusWidget()));
+
+    // The next scan sees the typed line.
+    analysis->showScriptInfo();
+    QVERIFY(entries().contains(QStringLiteral("typed")));
+    QVERIFY(entries().contains(QStringLiteral("fromlib")));
 }
 
 QTEST_MAIN(LongWorkTest)
