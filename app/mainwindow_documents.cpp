@@ -99,7 +99,11 @@ void MainWindow::saveToChosenFile() {
         return;
     if (m_recoveryWriter)
         m_recoveryWriter->documentSaving();
-    const std::string error = m_document->save();
+    // The text is written on another thread, the window painting; a save
+    // stopped half-way would leave neither file, so it has no Cancel.
+    LongTask task(this, QStringLiteral("Saving file ") + fsys::toQt(path), false);
+    const std::string error = m_document->save(
+        [&task](const std::function<bool()>& write) { return task.runAside(write); });
     if (!error.empty()) {
         showErrorReport(this, error);
         return;

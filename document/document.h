@@ -60,7 +60,10 @@ public:
                      const ProgressCallback& progress = {}, bool* cancelled = nullptr);
     // Writes the text to path() with the document's line breaks. Returns the
     // error to show, empty when written; the document is unmodified then.
-    std::string save();
+    // `run` runs the writing, which reads the text and touches nothing
+    // else, and gives back its result (a caller that keeps the window
+    // painting runs it on another thread); without it, it runs here.
+    std::string save(const std::function<bool(const std::function<bool()>& write)>& run = {});
 
 signals:
     // The directory or the name changed.

@@ -5,9 +5,12 @@
 #include <QProgressDialog>
 #include <QWidget>
 
+#include <thread>
+
 namespace {
 
 int g_showDelay = 500;
+int g_running = 0;
 
 // Painting needs a turn of the event loop about once a frame; more often
 // would only slow the work down.
@@ -38,10 +41,12 @@ private:
 
 LongTask::LongTask(QWidget* window, const QString& label, bool cancellable)
     : m_window(window), m_label(label), m_cancellable(cancellable) {
+    ++g_running;
     m_clock.start();
 }
 
 LongTask::~LongTask() {
+    --g_running;
     if (!m_dialog)
         return;
     const bool hadKeyboard = m_dialog->isActiveWindow();
@@ -50,6 +55,28 @@ LongTask::~LongTask() {
     // not give the keyboard back to the window the work was for.
     if (hadKeyboard && m_window)
         m_window->window()->activateWindow();
+}
+
+bool LongTask::runAside(const std::function<bool()>& work) {
+    std::promise<bool> promise;
+    std::future<bool> result = promise.get_future();
+    std::thread worker([&] {
+        try {
+            promise.set_value(work());
+        } catch (...) {
+            promise.set_exception(std::current_exception());
+        }
+    });
+    // A first step at once: with no delay the window shows before the work ends.
+    do
+        step(0, 0);
+    while (result.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready);
+    worker.join();
+    return result.get();
+}
+
+bool LongTask::anyRunning() {
+    return g_running > 0;
 }
 
 int LongTask::showDelay() {

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -44,6 +45,15 @@ public:
                 return false;
         return true;
     }
+
+    // Runs `work` on another thread and waits for it to end, the windows
+    // painting meanwhile; for work that cannot stop half-way (a task without
+    // Cancel). Its result, or its exception.
+    bool runAside(const std::function<bool()>& work);
+
+    // Whether some long work is under way: what its turns of the event loop
+    // let through must not start other work meanwhile.
+    static bool anyRunning();
 
     // How long the work runs before the window shows, in milliseconds.
     static int showDelay();

@@ -88,6 +88,8 @@ private slots:
     void longReportShowsAsAShortOneDoes();
     void cancelledReportKeepsThePreviousOne();
     void cancelledScanKeepsThePreviousInformation();
+    void diskChangesWaitForTheLongWork();
+    void saveShowsProgressAndRunsToTheEnd();
 
 private:
     MainWindow* start(const std::vector<std::string>& args = {});
@@ -280,6 +282,62 @@ void LongWorkTest::cancelledScanKeepsThePreviousInformation() {
     analysis->showScriptInfo();
     QVERIFY(entries().contains(QStringLiteral("typed")));
     QVERIFY(entries().contains(QStringLiteral("fromlib")));
+}
+
+void LongWorkTest::diskChangesWaitForTheLongWork() {
+    const std::string doc = writeFile(*m_dir, "doc.vgs", "first\r\n");
+    MainWindow* w = start({doc});
+    writeFile(*m_dir, "doc.vgs", "second\r\n");
+    int asked = 0;
+    whenModalAppears([&](QWidget* question) {
+        ++asked;
+        QVERIFY(clickButton(question, QStringLiteral("yesh")));
+    });
+    {
+        // What the work's turns of the event loop let through, as the main
+        // window's activation does, asks nothing while the text is in use.
+        LongTask task(w, QStringLiteral("Saving file x"), false);
+        w->checkDiskChange();
+        QCOMPARE(asked, 0);
+        QCOMPARE(w->editor()->wholeText(), std::string("first\r\n"));
+    }
+    w->checkDiskChange();
+    QCOMPARE(asked, 1);
+    QCOMPARE(w->editor()->wholeText(), std::string("second\r\n"));
+}
+
+void LongWorkTest::saveShowsProgressAndRunsToTheEnd() {
+    const std::string doc = writeFile(*m_dir, "doc.vgs", "first\nline\n");
+    MainWindow* w = start({doc});
+    EditorControl* editor = w->editor();
+    editor->setFocus();
+    QTest::keyClicks(editor, std::string(2000, 'x').c_str());
+    Seen seen;
+    bool stillShown = false;
+    QTimer::singleShot(0, [&] {
+        QProgressDialog* dialog = shownProgress();
+        seen.shown = dialog != nullptr;
+        if (!dialog)
+            return;
+        seen.modal = QApplication::activeModalWidget() == dialog;
+        seen.cancelButton = dialog->findChild<QPushButton*>() != nullptr;
+        seen.accessibleName = dialog->accessibleName();
+        // Neither the close box nor Escape stops it.
+        dialog->close();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        stillShown = dialog->isVisible();
+    });
+    w->save();
+    QVERIFY(seen.shown);
+    QVERIFY(seen.modal);
+    QVERIFY(!seen.cancelButton);
+    QVERIFY(stillShown);
+    QCOMPARE(seen.accessibleName, QStringLiteral("Saving file ") + QString::fromStdString(doc));
+    QVERIFY(!shownProgress());
+    QVERIFY(!w->isModified());
+    // The file's own line breaks.
+    QCOMPARE(readFile(doc), std::string(2000, 'x') + "first\nline\n");
+    QTRY_VERIFY(editor->isAncestorOf(QApplication::focusWidget()));
 }
 
 QTEST_MAIN(LongWorkTest)
