@@ -1,7 +1,7 @@
 #include "platform/longtask.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QProgressDialog>
 #include <QWidget>
 
@@ -24,6 +24,7 @@ public:
     explicit ProgressWindow(bool cancellable) : m_cancellable(cancellable) {}
 
     void reject() override {}
+    void disallowCancel() { m_cancellable = false; }
 
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -52,9 +53,20 @@ LongTask::~LongTask() {
     const bool hadKeyboard = m_dialog->isActiveWindow();
     m_dialog.reset();
     // The progress window is a window of its own: the window manager need
-    // not give the keyboard back to the window the work was for.
-    if (hadKeyboard && m_window)
-        m_window->window()->activateWindow();
+    // not give the keyboard back to the window that had it.
+    QWidget* back = m_returnTo ? m_returnTo.data() : m_window ? m_window->window() : nullptr;
+    if (hadKeyboard && back)
+        back->activateWindow();
+}
+
+void LongTask::disallowCancel() {
+    if (!m_cancellable)
+        return;
+    m_cancellable = false;
+    if (!m_dialog)
+        return;
+    static_cast<ProgressWindow*>(m_dialog.get())->disallowCancel();
+    m_dialog->setCancelButton(nullptr);
 }
 
 bool LongTask::runAside(const std::function<bool()>& work) {
@@ -120,6 +132,7 @@ bool LongTask::step(uint64_t done, uint64_t total) {
 void LongTask::show() {
     // A window of its own, modal for the whole application: a child of the
     // main window would be disabled with it while a scan runs.
+    m_returnTo = QApplication::activeWindow();
     m_dialog = std::make_unique<ProgressWindow>(m_cancellable);
     m_dialog->setObjectName(QStringLiteral("progress"));
     m_dialog->setWindowTitle(QStringLiteral("Scrivlet"));

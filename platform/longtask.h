@@ -33,6 +33,8 @@ public:
     // user cancelled; the work then stops and leaves everything as it was.
     bool step(uint64_t done, uint64_t total);
     bool cancelled() const { return m_cancelled; }
+    // From here on the work cannot be cancelled: the Cancel button goes.
+    void disallowCancel();
     // step() as a callback for the logic.
     ProgressCallback callback();
 
@@ -63,6 +65,7 @@ private:
     void show();
 
     QPointer<QWidget> m_window;
+    QPointer<QWidget> m_returnTo; // the window with the keyboard when the progress showed
     QString m_label;
     bool m_cancellable;
     bool m_cancelled = false;

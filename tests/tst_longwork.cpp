@@ -5,6 +5,9 @@
 #include "features/analysis/entrylist.h"
 #include "features/analysis/scriptanalysis.h"
 #include "features/compiler/errorconsole.h"
+#include "features/edit/editingtools.h"
+#include "features/edit/findreplacedialog.h"
+#include "features/edit/progressfindtarget.h"
 #include "logic/settings/settingsfile.h"
 #include "platform/editorcontrol.h"
 #include "platform/htmlview.h"
@@ -13,6 +16,7 @@
 #include "support/testsupport.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -90,6 +94,10 @@ private slots:
     void cancelledScanKeepsThePreviousInformation();
     void diskChangesWaitForTheLongWork();
     void saveShowsProgressAndRunsToTheEnd();
+    void cancelGoesAtTheFirstChange();
+    void cancelledReplaceAllKeepsTheText_data();
+    void cancelledReplaceAllKeepsTheText();
+    void replaceAllCancelledAmongTheMatchesKeepsTheText();
 
 private:
     MainWindow* start(const std::vector<std::string>& args = {});
@@ -338,6 +346,130 @@ void LongWorkTest::saveShowsProgressAndRunsToTheEnd() {
     // The file's own line breaks.
     QCOMPARE(readFile(doc), std::string(2000, 'x') + "first\nline\n");
     QTRY_VERIFY(editor->isAncestorOf(QApplication::focusWidget()));
+}
+
+void LongWorkTest::cancelGoesAtTheFirstChange() {
+    QWidget window;
+    LongTask task(&window, QStringLiteral("Replacing every match"), true);
+    QVERIFY(task.step(0, 10));
+    QProgressDialog* dialog = shownProgress();
+    QVERIFY(dialog);
+    QVERIFY(dialog->findChild<QPushButton*>());
+    task.disallowCancel();
+    QVERIFY(!dialog->findChild<QPushButton*>());
+    dialog->close();
+    QVERIFY(dialog->isVisible());
+    QVERIFY(task.step(5, 10));
+    QVERIFY(!task.cancelled());
+}
+
+void LongWorkTest::cancelledReplaceAllKeepsTheText_data() {
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<int>("cancelAtTurn"); // of the event loop; 0 for never
+    // Replaced in one change, or (a find text that starts with a line break)
+    // one match at a time.
+    QTest::newRow("at once, cancelled before the first match") << "cat" << 1;
+    QTest::newRow("at once, not cancelled") << "cat" << 0;
+    QTest::newRow("one at a time, cancelled before the first match") << "\ncat" << 1;
+    QTest::newRow("one at a time, not cancelled") << "\ncat" << 0;
+}
+
+void LongWorkTest::cancelledReplaceAllKeepsTheText() {
+    QFETCH(QString, find);
+    QFETCH(int, cancelAtTurn);
+    std::string text;
+    for (int i = 0; i < 30000; ++i)
+        text += "a cat\r\ncat\r\n";
+    MainWindow* w = start({writeFile(*m_dir, "cats.vgs", text)});
+    EditorControl* editor = w->editor();
+    editor->setSelStart(7);
+    FindReplaceDialog& finder = w->tools()->finder();
+    finder.findEdit->setText(find);
+    finder.replaceEdit->setText(find == "cat" ? "dog" : "\ndog");
+
+    int turns = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, [&] {
+        QProgressDialog* dialog = shownProgress();
+        if (!dialog || ++turns != cancelAtTurn)
+            return;
+        auto* button = dialog->findChild<QPushButton*>();
+        QVERIFY(button);
+        button->click();
+    });
+    watch.start();
+    finder.replaceAllButton->click();
+    watch.stop();
+    QVERIFY(turns >= 1);
+    QVERIFY(!shownProgress());
+    if (cancelAtTurn == 0) {
+        // As replace all gives it where it shows no progress.
+        QWidget other;
+        EditorControl plain(&other);
+        plain.loadText(text);
+        EditorFindTarget target(plain);
+        FindOptions options;
+        options.findText = find.toStdString();
+        options.replaceText = finder.replaceEdit->text().toStdString();
+        QVERIFY(findreplace::replaceAll(target, options) >= 30000);
+        QCOMPARE(editor->wholeText(), plain.wholeText());
+        QVERIFY(w->isModified());
+        return;
+    }
+    QCOMPARE(editor->wholeText(), text);
+    QCOMPARE(editor->selStart(), int64_t(7));
+    QCOMPARE(editor->selLength(), int64_t(0));
+    QVERIFY(!w->isModified());
+    QVERIFY(!editor->canUndoNow());
+}
+
+void LongWorkTest::replaceAllCancelledAmongTheMatchesKeepsTheText() {
+    // An editor that takes its time over the matches, so that the event loop
+    // turns among them.
+    class SlowTarget : public EditorFindTarget {
+    public:
+        using EditorFindTarget::EditorFindTarget;
+        void findAll(std::string_view what, int64_t from, int64_t to, bool matchCase,
+                     bool wholeWord,
+                     const std::function<bool(int64_t, int64_t)>& found) const override {
+            int count = 0;
+            EditorFindTarget::findAll(what, from, to, matchCase, wholeWord,
+                                      [&](int64_t start, int64_t end) {
+                                          if (++count % 100 == 0)
+                                              QTest::qSleep(20);
+                                          return found(start, end);
+                                      });
+        }
+    };
+    std::string text;
+    for (int i = 0; i < 1000; ++i)
+        text += "a cat\r\n";
+    MainWindow* w = start({writeFile(*m_dir, "cats.vgs", text)});
+    EditorControl* editor = w->editor();
+    int valueAtCancel = -1;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, [&] {
+        QProgressDialog* dialog = shownProgress();
+        if (!dialog || dialog->value() <= 0 || valueAtCancel >= 0)
+            return;
+        valueAtCancel = dialog->value();
+        dialog->findChild<QPushButton*>()->click();
+    });
+    watch.start();
+    SlowTarget slow(*editor);
+    LongTask task(w, QStringLiteral("Replacing every match"), true);
+    ProgressFindTarget target(slow, task);
+    FindOptions options;
+    options.findText = "cat";
+    options.replaceText = "dog";
+    findreplace::replaceAll(target, options);
+    watch.stop();
+    QVERIFY(target.cancelled());
+    QVERIFY(valueAtCancel > 0 && valueAtCancel < 1000);
+    QCOMPARE(editor->wholeText(), text);
+    QVERIFY(!w->isModified());
 }
 
 QTEST_MAIN(LongWorkTest)

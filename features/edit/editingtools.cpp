@@ -2,6 +2,7 @@
 
 #include "features/edit/findreplacedialog.h"
 #include "features/edit/fontpicker.h"
+#include "features/edit/progressfindtarget.h"
 #include "logic/text/linebreaks.h"
 #include "logic/text/lines.h"
 #include "logic/text/textutil.h"
@@ -9,6 +10,7 @@
 #include "platform/errorreport.h"
 #include "platform/filedialogs.h"
 #include "platform/filesystem.h"
+#include "platform/longtask.h"
 #include "platform/showntext.h"
 
 #include <QAction>
@@ -370,10 +372,13 @@ void EditingTools::replaceFound() {
     EditorFindTarget target(m_text);
     const FindOptions options = findOptions();
     EditorUndoStep step(m_text);
-    if (finder().replaceAllFlag())
-        findreplace::replaceAll(target, options);
-    else
+    if (finder().replaceAllFlag()) {
+        LongTask task(m_mainWindow, QStringLiteral("Replacing every match"), true);
+        ProgressFindTarget shown(target, task);
+        findreplace::replaceAll(shown, options);
+    } else {
         findreplace::replaceSelected(target, options);
+    }
 }
 
 // View options -------------------------------------------------------------------------
