@@ -8,7 +8,9 @@
 #include "features/edit/editingtools.h"
 #include "features/edit/findreplacedialog.h"
 #include "features/edit/progressfindtarget.h"
+#include "logic/analysis/scanner.h"
 #include "logic/settings/settingsfile.h"
+#include "logic/text/lines.h"
 #include "platform/editorcontrol.h"
 #include "platform/htmlview.h"
 #include "platform/longtask.h"
@@ -92,6 +94,7 @@ private slots:
     void longReportShowsAsAShortOneDoes();
     void cancelledReportKeepsThePreviousOne();
     void cancelledScanKeepsThePreviousInformation();
+    void scanOfAHugeTextSeesTheLinesOfTheWhole();
     void diskChangesWaitForTheLongWork();
     void saveShowsProgressAndRunsToTheEnd();
     void cancelGoesAtTheFirstChange();
@@ -290,6 +293,36 @@ void LongWorkTest::cancelledScanKeepsThePreviousInformation() {
     analysis->showScriptInfo();
     QVERIFY(entries().contains(QStringLiteral("typed")));
     QVERIFY(entries().contains(QStringLiteral("fromlib")));
+}
+
+void LongWorkTest::scanOfAHugeTextSeesTheLinesOfTheWhole() {
+    // Over three megabytes, read in slices: lone CRs, lone LFs and CR LFs, and
+    // long lines, so that slices end beside every kind of break.
+    std::string script;
+    const char* const breaks[] = {"\r", "\n", "\r\n", "\r\r\n\n"};
+    int declared = 0;
+    for (; script.size() < 3300000; ++declared) {
+        const int i = declared;
+        script += "global variable (" + std::to_string(i) + ", g" + std::to_string(i) + ")" +
+                  std::string(size_t(i % 7) * 40, ' ') + breaks[i % 4];
+    }
+    MainWindow* w = start({writeFile(*m_dir, "huge.vgs", script)});
+    w->analysis()->showScriptInfo();
+    QVERIFY(w->analysis()->infoWindow()->isVisible());
+
+    struct NoFiles : IncludeFileAccess {
+        std::string findFile(const std::string&, const std::string&) override { return {}; }
+        bool readLines(const std::string&, LineViews&, std::string&) override { return false; }
+        std::string askDirectory(const std::string&) override { return {}; }
+        void reportReadFailure(const std::string&, const std::string&) override {}
+    } files;
+    DeclarationLists whole;
+    DeclarationScanner scanner(whole, {}, files);
+    const std::string shown = w->editor()->wholeText();
+    QVERIFY(scanner.parseall(splitLineViews(shown), false, false));
+    QCOMPARE(int(whole.globals.count()), declared);
+    QCOMPARE(w->analysis()->lists().globals.lines(), whole.globals.lines());
+    QCOMPARE(w->analysis()->lists().atline.lines(), whole.atline.lines());
 }
 
 void LongWorkTest::diskChangesWaitForTheLongWork() {
