@@ -38,6 +38,9 @@ enum class Command {
     LineBreaksCrLf,
     LineBreaksLf,
     LineBreaksCr,
+    Redo,
+    FindPrevious,
+    FindInIncludes,
 };
 
 struct MenuRow {

@@ -153,6 +153,7 @@ void MainWindow::createSubsystems() {
     createEditingTools();
     createCompiler();
     createExtras();
+    createFind();
     m_hooks.afterSettingsRead = [this] {
         m_compiler->showOptionsInMenu();
         if (ScriptInfoWindow* form = m_analysis->existingInfoWindow())

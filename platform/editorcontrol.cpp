@@ -1012,6 +1012,15 @@ void EditorControl::undoLast() {
     flushChange();
 }
 
+bool EditorControl::canRedoNow() const {
+    return m_sci->SendScintilla(B::SCI_CANREDO) != 0;
+}
+
+void EditorControl::redoLast() {
+    m_sci->SendScintilla(B::SCI_REDO);
+    flushChange();
+}
+
 void EditorControl::beginUndoStep() {
     m_sci->SendScintilla(B::SCI_BEGINUNDOACTION);
 }

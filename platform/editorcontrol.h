@@ -131,6 +131,8 @@ public:
 
     bool canUndoNow() const;
     void undoLast();
+    bool canRedoNow() const;
+    void redoLast();
     // Groups the edits between begin and end into one undo step.
     void beginUndoStep();
     void endUndoStep();

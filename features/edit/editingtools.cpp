@@ -32,6 +32,10 @@ std::string_view EditorFindTarget::textView() const {
     return m_text.textView();
 }
 
+bool EditorFindTarget::isUtf8() const {
+    return m_text.isUtf8();
+}
+
 int64_t EditorFindTarget::textLength() const {
     return m_text.textLength();
 }
@@ -334,7 +338,21 @@ FindOptions EditingTools::findOptions() {
     options.replaceWritable = toDocumentBytes(finder().replaceText(), options.replaceText);
     options.matchCase = finder().matchCase();
     options.wholeWord = finder().wholeWord();
+    options.regex = finder().regex();
     return options;
+}
+
+bool EditingTools::patternUsable(const FindOptions& options) {
+    const std::string error = findreplace::patternError(EditorFindTarget(m_text), options);
+    if (error.empty())
+        return true;
+    m_alert(error);
+    return false;
+}
+
+void EditingTools::reportSearch(bool found) {
+    emit searchReport(found ? QString()
+                            : QStringLiteral("\"%1\" not found").arg(finder().findText()));
 }
 
 void EditingTools::showFind() {
@@ -362,16 +380,31 @@ void EditingTools::showFind() {
 }
 
 void EditingTools::findNext() {
+    if (finder().searchUp()) {
+        findPrevious();
+        return;
+    }
     EditorFindTarget target(m_text);
-    findreplace::findNext(target, findOptions());
+    const FindOptions options = findOptions();
+    if (patternUsable(options))
+        reportSearch(findreplace::findNext(target, options));
+}
+
+void EditingTools::findPrevious() {
+    EditorFindTarget target(m_text);
+    const FindOptions options = findOptions();
+    if (patternUsable(options))
+        reportSearch(findreplace::findPrevious(target, options));
 }
 
 void EditingTools::replaceFound() {
     EditorFindTarget target(m_text);
     const FindOptions options = findOptions();
+    if (!patternUsable(options))
+        return;
     EditorUndoStep step(m_text);
     if (finder().replaceAllFlag())
-        findreplace::replaceAll(target, options);
+        reportSearch(findreplace::replaceAll(target, options) > 0);
     else
         findreplace::replaceSelected(target, options);
 }
