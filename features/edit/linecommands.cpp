@@ -60,9 +60,10 @@ bool duplicateLines(EditorControl& editor) {
     const LineSpan span = selectedLines(editor);
     const bool selection = editor.selLength() > 0;
     const int64_t caret = editor.selStart();
-    std::vector<std::string> lines = linesOf(editor, span);
-    const size_t count = lines.size();
-    lines.insert(lines.end(), lines.begin(), lines.end());
+    const std::vector<std::string> original = linesOf(editor, span);
+    const size_t count = original.size();
+    std::vector<std::string> lines = original;
+    lines.insert(lines.end(), original.begin(), original.end());
     editor.replaceLines(span.first, span.last, lines);
     const int copyFirst = span.first + int(count);
     if (selection)

@@ -3,6 +3,7 @@
 #include "platform/editorcontrol.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -97,6 +98,19 @@ void VerdiganLexer::styleText(int start, int end) {
     auto* ed = const_cast<EditorControl*>(EditorControl::ofLexer(this));
     if (!ed || end <= start)
         return;
+    // A new fold header makes the component look for the end of its fold,
+    // which styles further from inside the call that sets it: the levels go
+    // in once this request's styling is done.
+    std::vector<PendingFold> folds;
+    std::vector<PendingFold>* outer = std::exchange(m_pendingFolds, &folds);
+    styleRequest(*ed, start, end);
+    m_pendingFolds = outer;
+    for (const PendingFold& fold : folds)
+        ed->setLineFold(fold.line, fold.level, fold.header);
+}
+
+void VerdiganLexer::styleRequest(EditorControl& editor, int start, int end) {
+    EditorControl* ed = &editor;
     if (m_folding) {
         const int64_t changed = ed->takeLowestChange();
         if (changed >= 0)
@@ -120,8 +134,11 @@ void VerdiganLexer::styleText(int start, int end) {
         if (first > from && ed->lineStart(first) - start <= kWholeRequest)
             first = from;
     }
+    // The empty line after a final line break is never asked for; it gets
+    // its level with the line before.
+    const int foldEnd = end >= ed->textLength() ? lines : to + 1;
     if (m_folding)
-        foldUpTo(*ed, first > last ? to + 1 : first);
+        foldUpTo(*ed, first > last ? foldEnd : first);
     if (first > last) {
         // Nothing of the request is shown: it is asked for again once it is.
         startStyling(start);
@@ -129,7 +146,7 @@ void VerdiganLexer::styleText(int start, int end) {
     }
     styleLines(*ed, first, last);
     if (m_folding)
-        foldUpTo(*ed, to + 1);
+        foldUpTo(*ed, foldEnd);
     // Everything before the first line left unstyled counts as done.
     if (first != from)
         startStyling(start);
@@ -144,7 +161,7 @@ highlight::FoldState VerdiganLexer::foldStateBefore(const EditorControl& ed, int
 
 bool VerdiganLexer::setLineFold(EditorControl& ed, int line, int level,
                                 const highlight::FoldState& end) {
-    ed.setLineFold(line, level, end.depth > level);
+    m_pendingFolds->push_back({line, level, end.depth > level});
     const int packed = end.packed();
     if (ed.lineState(line) == packed)
         return false;

@@ -72,6 +72,12 @@ public:
     static constexpr int kLongLine = 64 * 1024;
 
 private:
+    struct PendingFold {
+        int line;
+        int level;
+        bool header;
+    };
+    void styleRequest(EditorControl& editor, int start, int end);
     void styleLines(EditorControl& editor, int firstLine, int lastLine);
     // Fold levels without styles for the lines from the first not known up
     // to the one before `endLine`.
@@ -85,6 +91,7 @@ private:
     highlight::NameSet m_items;
     std::vector<highlight::Run> m_runs;
     bool m_folding = false;
+    std::vector<PendingFold>* m_pendingFolds = nullptr;
     // Lines from the first on whose fold levels are right.
     int m_foldKnown = 0;
 };
