@@ -108,7 +108,7 @@ void MainWindow::applyView() {
     m_editor->setBookmarkMargin(bookmarks);
     enable({Command::ToggleBookmark, Command::NextBookmark, Command::PreviousBookmark}, bookmarks);
 
-    const bool zoom = s.featureOn("zoom");
+    const bool zoom = s.featureOn("zooming");
     m_editor->setZoomable(zoom);
     m_editor->setZoom(zoom ? s.zoom() : 0);
     enable({Command::ZoomIn, Command::ZoomOut, Command::ZoomReset}, zoom);
@@ -129,7 +129,7 @@ void MainWindow::applyView() {
 }
 
 void MainWindow::keepView() {
-    if (m_settings.featureOn("zoom"))
+    if (m_settings.featureOn("zooming"))
         m_settings.setZoom(m_editor->zoom());
     m_settings.setTabWidth(m_editor->tabWidth());
     m_settings.setUseTabs(m_editor->indentWithTabs());
