@@ -208,6 +208,10 @@ private:
     // Highlighting and completion; the settings read at start may turn them off.
     void createExtras();
     void applyExtras();
+    // The view menu and the line commands; the settings turn them on and off.
+    void createView();
+    void applyView();
+    void keepView();
 
     void buildControls();
     void buildMenus();
