@@ -357,6 +357,10 @@ void EditorControl::onModified(int position, int modificationType, const char*, 
 }
 
 void EditorControl::flushChange() {
+    // The part of a text loaded so far is no change: endLoad announces the
+    // whole, and abortLoad the previous text, unchanged.
+    if (isLoading())
+        return;
     if (m_changePending) {
         m_changePending = false;
         m_contentChanged = true;
@@ -461,6 +465,10 @@ void EditorControl::beginLoad(size_t sizeHint, bool utf8) {
     // when the whole load succeeded. The code page is set while it is empty,
     // since changing it afterwards makes the component scan the whole text.
     m_previousDocument = reinterpret_cast<void*>(m_sci->SendScintilla(B::SCI_GETDOCPOINTER));
+    m_previousAnchor = m_sci->SendScintilla(B::SCI_GETANCHOR);
+    m_previousCaret = m_sci->SendScintilla(B::SCI_GETCURRENTPOS);
+    m_previousFirstLine = m_sci->SendScintilla(B::SCI_GETFIRSTVISIBLELINE);
+    m_previousX = m_sci->SendScintilla(B::SCI_GETXOFFSET);
     m_sci->SendScintilla(B::SCI_ADDREFDOCUMENT, 0ul,
                          static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
     // Huge texts keep no style bytes: that halves their memory.
@@ -554,8 +562,16 @@ void EditorControl::abortLoad() {
                          static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
     m_previousDocument = nullptr;
     applyDocumentSettings(m_sci->SendScintilla(B::SCI_GETCODEPAGE) == B::SC_CP_UTF8);
+    // Taking the document back put the caret and view at the start; neither
+    // call scrolls, which would lay out the caret's whole line.
+    m_sci->SendScintilla(B::SCI_SETANCHOR, static_cast<unsigned long>(m_previousAnchor));
+    m_sci->SendScintilla(B::SCI_SETCURRENTPOS, static_cast<unsigned long>(m_previousCaret));
+    m_sci->SendScintilla(B::SCI_SETFIRSTVISIBLELINE,
+                         static_cast<unsigned long>(m_previousFirstLine));
+    m_sci->SendScintilla(B::SCI_SETXOFFSET, static_cast<unsigned long>(m_previousX));
     // The shown text is the one from before: nothing changed.
     m_changePending = false;
+    checkCaret();
 }
 
 void EditorControl::loadText(std::string_view bytes) {
@@ -564,7 +580,8 @@ void EditorControl::loadText(std::string_view bytes) {
     endLoad();
 }
 
-bool EditorControl::loadFile(const std::string& path, QString* reason) {
+bool EditorControl::loadFile(const std::string& path, QString* reason,
+                             const ProgressCallback& progress) {
     QFile file;
     auto fail = [&](const QString& why) {
         if (reason)
@@ -601,6 +618,10 @@ bool EditorControl::loadFile(const std::string& path, QString* reason) {
         }
         checker.feed(piece);
         appendLoad(piece);
+        if (!reportProgress(progress, uint64_t(file.pos()), uint64_t(file.size()))) {
+            abortLoad();
+            return false;
+        }
     }
     if (!begun)
         beginLoad(0, true);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "logic/text/linebreaks.h"
+#include "logic/text/progress.h"
 #include "platform/editorfont.h"
 
 #include <QPointer>
@@ -32,13 +33,20 @@ public:
     // Loads a file a chunk at a time; false, with the shown text untouched,
     // when it cannot be opened or read, is not a regular file, or starts with
     // a UTF-16 or UTF-32 byte order mark. The path is the file name's bytes.
-    bool loadFile(const std::string& path, QString* reason = nullptr);
+    // `progress` hears of the bytes read after each chunk; when it answers
+    // false the load stops there, the shown text untouched, and `reason`
+    // stays empty.
+    bool loadFile(const std::string& path, QString* reason = nullptr,
+                  const ProgressCallback& progress = {});
     // Loading in pieces: the pieces go into a new text that replaces the shown
     // one at endLoad, or is dropped at abortLoad.
     void beginLoad(size_t sizeHint, bool utf8);
     void appendLoad(std::string_view chunk);
     void endLoad();
     void abortLoad();
+    // Between beginLoad and endLoad or abortLoad: the text shown is the part
+    // of the new one loaded so far.
+    bool isLoading() const { return m_previousDocument != nullptr; }
     void clearText();
     // The line breaks the loaded text had, which a save writes back (CR LF
     // for a new text and for mixed breaks); a conversion sets another.
@@ -346,6 +354,8 @@ private:
     LineBreakStyle m_lineBreakStyle = LineBreakStyle::CrLf;
     size_t m_longestLoadedLine = 0;
     void* m_previousDocument = nullptr;
+    // Where the previous document's caret and view were, for abortLoad.
+    int64_t m_previousAnchor = 0, m_previousCaret = 0, m_previousFirstLine = 0, m_previousX = 0;
     uint64_t m_textVersion = 0;
     std::vector<Edit> m_edits; // since the last takeEdits
     bool m_editsKnown = false;

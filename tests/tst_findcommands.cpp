@@ -36,6 +36,7 @@ private slots:
     void redoFollowsUndo_data();
     void redoFollowsUndo();
     void regexReplaceWithGroupsAndUndo();
+    void regexReplaceAllReadsAnEightBitScriptAsLatin1();
     void invalidPatternIsTold();
     void findPreviousWrapsAndNotFoundShows();
     void escapeClosesTheFindAndOptionsDialogs();
@@ -118,6 +119,22 @@ void FindCommandsTest::regexReplaceWithGroupsAndUndo() {
     QCOMPARE(text(), "set 1=a\r\nset bb=22\r\nkeep x=y\r\n"s);
     w->action(Command::Undo)->trigger();
     QCOMPARE(text(), original);
+}
+
+void FindCommandsTest::regexReplaceAllReadsAnEightBitScriptAsLatin1() {
+    MainWindow* w = start();
+    const std::string latin1 = "caf\xe9 au lait\r\n";
+    w->editor()->beginLoad(latin1.size(), false);
+    w->editor()->appendLoad(latin1);
+    w->editor()->endLoad();
+    QVERIFY(!w->editor()->isUtf8());
+    finder().regexBox->setChecked(true);
+    // One character a byte: the E WITH ACUTE is one byte of the pattern and
+    // of the text, and a word character.
+    finder().findEdit->setText(QStringLiteral("caf(\\w) "));
+    finder().replaceEdit->setText("[\\1]");
+    finder().replaceAllButton->click();
+    QCOMPARE(text(), "[\xe9]au lait\r\n"s);
 }
 
 void FindCommandsTest::invalidPatternIsTold() {

@@ -2,6 +2,7 @@
 
 #include "features/edit/findreplacedialog.h"
 #include "features/edit/fontpicker.h"
+#include "features/edit/progressfindtarget.h"
 #include "logic/text/linebreaks.h"
 #include "logic/text/lines.h"
 #include "logic/text/textutil.h"
@@ -9,6 +10,7 @@
 #include "platform/errorreport.h"
 #include "platform/filedialogs.h"
 #include "platform/filesystem.h"
+#include "platform/longtask.h"
 #include "platform/showntext.h"
 
 #include <QAction>
@@ -403,10 +405,15 @@ void EditingTools::replaceFound() {
     if (!patternUsable(options))
         return;
     EditorUndoStep step(m_text);
-    if (finder().replaceAllFlag())
-        reportSearch(findreplace::replaceAll(target, options) > 0);
-    else
+    if (finder().replaceAllFlag()) {
+        LongTask task(m_mainWindow, QStringLiteral("Replacing every match"), true);
+        ProgressFindTarget shown(target, task);
+        const int64_t replaced = findreplace::replaceAll(shown, options);
+        if (!task.cancelled())
+            reportSearch(replaced > 0);
+    } else {
         findreplace::replaceSelected(target, options);
+    }
 }
 
 // View options -------------------------------------------------------------------------
