@@ -34,6 +34,10 @@ std::string_view EditorFindTarget::textView() const {
     return m_text.textView();
 }
 
+bool EditorFindTarget::isUtf8() const {
+    return m_text.isUtf8();
+}
+
 int64_t EditorFindTarget::textLength() const {
     return m_text.textLength();
 }
@@ -336,7 +340,21 @@ FindOptions EditingTools::findOptions() {
     options.replaceWritable = toDocumentBytes(finder().replaceText(), options.replaceText);
     options.matchCase = finder().matchCase();
     options.wholeWord = finder().wholeWord();
+    options.regex = finder().regex();
     return options;
+}
+
+bool EditingTools::patternUsable(const FindOptions& options) {
+    const std::string error = findreplace::patternError(EditorFindTarget(m_text), options);
+    if (error.empty())
+        return true;
+    m_alert(error);
+    return false;
+}
+
+void EditingTools::reportSearch(bool found) {
+    emit searchReport(found ? QString()
+                            : QStringLiteral("\"%1\" not found").arg(finder().findText()));
 }
 
 void EditingTools::showFind() {
@@ -364,18 +382,35 @@ void EditingTools::showFind() {
 }
 
 void EditingTools::findNext() {
+    if (finder().searchUp()) {
+        findPrevious();
+        return;
+    }
     EditorFindTarget target(m_text);
-    findreplace::findNext(target, findOptions());
+    const FindOptions options = findOptions();
+    if (patternUsable(options))
+        reportSearch(findreplace::findNext(target, options));
+}
+
+void EditingTools::findPrevious() {
+    EditorFindTarget target(m_text);
+    const FindOptions options = findOptions();
+    if (patternUsable(options))
+        reportSearch(findreplace::findPrevious(target, options));
 }
 
 void EditingTools::replaceFound() {
     EditorFindTarget target(m_text);
     const FindOptions options = findOptions();
+    if (!patternUsable(options))
+        return;
     EditorUndoStep step(m_text);
     if (finder().replaceAllFlag()) {
         LongTask task(m_mainWindow, QStringLiteral("Replacing every match"), true);
         ProgressFindTarget shown(target, task);
-        findreplace::replaceAll(shown, options);
+        const int64_t replaced = findreplace::replaceAll(shown, options);
+        if (!task.cancelled())
+            reportSearch(replaced > 0);
     } else {
         findreplace::replaceSelected(target, options);
     }

@@ -14,6 +14,7 @@ public:
 
     std::string_view textView() const override { return m_target.textView(); }
     int64_t textLength() const override { return m_target.textLength(); }
+    bool isUtf8() const override { return m_target.isUtf8(); }
     std::string_view rangeView(int64_t from, int64_t length) const override {
         return m_target.rangeView(from, length);
     }
