@@ -101,6 +101,8 @@ private slots:
     void cancelledReplaceAllKeepsTheText_data();
     void cancelledReplaceAllKeepsTheText();
     void replaceAllCancelledAmongTheMatchesKeepsTheText();
+    void hugeChangeShowsTheProgressFirst_data();
+    void hugeChangeShowsTheProgressFirst();
 
 private:
     MainWindow* start(const std::vector<std::string>& args = {});
@@ -503,6 +505,46 @@ void LongWorkTest::replaceAllCancelledAmongTheMatchesKeepsTheText() {
     QVERIFY(valueAtCancel > 0 && valueAtCancel < 1000);
     QCOMPARE(editor->wholeText(), text);
     QVERIFY(!w->isModified());
+}
+
+void LongWorkTest::hugeChangeShowsTheProgressFirst_data() {
+    QTest::addColumn<qint64>("selected");
+    QTest::addColumn<bool>("shown");
+    // A change gives no step: what it takes decides whether the window
+    // shows before it.
+    QTest::newRow("a gigabyte, seconds") << (qint64(1) << 30) << true;
+    QTest::newRow("a kilobyte, at once") << (qint64(1) << 10) << false;
+}
+
+void LongWorkTest::hugeChangeShowsTheProgressFirst() {
+    QFETCH(qint64, selected);
+    QFETCH(bool, shown);
+    LongTask::setShowDelay(500);
+    // The selection the editor reports is as long as the row says; the
+    // change records what the window showed when it came.
+    class Recorder : public EditorFindTarget {
+    public:
+        Recorder(EditorControl& text, int64_t selected)
+            : EditorFindTarget(text), m_selected(selected) {}
+        int64_t selLength() const override { return m_selected; }
+        void replaceSelection(std::string_view) override {
+            QProgressDialog* dialog = shownProgress();
+            seen.shown = dialog && dialog->isVisible();
+            seen.cancelButton = dialog && dialog->findChild<QPushButton*>();
+        }
+        Seen seen;
+
+    private:
+        int64_t m_selected;
+    };
+    MainWindow* w = start();
+    Recorder recorder(*w->editor(), selected);
+    LongTask task(w, QStringLiteral("Replacing every match"), true);
+    ProgressFindTarget target(recorder, task);
+    target.replaceSelection("dog");
+    QCOMPARE(recorder.seen.shown, shown);
+    QVERIFY(!recorder.seen.cancelButton);
+    QVERIFY(!target.cancelled());
 }
 
 QTEST_MAIN(LongWorkTest)

@@ -189,6 +189,11 @@ void ScriptAnalysis::showScriptInfo() {
         m_lists = std::move(lists);
         if (!whole)
             return;
+        // The lists are taken: from here on the window is filled whatever
+        // is clicked. It paints once more before the filling, which takes
+        // tens of milliseconds with a million declarations.
+        task.disallowCancel();
+        task.step(0, 0);
     }
     ScriptInfoWindow* form = infoWindow();
     form->setEnabled(false);
