@@ -91,6 +91,8 @@ private slots:
     void openShowsACancellableProgressWindow();
     void cancelledOpenKeepsThePreviousDocument_data();
     void cancelledOpenKeepsThePreviousDocument();
+    void hugeOpenShowsTheProgressFirst_data();
+    void hugeOpenShowsTheProgressFirst();
     void longReportShowsAsAShortOneDoes();
     void cancelledReportKeepsThePreviousOne();
     void cancelledScanKeepsThePreviousInformation();
@@ -201,6 +203,33 @@ void LongWorkTest::cancelledOpenKeepsThePreviousDocument() {
     // Typing goes on in the previous document.
     QTest::keyClicks(editor, "z");
     QVERIFY(editor->wholeText().find('z') != std::string::npos);
+}
+
+void LongWorkTest::hugeOpenShowsTheProgressFirst_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("shown");
+    // The component sets up room for the whole text before the first step,
+    // about a millisecond a megabyte.
+    QTest::newRow("100 MB, past the delay") << qint64(100) * 1000 * 1000 << true;
+    QTest::newRow("1 MB, before it") << qint64(1000) * 1000 << false;
+}
+
+void LongWorkTest::hugeOpenShowsTheProgressFirst() {
+    QFETCH(qint64, size);
+    QFETCH(bool, shown);
+    LongTask::setShowDelay(50);
+    MainWindow* w = start({writeFile(*m_dir, "first.vgs", "script one\r\nend\r\n")});
+    // A sparse file: a line, then NULs up to the size.
+    const std::string huge = writeFile(*m_dir, "huge.vgs", "line\r\n");
+    QVERIFY(QFile::resize(QString::fromStdString(huge), size));
+    Seen seen;
+    atFirstStep(&seen, true);
+    QCOMPARE(w->openPath(huge), !shown);
+    // A quick open may have given the event loop no turn.
+    QCoreApplication::processEvents();
+    QCOMPARE(seen.shown, shown);
+    QCOMPARE(w->editor()->textLength(), shown ? int64_t(17) : int64_t(size));
+    QCOMPARE(w->document()->name(), std::string(shown ? "first.vgs" : "huge.vgs"));
 }
 
 void LongWorkTest::longReportShowsAsAShortOneDoes() {
