@@ -1,5 +1,6 @@
 #include "logic/edit/findreplace.h"
 
+#include "logic/text/linebreaks.h"
 #include "logic/text/lines.h"
 #include "logic/text/regexsearch.h"
 
@@ -248,13 +249,21 @@ public:
         piece.end = stop;
         piece.to = m_middle.size();
         piece.closed = piece.to - piece.from >= kPieceBytes;
+        // Its line breaks are counted as it grows, between the steps of
+        // the search, rather than in one pass at the end.
+        if (m_middle.size() - m_counted >= kPieceBytes)
+            countBreaks();
+    }
+
+    // Whether the rebuilt text holds CR LF breaks only; once, at the end.
+    bool crLfOnly() {
+        countBreaks();
+        m_breaks.finish();
+        return m_breaks.loneCr() + m_breaks.loneLf() == 0;
     }
 
     int64_t count() const { return m_count; }
     int64_t lastEnd() const { return m_from; }
-    // The whole rebuilt text, from the first match to the end of the last.
-    const std::string& middle() const { return m_middle; }
-
     // The pieces' changes, from the start: each later piece has moved by
     // what the earlier ones added or took away.
     void apply(FindTarget& target) const {
@@ -277,8 +286,15 @@ private:
         bool closed;
     };
 
+    void countBreaks() {
+        m_breaks.feed(std::string_view(m_middle).substr(m_counted));
+        m_counted = m_middle.size();
+    }
+
     std::string_view m_text;
     std::string m_middle;
+    LineBreakCounter m_breaks;
+    size_t m_counted = 0; // bytes of m_middle counted
     std::vector<Piece> m_pieces;
     int64_t m_from = 0;
     int64_t m_count = 0;
@@ -331,7 +347,7 @@ int64_t replaceAll(FindTarget& target, const FindOptions& options) {
                      mayStartMatch(target, options, rebuilt.lastEnd())))
         return replaceAllOneByOne(target, options);
     // The editor would convert lone line breaks of the copied text.
-    if (!isCrLfOnly(rebuilt.middle()))
+    if (!rebuilt.crLfOnly())
         return replaceAllOneByOne(target, options);
     rebuilt.apply(target);
     return rebuilt.count();
