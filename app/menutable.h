@@ -38,6 +38,11 @@ enum class Command {
     LineBreaksCrLf,
     LineBreaksLf,
     LineBreaksCr,
+    NextProblem,
+    PreviousProblem,
+    GoToDefinition,
+    NavigateBack,
+    NavigateForward,
 };
 
 struct MenuRow {

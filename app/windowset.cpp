@@ -153,11 +153,13 @@ void MainWindow::createSubsystems() {
     createEditingTools();
     createCompiler();
     createExtras();
+    createLive();
     m_hooks.afterSettingsRead = [this] {
         m_compiler->showOptionsInMenu();
         if (ScriptInfoWindow* form = m_analysis->existingInfoWindow())
             form->selectPageStepping(settings().infoPage());
         applyExtras();
+        applyLive();
     };
     m_hooks.beforeSettingsWritten = [this] {
         if (ScriptInfoWindow* form = m_analysis->existingInfoWindow())

@@ -38,6 +38,13 @@ static_assert(EditorControl::kBaseStyle == B::STYLE_DEFAULT &&
 constexpr size_t kStylelessBytes = size_t(32) << 20;
 constexpr size_t kLoadChunk = size_t(4) << 20;
 constexpr int kStrikeIndicator = 8;
+constexpr int kSquiggleIndicator = 9;
+// Markers 25 to 31 are the fold margin's.
+constexpr int kProblemMarker = 20;
+constexpr int kCompileErrorMarker = 21;
+int markerOf(EditorControl::LineMark mark) {
+    return mark == EditorControl::LineMark::Problem ? kProblemMarker : kCompileErrorMarker;
+}
 
 // The bytes before the first that is not ASCII, eight at a time.
 size_t asciiPrefix(std::string_view bytes) {
@@ -164,6 +171,16 @@ protected:
         emit m_owner.keyReleased(event->key(), event->modifiers());
     }
     void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton &&
+            (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) ==
+                Qt::ControlModifier &&
+            m_owner.m_controlClick) {
+            const int64_t position = m_owner.positionAt(event->position().toPoint());
+            if (position >= 0 && m_owner.m_controlClick(position)) {
+                event->accept();
+                return;
+            }
+        }
         QsciScintilla::mousePressEvent(event);
         m_owner.flushChange();
     }
@@ -200,6 +217,27 @@ EditorControl::EditorControl(QWidget* parent) : QWidget(parent) {
     connect(m_sci, &QsciScintillaBase::SCN_MODIFIED, this, &EditorControl::onModified);
     connect(m_sci, &QsciScintillaBase::SCN_UPDATEUI, this, &EditorControl::onUpdateUi);
     connect(m_sci, &QsciScintillaBase::SCN_CHARADDED, this, &EditorControl::characterTyped);
+    connect(m_sci, &QsciScintillaBase::SCN_DWELLSTART, this, [this](int position, int x, int y) {
+        if (position >= 0)
+            emit hoverStarted(position, viewport()->mapToGlobal(QPoint(x, y)));
+    });
+    connect(m_sci, &QsciScintillaBase::SCN_DWELLEND, this,
+            [this](int, int, int) { emit hoverEnded(); });
+    m_sci->SendScintilla(B::SCI_INDICSETSTYLE, static_cast<unsigned long>(kSquiggleIndicator),
+                         static_cast<long>(B::INDIC_SQUIGGLE));
+    m_sci->SendScintilla(B::SCI_INDICSETFORE, static_cast<unsigned long>(kSquiggleIndicator),
+                         0x0000D0l);
+    m_sci->SendScintilla(B::SCI_MARKERDEFINE, static_cast<unsigned long>(kProblemMarker),
+                         static_cast<long>(B::SC_MARK_CIRCLE));
+    m_sci->SendScintilla(B::SCI_MARKERSETBACK, static_cast<unsigned long>(kProblemMarker),
+                         0x0000D0l);
+    m_sci->SendScintilla(B::SCI_MARKERDEFINE, static_cast<unsigned long>(kCompileErrorMarker),
+                         static_cast<long>(B::SC_MARK_SHORTARROW));
+    m_sci->SendScintilla(B::SCI_MARKERSETBACK, static_cast<unsigned long>(kCompileErrorMarker),
+                         0x0060FFl);
+    m_sci->SendScintilla(B::SCI_SETMARGINTYPEN, 1ul, static_cast<long>(B::SC_MARGIN_SYMBOL));
+    m_sci->SendScintilla(B::SCI_SETMARGINMASKN, 1ul,
+                         static_cast<long>((1 << kProblemMarker) | (1 << kCompileErrorMarker)));
     connect(m_sci, qOverload<const char*, int, int, int>(&QsciScintillaBase::SCN_AUTOCSELECTION),
             this, &EditorControl::completionChosen);
     applyStyle();
@@ -286,6 +324,10 @@ void EditorControl::onModified(int position, int modificationType, const char*, 
     if (!(modificationType & (B::SC_MOD_BEFOREINSERT | B::SC_MOD_BEFOREDELETE)))
         return;
     ++m_textVersion;
+    {
+        const bool inserting = modificationType & B::SC_MOD_BEFOREINSERT;
+        emit editing(position, inserting ? 0 : length, inserting ? length : 0);
+    }
     // A few changes between two readers' turns are kept; more (a replace of
     // everything) say that any byte may have changed.
     constexpr size_t kEditsKept = 256;
@@ -1113,4 +1155,94 @@ void EditorControl::refillStrikeout() {
     m_sci->SendScintilla(B::SCI_INDICATORCLEARRANGE, 0ul, static_cast<long>(n));
     if (m_font.strikeout && n > 0)
         m_sci->SendScintilla(B::SCI_INDICATORFILLRANGE, 0ul, static_cast<long>(n));
+}
+
+void EditorControl::setSquiggles(const std::vector<std::pair<int64_t, int64_t>>& ranges) {
+    m_sci->SendScintilla(B::SCI_SETINDICATORCURRENT,
+                         static_cast<unsigned long>(kSquiggleIndicator));
+    m_sci->SendScintilla(B::SCI_INDICATORCLEARRANGE, 0ul, static_cast<long>(textLength()));
+    const int64_t n = textLength();
+    for (const auto& [start, length] : ranges)
+        if (start >= 0 && length > 0 && start < n)
+            m_sci->SendScintilla(B::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start),
+                                 static_cast<long>(std::min(length, n - start)));
+}
+
+bool EditorControl::squiggledAt(int64_t position) const {
+    return m_sci->SendScintilla(B::SCI_INDICATORVALUEAT,
+                                static_cast<unsigned long>(kSquiggleIndicator),
+                                static_cast<long>(position)) != 0;
+}
+
+void EditorControl::showMarkMargin() {
+    if (m_sci->SendScintilla(B::SCI_GETMARGINWIDTHN, 1ul) == 0)
+        m_sci->SendScintilla(B::SCI_SETMARGINWIDTHN, 1ul, 14l);
+}
+
+void EditorControl::addLineMark(int line, LineMark mark) {
+    if (line < 0 || line >= lineTotal())
+        return;
+    showMarkMargin();
+    if (!hasLineMark(line, mark))
+        m_sci->SendScintilla(B::SCI_MARKERADD, static_cast<unsigned long>(line),
+                             static_cast<long>(markerOf(mark)));
+}
+
+void EditorControl::removeLineMark(int line, LineMark mark) {
+    m_sci->SendScintilla(B::SCI_MARKERDELETE, static_cast<unsigned long>(line),
+                         static_cast<long>(markerOf(mark)));
+}
+
+void EditorControl::clearLineMarks(LineMark mark) {
+    m_sci->SendScintilla(B::SCI_MARKERDELETEALL, static_cast<unsigned long>(markerOf(mark)));
+}
+
+bool EditorControl::hasLineMark(int line, LineMark mark) const {
+    const long bits = m_sci->SendScintilla(B::SCI_MARKERGET, static_cast<unsigned long>(line));
+    return bits & (1l << markerOf(mark));
+}
+
+std::vector<int> EditorControl::markedLines(LineMark mark) const {
+    std::vector<int> lines;
+    const long mask = 1l << markerOf(mark);
+    for (long line = m_sci->SendScintilla(B::SCI_MARKERNEXT, 0ul, mask); line >= 0;
+         line = m_sci->SendScintilla(B::SCI_MARKERNEXT, static_cast<unsigned long>(line + 1), mask))
+        lines.push_back(int(line));
+    return lines;
+}
+
+void EditorControl::setLineNote(int line, const std::string& text) {
+    if (line < 0 || line >= lineTotal())
+        return;
+    m_sci->SendScintilla(B::SCI_ANNOTATIONSETVISIBLE,
+                         static_cast<unsigned long>(B::ANNOTATION_BOXED));
+    m_sci->SendScintilla(B::SCI_ANNOTATIONSETTEXT, static_cast<unsigned long>(line),
+                         text.empty() ? static_cast<const char*>(nullptr) : text.c_str());
+}
+
+std::string EditorControl::lineNote(int line) const {
+    const long length =
+        m_sci->SendScintilla(B::SCI_ANNOTATIONGETTEXT, static_cast<unsigned long>(line),
+                             static_cast<const char*>(nullptr));
+    std::string text(size_t(std::max(0l, length)) + 1, '\0');
+    if (length > 0)
+        m_sci->SendScintilla(B::SCI_ANNOTATIONGETTEXT, static_cast<unsigned long>(line),
+                             text.data());
+    text.resize(size_t(std::max(0l, length)));
+    return text;
+}
+
+void EditorControl::clearLineNotes() {
+    m_sci->SendScintilla(B::SCI_ANNOTATIONCLEARALL);
+}
+
+int64_t EditorControl::positionAt(const QPoint& point) const {
+    return m_sci->SendScintilla(B::SCI_POSITIONFROMPOINTCLOSE,
+                                static_cast<unsigned long>(point.x()),
+                                static_cast<long>(point.y()));
+}
+
+void EditorControl::setHoverReport(bool on) {
+    m_sci->SendScintilla(B::SCI_SETMOUSEDWELLTIME,
+                         static_cast<unsigned long>(on ? 500 : B::SC_TIME_FOREVER));
 }

@@ -110,6 +110,11 @@ void IntegrationTest::everyMenuItemHasItsCommand() {
         {Command::LineBreaksCrLf, "breakscrlf"},
         {Command::LineBreaksLf, "breakslf"},
         {Command::LineBreaksCr, "breakscr"},
+        {Command::NextProblem, "nextproblem"},
+        {Command::PreviousProblem, "previousproblem"},
+        {Command::GoToDefinition, "gotodefinition"},
+        {Command::NavigateBack, "navigateback"},
+        {Command::NavigateForward, "navigateforward"},
     };
     for (const auto& [command, name] : items) {
         QAction* item = w->action(command);

@@ -148,6 +148,8 @@ void CompilerIntegration::locateCompiler() {
 void CompilerIntegration::compilerFinished() {
     if (m_errorConsole)
         m_errorConsole->reportView->clearView();
+    if (reportLoaded)
+        reportLoaded({}, m_document.directory());
     const std::string report =
         fsys::findFixedName(m_settings.read().directory, commandline::reportName);
     if (report.empty())
@@ -163,6 +165,8 @@ void CompilerIntegration::compilerFinished() {
     form->showReport(form->reportLines);
     form->show();
     fsys::deleteFile(report);
+    if (reportLoaded)
+        reportLoaded(form->reportLines, form->documentDirectory);
 }
 
 void CompilerIntegration::toggleErrorConsole() {

@@ -1,0 +1,126 @@
+// Live knowledge of the open script: its problems found in the background
+// after a pause in typing and drawn at their tokens, the last compile's
+// errors at their lines, tooltips over names, go to definition and a
+// history of jumps to go back and forward along.
+#pragma once
+
+#include "logic/analysis/liveproblems.h"
+#include "logic/edit/navigationhistory.h"
+
+#include <QObject>
+#include <QPoint>
+
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+class EditorControl;
+class QLabel;
+class QTimer;
+
+// What the live features need of the window around the editor.
+struct LiveScriptHost {
+    std::function<std::string()> documentPath;      // empty for an unnamed document
+    std::function<std::string()> documentDirectory; // ends in a separator
+    std::function<std::string()> includeDirectory;
+    // Opens a file as the document after the usual question about unsaved
+    // changes; false when it is not the document afterwards.
+    std::function<bool(const std::string& path)> openDocument;
+    // The command reference's lines, or none when it cannot be read.
+    std::function<std::vector<std::string>()> referenceLines;
+};
+
+class LiveScript : public QObject {
+    Q_OBJECT
+public:
+    // `status` shows the problem count, or that the analysis is paused.
+    LiveScript(EditorControl& editor, QLabel* status, LiveScriptHost host,
+               QObject* parent = nullptr);
+    ~LiveScript() override;
+
+    // Each part can be turned off.
+    void setDiagnosticsOn(bool on);
+    void setCompileMarksOn(bool on) { m_compileMarksOn = on; }
+    void setHoverOn(bool on);
+    void setDefinitionOn(bool on);
+    bool diagnosticsOn() const { return m_diagnosticsOn; }
+
+    // The pause after the last change before the text is analysed.
+    void setPause(int milliseconds);
+    // Texts longer than this are not analysed while typing.
+    void setLargestAnalysed(int64_t bytes) { m_largestAnalysed = bytes; }
+    // The bytes copied for the analysis at one turn of the event loop.
+    void setSliceSize(int64_t bytes) { m_slice = bytes; }
+
+    // The problems of the last analysis of the text as it is now.
+    const std::vector<live::Problem>& problems() const { return m_problems; }
+    const DeclarationLists& lists() const { return m_lists; }
+    // Moves to the next problem after the caret (or the one before it),
+    // round from the end; nothing without problems.
+    void nextProblem();
+    void previousProblem();
+
+    // The compiler's report: its links into the open document mark their
+    // lines; an empty report clears the marks.
+    void showReport(const std::vector<std::string>& reportLines, const std::string& directory);
+
+    // Go to definition of the name at a position (at the caret for the
+    // command); false when no declaration was found.
+    bool goToDefinitionAt(int64_t position);
+    void goToDefinition();
+    // The history: a jump is about to leave the caret's place.
+    void recordJump();
+    void back();
+    void forward();
+    const NavigationHistory& history() const { return m_history; }
+
+    // The tooltip text for a position: a problem's message, a command's
+    // reference entry, or what a declared name is; empty for none.
+    QString hoverText(int64_t position);
+
+signals:
+    // An analysis was applied (or the text found too long to analyse).
+    void analysed();
+
+private:
+    struct Result;
+    void textChanged();
+    void startCopy();
+    void copySlice();
+    void startAnalysis();
+    void analysisDone();
+    void apply(Result& result);
+    void clearProblems();
+    void showCount();
+    void editing(int64_t position, int64_t removed, int64_t inserted);
+    void hover(int64_t position, const QPoint& global);
+    void jumpTo(int64_t position, int64_t length);
+    void goTo(const NavigationPlace& place);
+    NavigationPlace here() const;
+    std::string nameAt(int64_t position) const;
+
+    EditorControl& m_editor;
+    QLabel* m_status;
+    LiveScriptHost m_host;
+    bool m_diagnosticsOn = true;
+    bool m_compileMarksOn = true;
+    bool m_hoverOn = true;
+    bool m_definitionOn = true;
+    int64_t m_largestAnalysed = int64_t(32) << 20;
+    int64_t m_slice = int64_t(1) << 20;
+    QTimer* m_pause;
+    QTimer* m_copier;
+    // The copy being taken for the analysis, and the text version it is of.
+    std::string m_copy;
+    uint64_t m_copyVersion = 0;
+    bool m_rerun = false;
+    std::future<std::unique_ptr<Result>> m_running;
+    std::vector<live::Problem> m_problems;
+    DeclarationLists m_lists;
+    std::vector<std::string> m_includePaths;
+    std::vector<std::string> m_reference;
+    bool m_referenceRead = false;
+    NavigationHistory m_history;
+};

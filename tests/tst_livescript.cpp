@@ -1,0 +1,263 @@
+// The live script features on the real window: problems found while typing
+// drawn at their tokens, compile errors at their lines, go to definition into
+// an include and the history back and forward, each setting that turns one off.
+#include "app/mainwindow.h"
+#include "document/document.h"
+#include "features/analysis/livescript.h"
+#include "platform/editorcontrol.h"
+#include "support/mainwindowfixture.h"
+#include "support/testsupport.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace testsupport;
+
+namespace {
+
+std::string str(const QString& s) {
+    return s.toStdString();
+}
+
+// Where `what` first stands in the editor's text.
+int64_t positionOf(EditorControl* editor, const std::string& what) {
+    return int64_t(editor->wholeText().find(what));
+}
+
+} // namespace
+
+class LiveScriptTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void aConflictTypedInIsSquiggledUntilFixed();
+    void problemsAreSteppedThroughWithF8();
+    void definitionInAnIncludeAndBackAgain();
+    void controlClickGoesToTheDeclaration();
+    void compileErrorsMarkTheirLinesUntilEditedOrCompiledAgain();
+    void settingsTurnEachPartOff();
+    void aTextTooLongIsNotAnalysed();
+
+private:
+    MainWindow* start(const std::string& document);
+    // Waits for the analysis of the text as it is now.
+    void waitForAnalysis(MainWindow* w);
+    std::unique_ptr<QTemporaryDir> m_dir;
+    MainWindowFixture m_main;
+};
+
+void LiveScriptTest::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+}
+
+void LiveScriptTest::cleanup() {
+    m_main.reset();
+}
+
+MainWindow* LiveScriptTest::start(const std::string& document) {
+    QStringList files;
+    if (!document.empty())
+        files << QString::fromStdString(document);
+    MainWindow* w = m_main.start(files, str(m_dir->filePath("scrivlet.ini")), true);
+    w->live()->setPause(20);
+    w->editor()->setFocus();
+    return w;
+}
+
+void LiveScriptTest::waitForAnalysis(MainWindow* w) {
+    QSignalSpy done(w->live(), &LiveScript::analysed);
+    QVERIFY(done.wait(5000));
+}
+
+void LiveScriptTest::aConflictTypedInIsSquiggledUntilFixed() {
+    const std::string doc = writeFile(*m_dir, "main.vgs", "global variable (1, score)\r\n");
+    MainWindow* w = start(doc);
+    EditorControl* editor = w->editor();
+    waitForAnalysis(w);
+    QCOMPARE(w->problemLabel()->text(), QStringLiteral("no problems"));
+
+    editor->setSelStart(editor->textLength());
+    QTest::keyClicks(editor, "global variable (1, lives)");
+    QTRY_COMPARE_WITH_TIMEOUT(w->problemLabel()->text(), QStringLiteral("2 problems"), 5000);
+    const int64_t score = positionOf(editor, "score");
+    const int64_t lives = positionOf(editor, "lives");
+    // Under each name, and nowhere else.
+    for (int64_t at : {score, score + 4, lives, lives + 4})
+        QVERIFY(editor->squiggledAt(at));
+    for (int64_t at : {score - 2, score + 5, lives - 2, positionOf(editor, "(1, l")})
+        QVERIFY(!editor->squiggledAt(at));
+    QCOMPARE(editor->markedLines(EditorControl::LineMark::Problem), (std::vector<int>{0, 1}));
+    QCOMPARE(w->live()->hoverText(lives + 1), QStringLiteral("global ID 1 is shared with score"));
+
+    // The second ID changed: both go.
+    editor->selectRange(positionOf(editor, "1, lives"), 1);
+    QTest::keyClicks(editor, "2");
+    QTRY_COMPARE_WITH_TIMEOUT(w->problemLabel()->text(), QStringLiteral("no problems"), 5000);
+    QVERIFY(!editor->squiggledAt(positionOf(editor, "score")));
+    QVERIFY(!editor->squiggledAt(positionOf(editor, "lives")));
+    QVERIFY(editor->markedLines(EditorControl::LineMark::Problem).empty());
+    // Over a name the tooltip tells what it is.
+    QCOMPARE(w->live()->hoverText(positionOf(editor, "lives")),
+             QStringLiteral("global variable lives, ID 2"));
+}
+
+void LiveScriptTest::problemsAreSteppedThroughWithF8() {
+    const std::string doc = writeFile(*m_dir, "main.vgs",
+                                      "global variable (1, a, 1, b)\r\n# between\r\n"
+                                      "include, gone.vgi\r\n");
+    MainWindow* w = start(doc);
+    EditorControl* editor = w->editor();
+    waitForAnalysis(w);
+    QCOMPARE(w->live()->problems().size(), size_t(3));
+    editor->setSelStart(0);
+    const std::string expected[] = {"a", "b", "gone.vgi", "a"};
+    for (const std::string& text : expected) {
+        QTest::keyClick(editor, Qt::Key_F8);
+        QCOMPARE(editor->selectedText(), text);
+    }
+    QTest::keyClick(editor, Qt::Key_F8, Qt::ShiftModifier);
+    QCOMPARE(editor->selectedText(), std::string("gone.vgi"));
+    QTest::keyClick(editor, Qt::Key_F8, Qt::ShiftModifier);
+    QCOMPARE(editor->selectedText(), std::string("b"));
+}
+
+void LiveScriptTest::definitionInAnIncludeAndBackAgain() {
+    writeFile(*m_dir, "lib.vgi", "# helpers\r\nscript, Show Score, value, begin\r\nend\r\n");
+    const std::string doc =
+        writeFile(*m_dir, "main.vgs",
+                  "include, lib.vgi\r\nscript, main, begin\r\n    show score (1)\r\nend\r\n");
+    MainWindow* w = start(doc);
+    EditorControl* editor = w->editor();
+    waitForAnalysis(w);
+    const int64_t use = positionOf(editor, "score (1)");
+    editor->setSelStart(use);
+    QTest::keyClick(editor, Qt::Key_F12, Qt::ControlModifier);
+    QCOMPARE(w->document()->name(), std::string("lib.vgi"));
+    QCOMPARE(editor->caretLine(), 1);
+    QCOMPARE(editor->selectedText(), std::string("Show Score"));
+
+    QTest::keyClick(editor, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(w->document()->name(), std::string("main.vgs"));
+    QCOMPARE(editor->selStart(), use);
+    QTest::keyClick(editor, Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(w->document()->name(), std::string("lib.vgi"));
+    QCOMPARE(editor->caretLine(), 1);
+
+    // Changes to the open document are offered for saving first; cancelled,
+    // the document stays.
+    QTest::keyClick(editor, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(w->document()->name(), std::string("main.vgs"));
+    waitForAnalysis(w);
+    editor->setSelStart(editor->textLength());
+    QTest::keyClicks(editor, "x");
+    editor->setSelStart(positionOf(editor, "score (1)"));
+    whenModalAppears([](QWidget* m) { QVERIFY(clickButton(m, QStringLiteral("cancel"))); });
+    QTest::keyClick(editor, Qt::Key_F12, Qt::ControlModifier);
+    QCOMPARE(w->document()->name(), std::string("main.vgs"));
+    QVERIFY(w->isModified());
+}
+
+void LiveScriptTest::controlClickGoesToTheDeclaration() {
+    const std::string doc = writeFile(
+        *m_dir, "main.vgs", "define constant (10, max hp)\r\n\r\nsetvariable (x, max hp)\r\n");
+    MainWindow* w = start(doc);
+    EditorControl* editor = w->editor();
+    waitForAnalysis(w);
+    const int64_t use = int64_t(editor->wholeText().rfind("max hp"));
+    const QPoint point = editor->characterCell(use + 1).center();
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::ControlModifier, point);
+    QCOMPARE(editor->caretLine(), 0);
+    QCOMPARE(editor->selectedText(), std::string("max hp"));
+    QCOMPARE(w->live()->hoverText(use), QStringLiteral("constant maxhp = 10"));
+    // Back to where the click was.
+    QTest::keyClick(editor, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(editor->caretLine(), 2);
+}
+
+void LiveScriptTest::compileErrorsMarkTheirLinesUntilEditedOrCompiledAgain() {
+    const std::string doc = writeFile(*m_dir, "game.vgs", "line one\r\nline two\r\nline three\r\n");
+    // The first run reports lines 2 and 3, every later one nothing.
+    const QString exeDir = m_dir->filePath("tools");
+    const std::string report = str(exeDir) + "/vg_error.htm";
+    const std::string script = "#!/bin/sh\nif [ -f '" + str(exeDir) +
+                               "/ran' ]; then\n"
+                               "  printf '<p>no errors</p>' > '" +
+                               report +
+                               "'\nelse\n"
+                               "  touch '" +
+                               str(exeDir) +
+                               "/ran'\n"
+                               "  printf '<a href=\"%s#2\">missing end</a><a href=\"%s#3\">bad</a>"
+                               "<a href=\"other.vgs#1\">elsewhere</a>' \"$2\" \"$2\" > '" +
+                               report + "'\nfi\n";
+    const std::string compiler = writeFile(*m_dir, "tools/VGCOMP.EXE", script);
+    QFile::setPermissions(QString::fromStdString(compiler),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    MainWindow* w = start(doc);
+    EditorControl* editor = w->editor();
+    w->compilerSettings().directory = str(exeDir) + "/";
+    const auto marked = [editor] {
+        return editor->markedLines(EditorControl::LineMark::CompileError);
+    };
+    QTest::keyClick(editor, Qt::Key_F5);
+    QTRY_COMPARE_WITH_TIMEOUT(marked(), (std::vector<int>{1, 2}), 10000);
+    QCOMPARE(editor->lineNote(1), std::string("missing end"));
+    QCOMPARE(editor->lineNote(2), std::string("bad"));
+
+    // An edit on a line takes its mark and note away; the others stay.
+    editor->setSelStart(editor->lineStart(1) + 2);
+    QTest::keyClicks(editor, "x");
+    QCOMPARE(marked(), (std::vector<int>{2}));
+    QCOMPARE(editor->lineNote(1), std::string());
+    QCOMPARE(editor->lineNote(2), std::string("bad"));
+    // A new line above moves the mark with its line.
+    editor->setSelStart(0);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(marked(), (std::vector<int>{3}));
+
+    // The next compile's report has none.
+    QTest::keyClick(editor, Qt::Key_F5);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(exeDir + "/ran") && marked().empty(), 10000);
+    QCOMPARE(editor->lineNote(3), std::string());
+}
+
+void LiveScriptTest::settingsTurnEachPartOff() {
+    writeFile(*m_dir, "scrivlet.ini",
+              "livediagnostics=off\r\ncompilemarks=off\r\nhover=off\r\ngotodefinition=off\r\n");
+    const std::string doc =
+        writeFile(*m_dir, "main.vgs", "global variable (1, a, 1, b)\r\nsetvariable (a, 1)\r\n");
+    MainWindow* w = start(doc);
+    EditorControl* editor = w->editor();
+    QVERIFY(!w->live()->diagnosticsOn());
+    QTest::keyClicks(editor, " ");
+    QTest::qWait(200);
+    QVERIFY(w->live()->problems().empty());
+    QVERIFY(!editor->squiggledAt(positionOf(editor, "a,")));
+    QVERIFY(!w->problemLabel()->isVisible());
+    QVERIFY(!w->action(Command::GoToDefinition)->isEnabled());
+    QVERIFY(!w->live()->goToDefinitionAt(positionOf(editor, "a, 1)")));
+    w->live()->showReport({"<a href=\"" + doc + "#1\">e</a>"}, {});
+    QVERIFY(editor->markedLines(EditorControl::LineMark::CompileError).empty());
+}
+
+void LiveScriptTest::aTextTooLongIsNotAnalysed() {
+    const std::string doc = writeFile(*m_dir, "main.vgs", "global variable (1, a, 1, b)\r\n");
+    MainWindow* w = start(doc);
+    w->live()->setLargestAnalysed(10);
+    QTest::keyClicks(w->editor(), " ");
+    waitForAnalysis(w);
+    QCOMPARE(w->problemLabel()->text(), QStringLiteral("live analysis paused"));
+    QVERIFY(w->live()->problems().empty());
+    // Below the limit again, and copied a few bytes at a time.
+    w->live()->setLargestAnalysed(1000);
+    w->live()->setSliceSize(3);
+    QTest::keyClicks(w->editor(), " ");
+    QTRY_COMPARE_WITH_TIMEOUT(w->problemLabel()->text(), QStringLiteral("2 problems"), 5000);
+}
+
+QTEST_MAIN(LiveScriptTest)
+#include "tst_livescript.moc"
