@@ -21,6 +21,7 @@ case "${1:-run}" in
       libbenchmark-dev clang libclang-rt-14-dev clang-format
       xvfb xauth fonts-dejavu-core
       lintian appstream desktop-file-utils man-db
+      neovim
     )
     ;;
   *)
