@@ -12,7 +12,9 @@
 #include "platform/filesystem.h"
 
 #include <QFrame>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStatusBar>
 
 void MainWindow::createLive() {
@@ -45,6 +47,16 @@ void MainWindow::createLive() {
             return std::vector<std::string>();
         return splitLines(bytes);
     };
+    host.askNewName = [this](const std::string& name) {
+        bool ok = false;
+        const QString chosen = QInputDialog::getText(
+            this, QStringLiteral("rename symbol"), QStringLiteral("new name:"), QLineEdit::Normal,
+            QString::fromLocal8Bit(name.data(), qsizetype(name.size())), &ok);
+        const QByteArray bytes = chosen.toLocal8Bit();
+        return ok ? std::string(bytes.constData(), size_t(bytes.size())) : std::string();
+    };
+    host.confirm = [this](const std::string& question) { return confirm(question); };
+    host.alert = [this](const std::string& message) { alert(message); };
     m_live = new LiveScript(*editor(), m_problemLabel, std::move(host), this);
     LiveScript* live = m_live;
     connectAction(Command::NextProblem, [live] { live->nextProblem(); });
@@ -52,6 +64,7 @@ void MainWindow::createLive() {
     connectAction(Command::GoToDefinition, [live] { live->goToDefinition(); });
     connectAction(Command::NavigateBack, [live] { live->back(); });
     connectAction(Command::NavigateForward, [live] { live->forward(); });
+    connectAction(Command::RenameSymbol, [live] { live->renameSymbol(); });
     m_hooks.beforeJump = [live] { live->recordJump(); };
     m_compiler->reportLoaded = [live](const std::vector<std::string>& lines,
                                       const std::string& directory) {
@@ -66,4 +79,7 @@ void MainWindow::applyLive() {
     const bool definition = settings().featureOn("gotodefinition");
     m_live->setDefinitionOn(definition);
     action(Command::GoToDefinition)->setEnabled(definition);
+    const bool rename = settings().featureOn("rename");
+    m_live->setRenameOn(rename);
+    action(Command::RenameSymbol)->setEnabled(rename);
 }

@@ -32,6 +32,7 @@ const MenuRow kMenuTable[] = {
     {"", "gotodefinition", "go to &definition", "Ctrl+F12", Command::GoToDefinition},
     {"", "navigateback", "&back", "Alt+Left", Command::NavigateBack},
     {"", "navigateforward", "fo&rward", "Alt+Right", Command::NavigateForward},
+    {"", "renamesymbol", "re&name symbol", "Ctrl+Shift+R", Command::RenameSymbol},
     {"blockmenu", "", "&block", "", Command::None},
     {"", "readblock", "&read in", "Ctrl+R", Command::ReadBlock},
     {"", "writeblock", "&write out", "Ctrl+W", Command::WriteBlock},

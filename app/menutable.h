@@ -43,6 +43,7 @@ enum class Command {
     GoToDefinition,
     NavigateBack,
     NavigateForward,
+    RenameSymbol,
 };
 
 struct MenuRow {

@@ -115,6 +115,7 @@ void IntegrationTest::everyMenuItemHasItsCommand() {
         {Command::GoToDefinition, "gotodefinition"},
         {Command::NavigateBack, "navigateback"},
         {Command::NavigateForward, "navigateforward"},
+        {Command::RenameSymbol, "renamesymbol"},
     };
     for (const auto& [command, name] : items) {
         QAction* item = w->action(command);

@@ -91,7 +91,8 @@ void LiveScriptTest::aConflictTypedInIsSquiggledUntilFixed() {
     for (int64_t at : {score - 2, score + 5, lives - 2, positionOf(editor, "(1, l")})
         QVERIFY(!editor->squiggledAt(at));
     QCOMPARE(editor->markedLines(EditorControl::LineMark::Problem), (std::vector<int>{0, 1}));
-    QCOMPARE(w->live()->hoverText(lives + 1), QStringLiteral("global ID 1 is shared with score"));
+    QCOMPARE(w->live()->hoverText(lives + 1),
+             QStringLiteral("Global variable lives shares its ID 1 with score (main.vgs line 1)"));
 
     // The second ID changed: both go.
     editor->selectRange(positionOf(editor, "1, lives"), 1);
@@ -102,7 +103,7 @@ void LiveScriptTest::aConflictTypedInIsSquiggledUntilFixed() {
     QVERIFY(editor->markedLines(EditorControl::LineMark::Problem).empty());
     // Over a name the tooltip tells what it is.
     QCOMPARE(w->live()->hoverText(positionOf(editor, "lives")),
-             QStringLiteral("global variable lives, ID 2"));
+             QStringLiteral("global variable lives, ID 2 (main.vgs line 2)"));
 }
 
 void LiveScriptTest::problemsAreSteppedThroughWithF8() {
@@ -172,7 +173,7 @@ void LiveScriptTest::controlClickGoesToTheDeclaration() {
     QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::ControlModifier, point);
     QCOMPARE(editor->caretLine(), 0);
     QCOMPARE(editor->selectedText(), std::string("max hp"));
-    QCOMPARE(w->live()->hoverText(use), QStringLiteral("constant maxhp = 10"));
+    QCOMPARE(w->live()->hoverText(use), QStringLiteral("constant max hp = 10 (main.vgs line 1)"));
     // Back to where the click was.
     QTest::keyClick(editor, Qt::Key_Left, Qt::AltModifier);
     QCOMPARE(editor->caretLine(), 2);

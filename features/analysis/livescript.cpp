@@ -8,35 +8,31 @@
 #include "platform/filesystem.h"
 
 #include <QLabel>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
-// Include files found and read from disk, without a question to the user.
-class DiskFiles : public IncludeFileAccess {
+// Include files found and read from disk.
+class DiskSources : public scriptmodel::SourceAccess {
 public:
     std::string findFile(const std::string& directory, const std::string& name) override {
         return m_finder.find(directory, name);
     }
-    bool readLines(const std::string& path, LineViews& lines, std::string& reason) override {
+    bool readFile(const std::string& path, std::string& text, std::string& reason) override {
         QString why;
-        if (!fsys::readWholeFile(path, m_text, &why)) {
-            reason = why.toLocal8Bit().toStdString();
-            return false;
-        }
-        lines = splitLineViews(m_text);
-        return true;
+        if (fsys::readWholeFile(path, text, &why))
+            return true;
+        reason = why.toLocal8Bit().toStdString();
+        return false;
     }
-    std::string askDirectory(const std::string&) override { return {}; }
-    void reportReadFailure(const std::string&, const std::string&) override {}
-    void includesDone() override { std::string().swap(m_text); }
 
 private:
     fsys::FixedNameFinder m_finder;
-    std::string m_text;
 };
 
 // Lines longer than this are not read for a name under the mouse.
@@ -46,9 +42,7 @@ constexpr int64_t kLongestHoverLine = 4096;
 
 struct LiveScript::Result {
     uint64_t version = 0;
-    std::vector<live::Problem> problems;
-    DeclarationLists lists;
-    std::vector<std::string> includePaths;
+    std::shared_ptr<scriptmodel::ScriptModel> model;
 };
 
 LiveScript::LiveScript(EditorControl& editor, QLabel* status, LiveScriptHost host, QObject* parent)
@@ -164,15 +158,16 @@ void LiveScript::copySlice() {
 void LiveScript::startAnalysis() {
     IncludeSearch search{m_host.documentDirectory ? m_host.documentDirectory() : std::string(),
                          m_host.includeDirectory ? m_host.includeDirectory() : std::string()};
+    const std::string path = m_host.documentPath ? m_host.documentPath() : std::string();
     auto text = std::make_shared<std::string>(std::move(m_copy));
     m_copy = std::string();
     const uint64_t version = m_copyVersion;
-    m_running = std::async(std::launch::async, [this, text, search, version] {
+    m_running = std::async(std::launch::async, [this, text, search, path, version] {
         auto result = std::make_unique<Result>();
         result->version = version;
-        DiskFiles files;
-        result->problems = live::findProblems(*text, search, files, &result->lists);
-        result->includePaths = live::includePaths(result->lists, search, files);
+        result->model = std::make_shared<scriptmodel::ScriptModel>();
+        DiskSources sources;
+        result->model->build(path, std::move(*text), search, sources);
         QMetaObject::invokeMethod(this, &LiveScript::analysisDone, Qt::QueuedConnection);
         return result;
     });
@@ -182,29 +177,71 @@ void LiveScript::analysisDone() {
     if (!m_running.valid())
         return;
     std::unique_ptr<Result> result = m_running.get();
-    if (m_diagnosticsOn && result->version == m_editor.textVersion())
+    if (result->version == m_editor.textVersion())
         apply(*result);
     if (m_rerun) {
         m_rerun = false;
-        if (m_diagnosticsOn && result->version != m_editor.textVersion() && !m_pause->isActive())
+        if (result->version != m_editor.textVersion() && !m_pause->isActive())
             startCopy();
     }
 }
 
+bool LiveScript::modelCurrent() const {
+    return m_model && m_modelKnown && m_modelVersion == m_editor.textVersion();
+}
+
+void LiveScript::analyseNow() {
+    m_pause->stop();
+    m_copier->stop();
+    startCopy();
+}
+
 void LiveScript::apply(Result& result) {
-    m_problems = std::move(result.problems);
-    m_lists = std::move(result.lists);
-    m_includePaths = std::move(result.includePaths);
-    std::vector<std::pair<int64_t, int64_t>> ranges;
-    ranges.reserve(m_problems.size());
-    for (const live::Problem& problem : m_problems)
-        ranges.emplace_back(problem.start, problem.length);
-    m_editor.setSquiggles(ranges);
-    m_editor.clearLineMarks(EditorControl::LineMark::Problem);
-    for (const live::Problem& problem : m_problems)
-        m_editor.addLineMark(m_editor.lineAt(problem.start), EditorControl::LineMark::Problem);
-    showCount();
+    m_model = std::move(result.model);
+    m_modelVersion = result.version;
+    m_modelKnown = true;
+    m_problems.clear();
+    if (m_diagnosticsOn && !m_model->files().empty()) {
+        const scriptmodel::File& document = m_model->files().front();
+        for (const scriptmodel::Diagnostic& d : m_model->diagnostics()) {
+            if (d.at.file != 0 || d.at.range.line >= document.lineCount())
+                continue;
+            const int64_t start =
+                int64_t(document.lineStarts[size_t(d.at.range.line)]) + d.at.range.column;
+            m_problems.push_back({start, std::max(1, d.at.range.length), d.message});
+        }
+        std::stable_sort(
+            m_problems.begin(), m_problems.end(),
+            [](const LiveProblem& a, const LiveProblem& b) { return a.start < b.start; });
+        std::vector<std::pair<int64_t, int64_t>> ranges;
+        ranges.reserve(m_problems.size());
+        for (const LiveProblem& problem : m_problems)
+            ranges.emplace_back(problem.start, problem.length);
+        m_editor.setSquiggles(ranges);
+        m_editor.clearLineMarks(EditorControl::LineMark::Problem);
+        for (const LiveProblem& problem : m_problems)
+            m_editor.addLineMark(m_editor.lineAt(problem.start), EditorControl::LineMark::Problem);
+        showCount();
+    }
     emit analysed();
+    runPending();
+}
+
+void LiveScript::runPending() {
+    if (m_pendingVersion != m_modelVersion) {
+        m_pendingDefinition = -1;
+        m_pendingRename = false;
+        return;
+    }
+    if (m_pendingDefinition >= 0) {
+        const int64_t position = m_pendingDefinition;
+        m_pendingDefinition = -1;
+        jumpToDefinition(position);
+    }
+    if (m_pendingRename) {
+        m_pendingRename = false;
+        renameSymbol();
+    }
 }
 
 void LiveScript::clearProblems() {
@@ -224,6 +261,9 @@ void LiveScript::showCount() {
 }
 
 void LiveScript::editing(int64_t position, int64_t removed, int64_t) {
+    // A definition or rename waiting for the analysis is of the text before.
+    m_pendingDefinition = -1;
+    m_pendingRename = false;
     // Editing a line takes its compile error away. The squiggles move with
     // the text until the next analysis replaces them.
     const int first = m_editor.lineOf(position);
@@ -241,7 +281,7 @@ void LiveScript::nextProblem() {
         return;
     const int64_t caret = m_editor.selStart();
     auto it = std::upper_bound(m_problems.begin(), m_problems.end(), caret,
-                               [](int64_t at, const live::Problem& p) { return at < p.start; });
+                               [](int64_t at, const LiveProblem& p) { return at < p.start; });
     if (it == m_problems.end())
         it = m_problems.begin();
     jumpTo(it->start, it->length);
@@ -252,7 +292,7 @@ void LiveScript::previousProblem() {
         return;
     const int64_t caret = m_editor.selStart();
     auto it = std::lower_bound(m_problems.begin(), m_problems.end(), caret,
-                               [](const live::Problem& p, int64_t at) { return p.start < at; });
+                               [](const LiveProblem& p, int64_t at) { return p.start < at; });
     if (it == m_problems.begin())
         it = m_problems.end();
     --it;
@@ -296,28 +336,37 @@ std::string LiveScript::nameAt(int64_t position) const {
     return normalisedToken(gettoken(cut, column).token);
 }
 
+std::pair<int, int> LiveScript::lineColumn(int64_t position) const {
+    const int line = m_editor.lineAt(position);
+    return {line, int(position - m_editor.lineStart(line))};
+}
+
 QString LiveScript::hoverText(int64_t position) {
-    for (const live::Problem& problem : m_problems)
-        if (position >= problem.start && position < problem.start + problem.length)
-            return QString::fromLocal8Bit(problem.message.data(),
-                                          qsizetype(problem.message.size()));
+    const bool current = modelCurrent();
+    if (current)
+        for (const LiveProblem& problem : m_problems)
+            if (position >= problem.start && position < problem.start + problem.length)
+                return QString::fromLocal8Bit(problem.message.data(),
+                                              qsizetype(problem.message.size()));
+    const auto [line, column] = lineColumn(position);
+    if (current) {
+        const std::string described = m_model->describe(0, line, column);
+        if (!described.empty())
+            return QString::fromLocal8Bit(described.data(), qsizetype(described.size()));
+    }
     const std::string name = nameAt(position);
     if (name.empty())
         return {};
-    const std::string described = live::describeName(m_lists, name);
-    if (!described.empty())
-        return QString::fromLocal8Bit(described.data(), qsizetype(described.size()));
     if (!m_referenceRead && m_host.referenceLines) {
         m_reference = m_host.referenceLines();
         m_referenceRead = true;
     }
-    const std::vector<std::string> entry = helpsections::itemLines(m_reference, name);
+    const std::string entry = scriptmodel::referenceMarkdown(m_reference, name);
     if (entry.empty())
         return {};
-    std::string html;
-    for (size_t i = 0; i < entry.size() && i < 30; ++i)
-        html += entry[i] + "\n";
-    return QString::fromLocal8Bit(html.data(), qsizetype(html.size()));
+    QTextDocument document;
+    document.setMarkdown(QString::fromLocal8Bit(entry.data(), qsizetype(entry.size())));
+    return document.toHtml();
 }
 
 void LiveScript::hover(int64_t position, const QPoint& global) {
@@ -363,39 +412,121 @@ void LiveScript::goToDefinition() {
 }
 
 bool LiveScript::goToDefinitionAt(int64_t position) {
-    if (!m_definitionOn)
+    if (!m_definitionOn || nameAt(position).empty())
         return false;
-    const std::string name = nameAt(position);
-    if (name.empty())
+    if (modelCurrent())
+        return jumpToDefinition(position), true;
+    // The model is of an older text: the jump follows its analysis.
+    m_pendingDefinition = position;
+    m_pendingVersion = m_editor.textVersion();
+    analyseNow();
+    return true;
+}
+
+bool LiveScript::jumpToDefinition(int64_t position) {
+    const auto [line, column] = lineColumn(position);
+    const std::vector<scriptmodel::Location> found = m_model->definition(0, line, column);
+    if (found.empty())
         return false;
+    const scriptmodel::Location& to = found.front();
     // Back leads to the name the jump started from.
     const NavigationPlace from{here().path, position};
-    // The text itself: the line the last analysis saw, when the name is
-    // still there; then the include files.
-    const int line = live::declaredLine(m_lists, name);
-    if (line >= 0 && line < m_editor.lineTotal()) {
-        const std::string text = m_editor.lineText(line);
-        if (const auto token = live::findNameToken(text, name)) {
-            m_history.record(from);
-            jumpTo(m_editor.lineStart(line) + token->first, token->second);
-            return true;
-        }
-    }
-    DiskFiles files;
-    for (const std::string& path : m_includePaths) {
-        LineViews lines;
-        std::string reason;
-        if (!files.readLines(path, lines, reason))
-            continue;
-        const auto found = live::declarationIn(name, lines, path);
-        if (!found)
-            continue;
+    if (to.file != 0) {
+        const std::string path = m_model->files()[size_t(to.file)].path;
         if (!m_host.openDocument || !m_host.openDocument(path))
             return false;
-        m_history.record(from);
-        if (found->line < m_editor.lineTotal())
-            jumpTo(m_editor.lineStart(found->line) + found->column, found->length);
-        return true;
     }
-    return false;
+    m_history.record(from);
+    if (to.range.line < m_editor.lineTotal())
+        jumpTo(m_editor.lineStart(to.range.line) + to.range.column, to.range.length);
+    return true;
+}
+
+void LiveScript::renameSymbol() {
+    if (!m_renameOn)
+        return;
+    const int64_t position = m_editor.selStart();
+    if (!modelCurrent()) {
+        m_pendingRename = true;
+        m_pendingVersion = m_editor.textVersion();
+        analyseNow();
+        return;
+    }
+    const auto [line, column] = lineColumn(position);
+    scriptmodel::TokenRange range;
+    if (!m_model->canRename(0, line, column, range)) {
+        if (m_host.alert)
+            m_host.alert("There is no declared name here to rename.");
+        return;
+    }
+    const std::string old(
+        m_model->files().front().line(line).substr(size_t(range.column), size_t(range.length)));
+    const std::string name = m_host.askNewName ? m_host.askNewName(old) : std::string();
+    if (!name.empty() && name != old)
+        renameAt(position, name);
+}
+
+bool LiveScript::renameAt(int64_t position, const std::string& newName) {
+    if (!m_renameOn || !modelCurrent())
+        return false;
+    const auto [line, column] = lineColumn(position);
+    const scriptmodel::RenameResult result = m_model->rename(0, line, column, newName);
+    if (!result.ok) {
+        if (m_host.alert)
+            m_host.alert(result.message);
+        return false;
+    }
+    // The edits by file, each file's last first so that earlier places stay true.
+    std::map<int, std::vector<scriptmodel::TokenRange>> byFile;
+    for (const scriptmodel::Location& edit : result.edits)
+        byFile[edit.file].push_back(edit.range);
+    for (auto& [file, ranges] : byFile)
+        std::sort(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) {
+            return a.line > b.line || (a.line == b.line && a.column > b.column);
+        });
+    std::string question;
+    for (const auto& [file, ranges] : byFile)
+        if (file != 0)
+            question += "\n" + m_model->files()[size_t(file)].path;
+    if (!question.empty()) {
+        question = "Renaming also changes and saves these include files:" + question +
+                   "\n\nDo you want to go on?";
+        if (!m_host.confirm || !m_host.confirm(question))
+            return false;
+        // Each include as the model read it, unless it changed on disk since.
+        for (const auto& [file, ranges] : byFile) {
+            if (file == 0)
+                continue;
+            const scriptmodel::File& source = m_model->files()[size_t(file)];
+            std::string bytes;
+            QString reason;
+            if (!fsys::readWholeFile(source.path, bytes, &reason) || bytes != source.text) {
+                if (m_host.alert)
+                    m_host.alert("The include file " + source.path +
+                                 " changed on disk; it was not renamed in.");
+                continue;
+            }
+            for (const scriptmodel::TokenRange& range : ranges)
+                bytes.replace(source.lineStarts[size_t(range.line)] + size_t(range.column),
+                              size_t(range.length), newName);
+            if (!fsys::writeWholeFile(source.path, bytes, &reason) && m_host.alert)
+                m_host.alert("Cannot save " + source.path + ". " +
+                             reason.toLocal8Bit().toStdString());
+        }
+    }
+    const auto document = byFile.find(0);
+    if (document != byFile.end()) {
+        const int64_t caret = m_editor.selStart();
+        int64_t shift = 0;
+        EditorUndoStep step(m_editor);
+        for (const scriptmodel::TokenRange& range : document->second) {
+            const int64_t start = m_editor.lineStart(range.line) + range.column;
+            m_editor.selectRange(start, range.length);
+            m_editor.replaceSelection(newName);
+            if (start < caret)
+                shift += int64_t(newName.size()) - range.length;
+        }
+        m_editor.setSelStart(caret + shift);
+    }
+    return true;
 }

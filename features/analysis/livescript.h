@@ -4,7 +4,7 @@
 // history of jumps to go back and forward along.
 #pragma once
 
-#include "logic/analysis/liveproblems.h"
+#include "logic/analysis/scriptmodel.h"
 #include "logic/edit/navigationhistory.h"
 
 #include <QObject>
@@ -30,6 +30,18 @@ struct LiveScriptHost {
     std::function<bool(const std::string& path)> openDocument;
     // The command reference's lines, or none when it cannot be read.
     std::function<std::vector<std::string>()> referenceLines;
+    // The new name for a rename, given the old one; empty when cancelled.
+    std::function<std::string(const std::string& name)> askNewName;
+    // A yes/no question (true for yes), and a notice.
+    std::function<bool(const std::string& question)> confirm;
+    std::function<void(const std::string& message)> alert;
+};
+
+// A problem of the open document: a byte range of its text and the message.
+struct LiveProblem {
+    int64_t start = 0;
+    int64_t length = 0;
+    std::string message;
 };
 
 class LiveScript : public QObject {
@@ -45,6 +57,7 @@ public:
     void setCompileMarksOn(bool on) { m_compileMarksOn = on; }
     void setHoverOn(bool on);
     void setDefinitionOn(bool on);
+    void setRenameOn(bool on) { m_renameOn = on; }
     bool diagnosticsOn() const { return m_diagnosticsOn; }
 
     // The pause after the last change before the text is analysed.
@@ -55,8 +68,12 @@ public:
     void setSliceSize(int64_t bytes) { m_slice = bytes; }
 
     // The problems of the last analysis of the text as it is now.
-    const std::vector<live::Problem>& problems() const { return m_problems; }
-    const DeclarationLists& lists() const { return m_lists; }
+    const std::vector<LiveProblem>& problems() const { return m_problems; }
+    // The model of the last analysis; whether it is of the text as it is now.
+    const scriptmodel::ScriptModel* model() const { return m_model.get(); }
+    bool modelCurrent() const;
+    // Starts an analysis without waiting for the pause.
+    void analyseNow();
     // Moves to the next problem after the caret (or the one before it),
     // round from the end; nothing without problems.
     void nextProblem();
@@ -67,11 +84,17 @@ public:
     void showReport(const std::vector<std::string>& reportLines, const std::string& directory);
 
     // Go to definition of the name at a position (at the caret for the
-    // command); false when no declaration was found.
+    // command); false when there is no name there. While the text is newer
+    // than the model, the jump waits for the analysis of it.
     bool goToDefinitionAt(int64_t position);
     void goToDefinition();
     // The history: a jump is about to leave the caret's place.
     void recordJump();
+    // Rename symbol at the caret: asks for the new name; include files that
+    // would change are listed and written only when the user agrees.
+    void renameSymbol();
+    // The rename itself; false when refused or declined.
+    bool renameAt(int64_t position, const std::string& newName);
     void back();
     void forward();
     const NavigationHistory& history() const { return m_history; }
@@ -92,6 +115,10 @@ private:
     void startAnalysis();
     void analysisDone();
     void apply(Result& result);
+    void runPending();
+    bool jumpToDefinition(int64_t position);
+    // The model's line and column of a position of the editor's text.
+    std::pair<int, int> lineColumn(int64_t position) const;
     void clearProblems();
     void showCount();
     void editing(int64_t position, int64_t removed, int64_t inserted);
@@ -108,6 +135,7 @@ private:
     bool m_compileMarksOn = true;
     bool m_hoverOn = true;
     bool m_definitionOn = true;
+    bool m_renameOn = true;
     int64_t m_largestAnalysed = int64_t(32) << 20;
     int64_t m_slice = int64_t(1) << 20;
     QTimer* m_pause;
@@ -117,9 +145,14 @@ private:
     uint64_t m_copyVersion = 0;
     bool m_rerun = false;
     std::future<std::unique_ptr<Result>> m_running;
-    std::vector<live::Problem> m_problems;
-    DeclarationLists m_lists;
-    std::vector<std::string> m_includePaths;
+    std::vector<LiveProblem> m_problems;
+    std::shared_ptr<const scriptmodel::ScriptModel> m_model;
+    uint64_t m_modelVersion = 0;
+    bool m_modelKnown = false;
+    // A definition or rename asked for while the model was older than the text.
+    int64_t m_pendingDefinition = -1;
+    bool m_pendingRename = false;
+    uint64_t m_pendingVersion = 0;
     std::vector<std::string> m_reference;
     bool m_referenceRead = false;
     NavigationHistory m_history;
