@@ -1161,11 +1161,18 @@ void EditorControl::setSquiggles(const std::vector<std::pair<int64_t, int64_t>>&
     m_sci->SendScintilla(B::SCI_SETINDICATORCURRENT,
                          static_cast<unsigned long>(kSquiggleIndicator));
     m_sci->SendScintilla(B::SCI_INDICATORCLEARRANGE, 0ul, static_cast<long>(textLength()));
-    const int64_t n = textLength();
     for (const auto& [start, length] : ranges)
-        if (start >= 0 && length > 0 && start < n)
-            m_sci->SendScintilla(B::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start),
-                                 static_cast<long>(std::min(length, n - start)));
+        addSquiggle(start, length);
+}
+
+void EditorControl::addSquiggle(int64_t start, int64_t length) {
+    const int64_t n = textLength();
+    if (start < 0 || length <= 0 || start >= n)
+        return;
+    m_sci->SendScintilla(B::SCI_SETINDICATORCURRENT,
+                         static_cast<unsigned long>(kSquiggleIndicator));
+    m_sci->SendScintilla(B::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start),
+                         static_cast<long>(std::min(length, n - start)));
 }
 
 bool EditorControl::squiggledAt(int64_t position) const {

@@ -232,6 +232,8 @@ public:
     enum class LineMark { Problem, CompileError };
     // Replaces the squiggled ranges (start, length).
     void setSquiggles(const std::vector<std::pair<int64_t, int64_t>>& ranges);
+    // One more squiggle beside those drawn.
+    void addSquiggle(int64_t start, int64_t length);
     bool squiggledAt(int64_t position) const;
     void addLineMark(int line, LineMark mark);
     void removeLineMark(int line, LineMark mark);

@@ -10,7 +10,9 @@
 
 #include <QAction>
 #include <QFile>
+#include <QInputDialog>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -39,6 +41,10 @@ private slots:
     void definitionInAnIncludeAndBackAgain();
     void controlClickGoesToTheDeclaration();
     void compileErrorsMarkTheirLinesUntilEditedOrCompiledAgain();
+    void renameInTheDocumentIsOneUndoStep();
+    void renameInAnIncludeWritesItOnlyWhenAgreed_data();
+    void renameInAnIncludeWritesItOnlyWhenAgreed();
+    void hoverOverACommandShowsItsReferenceEntry();
     void settingsTurnEachPartOff();
     void aTextTooLongIsNotAnalysed();
 
@@ -156,8 +162,14 @@ void LiveScriptTest::definitionInAnIncludeAndBackAgain() {
     editor->setSelStart(editor->textLength());
     QTest::keyClicks(editor, "x");
     editor->setSelStart(positionOf(editor, "score (1)"));
-    whenModalAppears([](QWidget* m) { QVERIFY(clickButton(m, QStringLiteral("cancel"))); });
+    // The jump waits for the analysis of the changed text.
+    bool asked = false;
+    whenModalAppears([&asked](QWidget* m) {
+        asked = true;
+        QVERIFY(clickButton(m, QStringLiteral("cancel")));
+    });
     QTest::keyClick(editor, Qt::Key_F12, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(asked, 5000);
     QCOMPARE(w->document()->name(), std::string("main.vgs"));
     QVERIFY(w->isModified());
 }
@@ -226,9 +238,103 @@ void LiveScriptTest::compileErrorsMarkTheirLinesUntilEditedOrCompiledAgain() {
     QCOMPARE(editor->lineNote(3), std::string());
 }
 
+void LiveScriptTest::renameInTheDocumentIsOneUndoStep() {
+    const std::string text = "global variable (1, hit points)\r\n# hit points\r\n"
+                             "setvariable (Hit Points, hitpoints + 1)\r\n";
+    const std::string doc = writeFile(*m_dir, "main.vgs", text);
+    MainWindow* w = start(doc);
+    EditorControl* editor = w->editor();
+    waitForAnalysis(w);
+    editor->setSelStart(positionOf(editor, "points)"));
+    whenModalAppears([](QWidget* m) {
+        auto* ask = qobject_cast<QInputDialog*>(m);
+        QVERIFY(ask);
+        QCOMPARE(ask->textValue(), QStringLiteral("hit points"));
+        ask->setTextValue(QStringLiteral("lives"));
+        ask->accept();
+    });
+    QTest::keyClick(editor, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    // Every use however written; the comment stays.
+    QCOMPARE(editor->wholeText(), std::string("global variable (1, lives)\r\n# hit points\r\n"
+                                              "setvariable (lives, lives + 1)\r\n"));
+    editor->undoLast();
+    QCOMPARE(editor->wholeText(), text);
+
+    // A name already declared is refused with a notice, nothing changed.
+    editor->setSelStart(editor->textLength());
+    QTest::keyClicks(editor, "global variable (2, score)");
+    QTest::keyClick(editor, Qt::Key_Return);
+    waitForAnalysis(w);
+    const std::string before = editor->wholeText();
+    bool noticed = false;
+    whenModalAppears(
+        [&noticed](QWidget* m) { noticed = clickButton(m, QStringLiteral("whatever")); });
+    QVERIFY(!w->live()->renameAt(positionOf(editor, "hit points)"), "score"));
+    QVERIFY(noticed);
+    QCOMPARE(editor->wholeText(), before);
+}
+
+void LiveScriptTest::renameInAnIncludeWritesItOnlyWhenAgreed_data() {
+    QTest::addColumn<bool>("agreed");
+    QTest::newRow("agreed") << true;
+    QTest::newRow("declined") << false;
+}
+
+void LiveScriptTest::renameInAnIncludeWritesItOnlyWhenAgreed() {
+    QFETCH(bool, agreed);
+    // The include's own line breaks and bytes around the name are kept.
+    const std::string lib = "# helpers \xe9\n\nscript, Show Score, value, begin\r\nend\n";
+    const std::string libPath = writeFile(*m_dir, "lib.vgi", lib);
+    const std::string text =
+        "include, lib.vgi\r\nscript, main, begin\r\n    show score (1)\r\nend\r\n";
+    const std::string doc = writeFile(*m_dir, "main.vgs", text);
+    MainWindow* w = start(doc);
+    EditorControl* editor = w->editor();
+    waitForAnalysis(w);
+    QString question;
+    whenModalAppears([&](QWidget* m) {
+        for (QPlainTextEdit* text : m->findChildren<QPlainTextEdit*>())
+            question += text->toPlainText();
+        QVERIFY(clickButton(m, agreed ? QStringLiteral("yes") : QStringLiteral("no")));
+    });
+    QCOMPARE(w->live()->renameAt(positionOf(editor, "score (1)"), "Tally"), agreed);
+    QVERIFY2(question.contains(QString::fromStdString(libPath)), qPrintable(question));
+    if (agreed) {
+        QCOMPARE(readFile(libPath),
+                 std::string("# helpers \xe9\n\nscript, Tally, value, begin\r\nend\n"));
+        QCOMPARE(
+            editor->wholeText(),
+            std::string("include, lib.vgi\r\nscript, main, begin\r\n    Tally (1)\r\nend\r\n"));
+    } else {
+        QCOMPARE(readFile(libPath), lib);
+        QCOMPARE(editor->wholeText(), text);
+    }
+    QCOMPARE(w->document()->name(), std::string("main.vgs"));
+}
+
+void LiveScriptTest::hoverOverACommandShowsItsReferenceEntry() {
+    writeFile(*m_dir, "help/cmdreference.html",
+              "<a name=\"about-setvariable\"><h2>setvariable</h2>\n"
+              "<p>Gives a variable its value.</p>\n<a name=\"about-say\">\n<p>Says it.</p>\n");
+    const std::string doc =
+        writeFile(*m_dir, "main.vgs", "global variable (1, score)\r\nsetvariable (score, 2)\r\n");
+    MainWindow* w = start(doc);
+    w->helpDirectory() = str(m_dir->filePath("help")) + "/";
+    waitForAnalysis(w);
+    EditorControl* editor = w->editor();
+    const QString entry = w->live()->hoverText(positionOf(editor, "variable (s") + 2);
+    QVERIFY2(entry.contains(QStringLiteral("Gives a variable its value.")), qPrintable(entry));
+    QVERIFY(!entry.contains(QStringLiteral("Says it.")));
+    // A declared name tells what it is, a delimiter nothing.
+    QCOMPARE(w->live()->hoverText(positionOf(editor, "score, 2")),
+             QStringLiteral("global variable score, ID 1 (main.vgs line 1)"));
+    QCOMPARE(w->live()->hoverText(positionOf(editor, "(score, 2")), QString());
+}
+
 void LiveScriptTest::settingsTurnEachPartOff() {
     writeFile(*m_dir, "scrivlet.ini",
-              "livediagnostics=off\r\ncompilemarks=off\r\nhover=off\r\ngotodefinition=off\r\n");
+              "livediagnostics=off\r\ncompilemarks=off\r\nhover=off\r\ngotodefinition=off\r\n"
+              "rename=off\r\n");
     const std::string doc =
         writeFile(*m_dir, "main.vgs", "global variable (1, a, 1, b)\r\nsetvariable (a, 1)\r\n");
     MainWindow* w = start(doc);
@@ -241,6 +347,9 @@ void LiveScriptTest::settingsTurnEachPartOff() {
     QVERIFY(!w->problemLabel()->isVisible());
     QVERIFY(!w->action(Command::GoToDefinition)->isEnabled());
     QVERIFY(!w->live()->goToDefinitionAt(positionOf(editor, "a, 1)")));
+    QVERIFY(!w->action(Command::RenameSymbol)->isEnabled());
+    QVERIFY(!w->live()->renameAt(positionOf(editor, "a, 1)"), "c"));
+    QVERIFY(editor->wholeText().find("(1, a, 1, b)\r\nsetvariable (a, 1)") != std::string::npos);
     w->live()->showReport({"<a href=\"" + doc + "#1\">e</a>"}, {});
     QVERIFY(editor->markedLines(EditorControl::LineMark::CompileError).empty());
 }

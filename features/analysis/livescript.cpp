@@ -13,7 +13,9 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -37,23 +39,46 @@ private:
 
 // Lines longer than this are not read for a name under the mouse.
 constexpr int64_t kLongestHoverLine = 4096;
+// Problems drawn in one turn of the event loop.
+constexpr size_t kProblemsPerTurn = 500;
+
+// The problems of the open document (the model's first file), in text order.
+std::vector<LiveProblem> documentProblems(const scriptmodel::ScriptModel& model) {
+    std::vector<LiveProblem> problems;
+    if (model.files().empty())
+        return problems;
+    const scriptmodel::File& document = model.files().front();
+    for (const scriptmodel::Diagnostic& d : model.diagnostics()) {
+        if (d.at.file != 0 || d.at.range.line >= document.lineCount())
+            continue;
+        const int64_t start =
+            int64_t(document.lineStarts[size_t(d.at.range.line)]) + d.at.range.column;
+        problems.push_back({start, std::max(1, d.at.range.length), d.message});
+    }
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const LiveProblem& a, const LiveProblem& b) { return a.start < b.start; });
+    return problems;
+}
 
 } // namespace
 
 struct LiveScript::Result {
     uint64_t version = 0;
     std::shared_ptr<scriptmodel::ScriptModel> model;
+    std::vector<LiveProblem> problems;
 };
 
 LiveScript::LiveScript(EditorControl& editor, QLabel* status, LiveScriptHost host, QObject* parent)
     : QObject(parent), m_editor(editor), m_status(status), m_host(std::move(host)),
-      m_pause(new QTimer(this)), m_copier(new QTimer(this)) {
+      m_pause(new QTimer(this)), m_copier(new QTimer(this)), m_drawer(new QTimer(this)) {
     m_pause->setSingleShot(true);
     m_pause->setInterval(600);
     connect(m_pause, &QTimer::timeout, this, &LiveScript::startCopy);
     // Copies the next slice once the events waiting are done.
     m_copier->setInterval(0);
     connect(m_copier, &QTimer::timeout, this, &LiveScript::copySlice);
+    m_drawer->setInterval(0);
+    connect(m_drawer, &QTimer::timeout, this, &LiveScript::drawProblems);
     connect(&m_editor, &EditorControl::changed, this, &LiveScript::textChanged);
     connect(&m_editor, &EditorControl::editing, this, &LiveScript::editing);
     connect(&m_editor, &EditorControl::hoverStarted, this, &LiveScript::hover);
@@ -68,6 +93,8 @@ LiveScript::LiveScript(EditorControl& editor, QLabel* status, LiveScriptHost hos
 LiveScript::~LiveScript() {
     if (m_running.valid())
         m_running.wait();
+    for (std::future<void>& disposal : m_disposals)
+        disposal.wait();
 }
 
 void LiveScript::setDiagnosticsOn(bool on) {
@@ -77,6 +104,7 @@ void LiveScript::setDiagnosticsOn(bool on) {
     if (!on) {
         m_pause->stop();
         m_copier->stop();
+        m_drawer->stop();
         std::string().swap(m_copy);
         clearProblems();
         if (m_status)
@@ -102,7 +130,9 @@ void LiveScript::textChanged() {
     if (!m_diagnosticsOn)
         return;
     // A copy under way is of an older text: it starts again after the pause.
+    // Problems still to be drawn are of it too.
     m_copier->stop();
+    m_drawer->stop();
     m_pause->start();
 }
 
@@ -168,6 +198,7 @@ void LiveScript::startAnalysis() {
         result->model = std::make_shared<scriptmodel::ScriptModel>();
         DiskSources sources;
         result->model->build(path, std::move(*text), search, sources);
+        result->problems = documentProblems(*result->model);
         QMetaObject::invokeMethod(this, &LiveScript::analysisDone, Qt::QueuedConnection);
         return result;
     });
@@ -179,6 +210,8 @@ void LiveScript::analysisDone() {
     std::unique_ptr<Result> result = m_running.get();
     if (result->version == m_editor.textVersion())
         apply(*result);
+    else
+        dispose(std::move(result->model));
     if (m_rerun) {
         m_rerun = false;
         if (result->version != m_editor.textVersion() && !m_pause->isActive())
@@ -197,34 +230,50 @@ void LiveScript::analyseNow() {
 }
 
 void LiveScript::apply(Result& result) {
-    m_model = std::move(result.model);
+    dispose(std::exchange(m_model, std::move(result.model)));
     m_modelVersion = result.version;
     m_modelKnown = true;
     m_problems.clear();
-    if (m_diagnosticsOn && !m_model->files().empty()) {
-        const scriptmodel::File& document = m_model->files().front();
-        for (const scriptmodel::Diagnostic& d : m_model->diagnostics()) {
-            if (d.at.file != 0 || d.at.range.line >= document.lineCount())
-                continue;
-            const int64_t start =
-                int64_t(document.lineStarts[size_t(d.at.range.line)]) + d.at.range.column;
-            m_problems.push_back({start, std::max(1, d.at.range.length), d.message});
-        }
-        std::stable_sort(
-            m_problems.begin(), m_problems.end(),
-            [](const LiveProblem& a, const LiveProblem& b) { return a.start < b.start; });
-        std::vector<std::pair<int64_t, int64_t>> ranges;
-        ranges.reserve(m_problems.size());
-        for (const LiveProblem& problem : m_problems)
-            ranges.emplace_back(problem.start, problem.length);
-        m_editor.setSquiggles(ranges);
+    if (m_diagnosticsOn) {
+        m_problems = std::move(result.problems);
+        m_editor.setSquiggles({});
         m_editor.clearLineMarks(EditorControl::LineMark::Problem);
-        for (const LiveProblem& problem : m_problems)
-            m_editor.addLineMark(m_editor.lineAt(problem.start), EditorControl::LineMark::Problem);
         showCount();
+        m_drawn = 0;
+        drawProblems();
+    } else {
+        emit analysed();
     }
-    emit analysed();
     runPending();
+}
+
+void LiveScript::drawProblems() {
+    const size_t end = std::min(m_problems.size(), m_drawn + kProblemsPerTurn);
+    for (; m_drawn < end; ++m_drawn) {
+        const LiveProblem& problem = m_problems[m_drawn];
+        m_editor.addSquiggle(problem.start, problem.length);
+        m_editor.addLineMark(m_editor.lineAt(problem.start), EditorControl::LineMark::Problem);
+    }
+    if (m_drawn < m_problems.size()) {
+        if (!m_drawer->isActive())
+            m_drawer->start();
+        return;
+    }
+    m_drawer->stop();
+    emit analysed();
+}
+
+void LiveScript::dispose(std::shared_ptr<const scriptmodel::ScriptModel> model) {
+    if (!model)
+        return;
+    m_disposals.erase(std::remove_if(m_disposals.begin(), m_disposals.end(),
+                                     [](const std::future<void>& f) {
+                                         return f.wait_for(std::chrono::seconds(0)) ==
+                                                std::future_status::ready;
+                                     }),
+                      m_disposals.end());
+    m_disposals.push_back(
+        std::async(std::launch::async, [model = std::move(model)]() mutable { model.reset(); }));
 }
 
 void LiveScript::runPending() {
@@ -245,6 +294,7 @@ void LiveScript::runPending() {
 }
 
 void LiveScript::clearProblems() {
+    m_drawer->stop();
     m_problems.clear();
     m_editor.setSquiggles({});
     m_editor.clearLineMarks(EditorControl::LineMark::Problem);

@@ -115,6 +115,10 @@ private:
     void startAnalysis();
     void analysisDone();
     void apply(Result& result);
+    // Draws the next batch of problems; the rest follow on later turns.
+    void drawProblems();
+    // Lets a model go on a thread of its own: freeing a large one takes long.
+    void dispose(std::shared_ptr<const scriptmodel::ScriptModel> model);
     void runPending();
     bool jumpToDefinition(int64_t position);
     // The model's line and column of a position of the editor's text.
@@ -140,6 +144,9 @@ private:
     int64_t m_slice = int64_t(1) << 20;
     QTimer* m_pause;
     QTimer* m_copier;
+    QTimer* m_drawer;
+    size_t m_drawn = 0;
+    std::vector<std::future<void>> m_disposals;
     // The copy being taken for the analysis, and the text version it is of.
     std::string m_copy;
     uint64_t m_copyVersion = 0;
