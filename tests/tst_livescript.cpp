@@ -46,6 +46,8 @@ private slots:
     void renameInAnIncludeWritesItOnlyWhenAgreed();
     void hoverOverACommandShowsItsReferenceEntry();
     void settingsTurnEachPartOff();
+    void definitionAndHoverNeedNoDiagnostics_data();
+    void definitionAndHoverNeedNoDiagnostics();
     void aTextTooLongIsNotAnalysed();
 
 private:
@@ -352,6 +354,36 @@ void LiveScriptTest::settingsTurnEachPartOff() {
     QVERIFY(editor->wholeText().find("(1, a, 1, b)\r\nsetvariable (a, 1)") != std::string::npos);
     w->live()->showReport({"<a href=\"" + doc + "#1\">e</a>"}, {});
     QVERIFY(editor->markedLines(EditorControl::LineMark::CompileError).empty());
+}
+
+void LiveScriptTest::definitionAndHoverNeedNoDiagnostics_data() {
+    QTest::addColumn<std::string>("settings");
+    QTest::newRow("diagnostics off") << std::string("livediagnostics=off\r\n");
+    QTest::newRow("diagnostics and hover off")
+        << std::string("livediagnostics=off\r\nhover=off\r\n");
+}
+
+void LiveScriptTest::definitionAndHoverNeedNoDiagnostics() {
+    QFETCH(std::string, settings);
+    writeFile(*m_dir, "scrivlet.ini", settings);
+    writeFile(*m_dir, "lib.vgi", "global variable (1, shared)\r\n");
+    const std::string doc = writeFile(*m_dir, "main.vgs",
+                                      "include, lib.vgi\r\nglobal variable (1, mine)\r\n"
+                                      "setvariable (shared, mine)\r\n");
+    MainWindow* w = start(doc);
+    EditorControl* editor = w->editor();
+    const bool hover = settings.find("hover") == std::string::npos;
+    if (hover) {
+        waitForAnalysis(w);
+        QCOMPARE(w->live()->hoverText(positionOf(editor, "shared,")),
+                 QStringLiteral("global variable shared, ID 1 (lib.vgi line 1)"));
+    }
+    QVERIFY(w->live()->problems().empty());
+    QVERIFY(!editor->squiggledAt(positionOf(editor, "mine")));
+    editor->setSelStart(positionOf(editor, "shared,"));
+    QTest::keyClick(editor, Qt::Key_F12, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(w->document()->name(), std::string("lib.vgi"), 5000);
+    QCOMPARE(editor->selectedText(), std::string("shared"));
 }
 
 void LiveScriptTest::aTextTooLongIsNotAnalysed() {

@@ -102,20 +102,31 @@ void LiveScript::setDiagnosticsOn(bool on) {
         return;
     m_diagnosticsOn = on;
     if (!on) {
-        m_pause->stop();
-        m_copier->stop();
-        m_drawer->stop();
-        std::string().swap(m_copy);
         clearProblems();
         if (m_status)
             m_status->hide();
-    } else {
-        m_pause->start();
     }
+    keepModelUp();
 }
 
 void LiveScript::setHoverOn(bool on) {
     m_hoverOn = on;
+    keepModelUp();
+}
+
+bool LiveScript::keepsModel() const {
+    return m_diagnosticsOn || m_hoverOn;
+}
+
+void LiveScript::keepModelUp() {
+    if (keepsModel()) {
+        if (!modelCurrent() && !m_copier->isActive())
+            m_pause->start();
+        return;
+    }
+    m_pause->stop();
+    m_copier->stop();
+    std::string().swap(m_copy);
 }
 
 void LiveScript::setDefinitionOn(bool on) {
@@ -127,21 +138,25 @@ void LiveScript::setPause(int milliseconds) {
 }
 
 void LiveScript::textChanged() {
-    if (!m_diagnosticsOn)
-        return;
     // A copy under way is of an older text: it starts again after the pause.
     // Problems still to be drawn are of it too.
     m_copier->stop();
     m_drawer->stop();
-    m_pause->start();
+    if (keepsModel())
+        m_pause->start();
 }
 
 void LiveScript::startCopy() {
-    if (!m_diagnosticsOn)
+    // Without diagnostics and hover the text is analysed only when a
+    // definition or rename asks for it.
+    const bool asked = m_pendingDefinition >= 0 || m_pendingRename;
+    if (!keepsModel() && !asked)
         return;
     if (m_editor.textLength() > m_largestAnalysed) {
         clearProblems();
-        if (m_status) {
+        m_pendingDefinition = -1;
+        m_pendingRename = false;
+        if (m_status && m_diagnosticsOn) {
             m_status->setText(QStringLiteral("live analysis paused"));
             m_status->show();
         }

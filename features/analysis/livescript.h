@@ -110,6 +110,10 @@ signals:
 private:
     struct Result;
     void textChanged();
+    // Whether the text is analysed after each pause: for the problems or the hover.
+    bool keepsModel() const;
+    // Starts or stops the analysis after a pause as the settings now want it.
+    void keepModelUp();
     void startCopy();
     void copySlice();
     void startAnalysis();
