@@ -1,7 +1,8 @@
 // Live diagnostics in the main window: a keystroke at the end of a huge
 // script with them on against off, and on a 1 MB script the longest the
 // event loop was busy at once from a keystroke until its problems were drawn
-// (the copy of the text in slices, the analysis's hand-over and the drawing).
+// (the copy of the text in slices, the analysis's hand-over and the drawing),
+// and on a script just under the largest analysed while typing.
 #include "app/mainwindow.h"
 #include "benchutil.h"
 #include "features/analysis/livescript.h"
@@ -92,6 +93,34 @@ Slices afterKeystroke(MainWindow* main) {
     return figures;
 }
 
+struct LiveFigures {
+    double longest = 0;    // the longest of all runs
+    double untilDrawn = 0; // the median
+};
+
+// `runs` keystrokes at the end of a script of `megabytes` MB, each followed
+// by the event loop until its problems are drawn.
+LiveFigures diagnosticsAfterKeystrokes(const QTemporaryDir& dir, int megabytes, int runs) {
+    const std::string path = writeScript(dir, megabytes, QStringLiteral("live.vgs"));
+    MainWindow* main = openWindow(path);
+    main->live()->setPause(50);
+    afterKeystroke(main); // the first analysis, of the text as opened
+    LiveFigures figures;
+    std::vector<double> untilDrawn;
+    for (int i = 0; i < runs; ++i) {
+        const Slices slices = afterKeystroke(main);
+        figures.longest = std::max(figures.longest, slices.longest);
+        untilDrawn.push_back(slices.untilDrawn);
+    }
+    figures.untilDrawn = bench::median(untilDrawn);
+    std::fprintf(stderr, "%zu problems drawn on %d MB\n", main->live()->problems().size(),
+                 megabytes);
+    main->setModified(false);
+    delete main;
+    QFile::remove(QString::fromStdString(path));
+    return figures;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -110,32 +139,23 @@ int main(int argc, char** argv) {
     MainWindow* main = openWindow(huge);
     const double keyOn = keyMedian(main, 21);
     main->live()->setDiagnosticsOn(false);
+    main->live()->setHoverOn(false);
     const double keyOff = keyMedian(main, 21);
     main->setModified(false);
     delete main;
     QFile::remove(QString::fromStdString(huge));
 
-    // Diagnostics on 1 MB after a keystroke: the longest busy event loop,
-    // against the same loop with them off.
-    const std::string small = writeScript(dir, 1, QStringLiteral("small.vgs"));
-    main = openWindow(small);
-    main->live()->setPause(50);
-    std::vector<double> longest, untilDrawn;
-    afterKeystroke(main); // the first analysis, of the text as opened
-    for (int i = 0; i < 9; ++i) {
-        const Slices figures = afterKeystroke(main);
-        longest.push_back(figures.longest);
-        untilDrawn.push_back(figures.untilDrawn);
-    }
-    const size_t problems = main->live()->problems().size();
-    main->setModified(false);
-    delete main;
-    std::fprintf(stderr, "%zu problems drawn on the 1 MB script\n", problems);
+    // Diagnostics after a keystroke on 1 MB, and on 30 MB (just under the
+    // largest script analysed while typing).
+    const LiveFigures small = diagnosticsAfterKeystrokes(dir, 1, 9);
+    const LiveFigures large = diagnosticsAfterKeystrokes(dir, 30, 2);
 
     bench::row("keystroke at the end, live diagnostics on vs off", size, keyOn, keyOff, 0, 1.0);
-    bench::row("longest busy event loop, diagnostics after a keystroke", "1 MB",
-               *std::max_element(longest.begin(), longest.end()), 0, 0, 10.0);
-    bench::row("keystroke until its problems are drawn (50 ms pause)", "1 MB",
-               bench::median(untilDrawn), 0, 0, 0);
+    for (const auto& [figures, sizeText] : {std::pair(small, "1 MB"), std::pair(large, "30 MB")}) {
+        bench::row("longest busy event loop, diagnostics after a keystroke", sizeText,
+                   figures.longest, 0, 0, 10.0);
+        bench::row("keystroke until its problems are drawn (50 ms pause)", sizeText,
+                   figures.untilDrawn, 0, 0, 0);
+    }
     return 0;
 }

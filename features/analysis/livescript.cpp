@@ -7,6 +7,7 @@
 #include "platform/editorcontrol.h"
 #include "platform/filesystem.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTextDocument>
 #include <QTimer>
@@ -39,8 +40,6 @@ private:
 
 // Lines longer than this are not read for a name under the mouse.
 constexpr int64_t kLongestHoverLine = 4096;
-// Problems drawn in one turn of the event loop.
-constexpr size_t kProblemsPerTurn = 500;
 
 // The problems of the open document (the model's first file), in text order.
 std::vector<LiveProblem> documentProblems(const scriptmodel::ScriptModel& model) {
@@ -252,7 +251,9 @@ void LiveScript::apply(Result& result) {
     if (m_diagnosticsOn) {
         m_problems = std::move(result.problems);
         m_editor.setSquiggles({});
-        m_editor.clearLineMarks(EditorControl::LineMark::Problem);
+        // The old marks go first, a turn at a time like the new ones.
+        m_unmark = m_editor.markedLines(EditorControl::LineMark::Problem);
+        m_unmarked = 0;
         showCount();
         m_drawn = 0;
         drawProblems();
@@ -263,18 +264,30 @@ void LiveScript::apply(Result& result) {
 }
 
 void LiveScript::drawProblems() {
-    const size_t end = std::min(m_problems.size(), m_drawn + kProblemsPerTurn);
-    for (; m_drawn < end; ++m_drawn) {
+    // A few milliseconds a turn: each mark and squiggle costs the component
+    // a redraw of its line.
+    QElapsedTimer turn;
+    turn.start();
+    const auto timeLeft = [&turn](size_t done) { return done % 32 != 0 || turn.elapsed() < 4; };
+    size_t done = 0;
+    QWidget* view = m_editor.viewport();
+    view->setUpdatesEnabled(false);
+    for (; m_unmarked < m_unmark.size() && timeLeft(done); ++m_unmarked, ++done)
+        m_editor.removeLineMark(m_unmark[m_unmarked], EditorControl::LineMark::Problem);
+    for (; m_unmarked == m_unmark.size() && m_drawn < m_problems.size() && timeLeft(done);
+         ++m_drawn, ++done) {
         const LiveProblem& problem = m_problems[m_drawn];
         m_editor.addSquiggle(problem.start, problem.length);
         m_editor.addLineMark(m_editor.lineAt(problem.start), EditorControl::LineMark::Problem);
     }
-    if (m_drawn < m_problems.size()) {
+    view->setUpdatesEnabled(true);
+    if (m_drawn < m_problems.size() || m_unmarked < m_unmark.size()) {
         if (!m_drawer->isActive())
             m_drawer->start();
         return;
     }
     m_drawer->stop();
+    std::vector<int>().swap(m_unmark);
     emit analysed();
 }
 

@@ -150,6 +150,9 @@ private:
     QTimer* m_copier;
     QTimer* m_drawer;
     size_t m_drawn = 0;
+    // The lines marked before the problems now drawn, and how many are cleared.
+    std::vector<int> m_unmark;
+    size_t m_unmarked = 0;
     std::vector<std::future<void>> m_disposals;
     // The copy being taken for the analysis, and the text version it is of.
     std::string m_copy;
