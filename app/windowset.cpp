@@ -154,16 +154,20 @@ void MainWindow::createSubsystems() {
     createCompiler();
     createExtras();
     createLive();
+    createFind();
+    createView();
     m_hooks.afterSettingsRead = [this] {
         m_compiler->showOptionsInMenu();
         if (ScriptInfoWindow* form = m_analysis->existingInfoWindow())
             form->selectPageStepping(settings().infoPage());
         applyExtras();
         applyLive();
+        applyView();
     };
     m_hooks.beforeSettingsWritten = [this] {
         if (ScriptInfoWindow* form = m_analysis->existingInfoWindow())
             settings().setInfoPage(form->pageIndex());
+        keepView();
     };
     m_hooks.escapeReleased = [this] {
         if (ScriptInfoWindow* form = m_analysis->existingInfoWindow())
