@@ -174,6 +174,23 @@ void LiveScriptTest::definitionInAnIncludeAndBackAgain() {
     QTRY_VERIFY_WITH_TIMEOUT(asked, 5000);
     QCOMPARE(w->document()->name(), std::string("main.vgs"));
     QVERIFY(w->isModified());
+
+    // A step forward cancelled at the question keeps its place in the
+    // history: the next one still leads there.
+    asked = false;
+    whenModalAppears([&asked](QWidget* m) {
+        asked = true;
+        QVERIFY(clickButton(m, QStringLiteral("cancel")));
+    });
+    w->action(Command::NavigateForward)->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(asked, 5000);
+    QCOMPARE(w->document()->name(), std::string("main.vgs"));
+    whenModalAppears([](QWidget* m) { QVERIFY(clickButton(m, QStringLiteral("no"))); });
+    w->action(Command::NavigateForward)->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(w->document()->name(), std::string("lib.vgi"), 5000);
+    QCOMPARE(editor->caretLine(), 1);
+    w->action(Command::NavigateBack)->trigger();
+    QCOMPARE(w->document()->name(), std::string("main.vgs"));
 }
 
 void LiveScriptTest::controlClickGoesToTheDeclaration() {

@@ -465,24 +465,27 @@ void LiveScript::recordJump() {
     m_history.record(here());
 }
 
-void LiveScript::goTo(const NavigationPlace& place) {
+bool LiveScript::goTo(const NavigationPlace& place) {
     const std::string current = m_host.documentPath ? m_host.documentPath() : std::string();
     if (!fsys::samePath(place.path, current)) {
         if (place.path.empty() || !m_host.openDocument || !m_host.openDocument(place.path))
-            return;
+            return false;
     }
     m_editor.setSelStart(std::min(place.position, m_editor.textLength()));
     m_editor.ensureCursorVisible();
+    return true;
 }
 
+// A step the user cancelled (at the question about unsaved changes) is
+// taken back, so that the history stays as it was.
 void LiveScript::back() {
-    if (const auto place = m_history.back(here()))
-        goTo(*place);
+    if (const auto place = m_history.back(here()); place && !goTo(*place))
+        m_history.forward(*place);
 }
 
 void LiveScript::forward() {
-    if (const auto place = m_history.forward(here()))
-        goTo(*place);
+    if (const auto place = m_history.forward(here()); place && !goTo(*place))
+        m_history.back(*place);
 }
 
 void LiveScript::goToDefinition() {

@@ -132,7 +132,8 @@ private:
     void editing(int64_t position, int64_t removed, int64_t inserted);
     void hover(int64_t position, const QPoint& global);
     void jumpTo(int64_t position, int64_t length);
-    void goTo(const NavigationPlace& place);
+    // False when the place's document could not be made the open one.
+    bool goTo(const NavigationPlace& place);
     NavigationPlace here() const;
     std::string nameAt(int64_t position) const;
 
