@@ -125,7 +125,8 @@ void LiveScript::keepModelUp() {
     }
     m_pause->stop();
     m_copier->stop();
-    std::string().swap(m_copy);
+    std::vector<std::string>().swap(m_copy);
+    m_copied = 0;
 }
 
 void LiveScript::setDefinitionOn(bool on) {
@@ -167,8 +168,10 @@ void LiveScript::startCopy() {
         m_rerun = true;
         return;
     }
+    // Slices of their own: one block of the whole size can take the
+    // allocator longer than a turn of the event loop may last.
     m_copy.clear();
-    m_copy.reserve(size_t(m_editor.textLength()));
+    m_copied = 0;
     m_copyVersion = m_editor.textVersion();
     copySlice();
 }
@@ -181,16 +184,20 @@ void LiveScript::copySlice() {
     }
     const auto [before, after] = m_editor.textPieces();
     const size_t total = before.size() + after.size();
-    size_t left = size_t(m_slice);
-    while (left > 0 && m_copy.size() < total) {
-        const size_t at = m_copy.size();
+    std::string slice;
+    size_t left = std::min(size_t(m_slice), total - m_copied);
+    slice.reserve(left);
+    while (left > 0) {
+        const size_t at = m_copied;
         const std::string_view piece =
             at < before.size() ? before.substr(at) : after.substr(at - before.size());
         const size_t n = std::min(left, piece.size());
-        m_copy.append(piece.data(), n);
+        slice.append(piece.data(), n);
+        m_copied += n;
         left -= n;
     }
-    if (m_copy.size() < total) {
+    m_copy.push_back(std::move(slice));
+    if (m_copied < total) {
         if (!m_copier->isActive())
             m_copier->start();
         return;
@@ -203,15 +210,20 @@ void LiveScript::startAnalysis() {
     IncludeSearch search{m_host.documentDirectory ? m_host.documentDirectory() : std::string(),
                          m_host.includeDirectory ? m_host.includeDirectory() : std::string()};
     const std::string path = m_host.documentPath ? m_host.documentPath() : std::string();
-    auto text = std::make_shared<std::string>(std::move(m_copy));
-    m_copy = std::string();
+    auto slices = std::make_shared<std::vector<std::string>>(std::move(m_copy));
+    m_copy = std::vector<std::string>();
+    const size_t length = m_copied;
     const uint64_t version = m_copyVersion;
-    m_running = std::async(std::launch::async, [this, text, search, path, version] {
+    m_running = std::async(std::launch::async, [this, slices, length, search, path, version] {
+        std::string text;
+        text.reserve(length);
+        for (std::string& slice : *slices)
+            text += std::exchange(slice, std::string());
         auto result = std::make_unique<Result>();
         result->version = version;
         result->model = std::make_shared<scriptmodel::ScriptModel>();
         DiskSources sources;
-        result->model->build(path, std::move(*text), search, sources);
+        result->model->build(path, std::move(text), search, sources);
         result->problems = documentProblems(*result->model);
         QMetaObject::invokeMethod(this, &LiveScript::analysisDone, Qt::QueuedConnection);
         return result;
@@ -256,7 +268,8 @@ void LiveScript::apply(Result& result) {
         m_unmarked = 0;
         showCount();
         m_drawn = 0;
-        drawProblems();
+        // Drawn from the next turn on: this one has had its share.
+        m_drawer->start();
     } else {
         emit analysed();
     }
@@ -268,14 +281,13 @@ void LiveScript::drawProblems() {
     // a redraw of its line.
     QElapsedTimer turn;
     turn.start();
-    const auto timeLeft = [&turn](size_t done) { return done % 32 != 0 || turn.elapsed() < 4; };
-    size_t done = 0;
+    constexpr qint64 kTurnNanoseconds = 3'000'000;
+    const auto timeLeft = [&turn] { return turn.nsecsElapsed() < kTurnNanoseconds; };
     QWidget* view = m_editor.viewport();
     view->setUpdatesEnabled(false);
-    for (; m_unmarked < m_unmark.size() && timeLeft(done); ++m_unmarked, ++done)
+    for (; m_unmarked < m_unmark.size() && timeLeft(); ++m_unmarked)
         m_editor.removeLineMark(m_unmark[m_unmarked], EditorControl::LineMark::Problem);
-    for (; m_unmarked == m_unmark.size() && m_drawn < m_problems.size() && timeLeft(done);
-         ++m_drawn, ++done) {
+    for (; m_unmarked == m_unmark.size() && m_drawn < m_problems.size() && timeLeft(); ++m_drawn) {
         const LiveProblem& problem = m_problems[m_drawn];
         m_editor.addSquiggle(problem.start, problem.length);
         m_editor.addLineMark(m_editor.lineAt(problem.start), EditorControl::LineMark::Problem);

@@ -155,8 +155,10 @@ private:
     std::vector<int> m_unmark;
     size_t m_unmarked = 0;
     std::vector<std::future<void>> m_disposals;
-    // The copy being taken for the analysis, and the text version it is of.
-    std::string m_copy;
+    // The copy being taken for the analysis, its length so far, and the text
+    // version it is of.
+    std::vector<std::string> m_copy;
+    size_t m_copied = 0;
     uint64_t m_copyVersion = 0;
     bool m_rerun = false;
     std::future<std::unique_ptr<Result>> m_running;
