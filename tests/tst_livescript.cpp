@@ -295,12 +295,16 @@ void LiveScriptTest::renameInTheDocumentIsOneUndoStep() {
 
 void LiveScriptTest::renameInAnIncludeWritesItOnlyWhenAgreed_data() {
     QTest::addColumn<bool>("agreed");
-    QTest::newRow("agreed") << true;
-    QTest::newRow("declined") << false;
+    QTest::addColumn<bool>("changedOnDisk");
+    QTest::newRow("agreed") << true << false;
+    QTest::newRow("declined") << false << false;
+    // Written at the places the analysis found, the edit would land elsewhere.
+    QTest::newRow("the include changed on disk since the analysis") << true << true;
 }
 
 void LiveScriptTest::renameInAnIncludeWritesItOnlyWhenAgreed() {
     QFETCH(bool, agreed);
+    QFETCH(bool, changedOnDisk);
     // The include's own line breaks and bytes around the name are kept.
     const std::string lib = "# helpers \xe9\n\nscript, Show Score, value, begin\r\nend\n";
     const std::string libPath = writeFile(*m_dir, "lib.vgi", lib);
@@ -310,24 +314,37 @@ void LiveScriptTest::renameInAnIncludeWritesItOnlyWhenAgreed() {
     MainWindow* w = start(doc);
     EditorControl* editor = w->editor();
     waitForAnalysis(w);
-    QString question;
+    const std::string changed = "# more helpers\n" + lib;
+    if (changedOnDisk)
+        writeFile(*m_dir, "lib.vgi", changed);
+    QString question, notice;
     whenModalAppears([&](QWidget* m) {
         for (QPlainTextEdit* text : m->findChildren<QPlainTextEdit*>())
             question += text->toPlainText();
         QVERIFY(clickButton(m, agreed ? QStringLiteral("yes") : QStringLiteral("no")));
+        // The notice comes in the same dialog, once this answer has closed it.
+        if (changedOnDisk)
+            whenModalAppears([&notice](QWidget* m) {
+                for (QPlainTextEdit* text : m->findChildren<QPlainTextEdit*>())
+                    notice += text->toPlainText();
+                QVERIFY(clickButton(m, QStringLiteral("whatever")));
+            });
     });
-    QCOMPARE(w->live()->renameAt(positionOf(editor, "score (1)"), "Tally"), agreed);
+    const bool renamed = agreed && !changedOnDisk;
+    QCOMPARE(w->live()->renameAt(positionOf(editor, "score (1)"), "Tally"), renamed);
     QVERIFY2(question.contains(QString::fromStdString(libPath)), qPrintable(question));
-    if (agreed) {
+    if (renamed) {
         QCOMPARE(readFile(libPath),
                  std::string("# helpers \xe9\n\nscript, Tally, value, begin\r\nend\n"));
         QCOMPARE(
             editor->wholeText(),
             std::string("include, lib.vgi\r\nscript, main, begin\r\n    Tally (1)\r\nend\r\n"));
     } else {
-        QCOMPARE(readFile(libPath), lib);
+        QCOMPARE(readFile(libPath), changedOnDisk ? changed : lib);
         QCOMPARE(editor->wholeText(), text);
     }
+    if (changedOnDisk)
+        QVERIFY2(notice.contains(QStringLiteral("changed on disk")), qPrintable(notice));
     QCOMPARE(w->document()->name(), std::string("main.vgs"));
 }
 

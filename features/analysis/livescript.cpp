@@ -559,6 +559,47 @@ void LiveScript::renameSymbol() {
         renameAt(position, name);
 }
 
+bool LiveScript::renameInIncludes(const std::map<int, std::vector<scriptmodel::TokenRange>>& byFile,
+                                  const std::string& newName) {
+    // Every include as the model read it, or none is touched: one changed on
+    // disk since would be renamed at the wrong places.
+    struct Change {
+        const scriptmodel::File* file;
+        std::string renamed;
+    };
+    std::vector<Change> changes;
+    for (const auto& [index, ranges] : byFile) {
+        if (index == 0)
+            continue;
+        const scriptmodel::File& source = m_model->files()[size_t(index)];
+        std::string bytes;
+        QString reason;
+        if (!fsys::readWholeFile(source.path, bytes, &reason) || bytes != source.text) {
+            if (m_host.alert)
+                m_host.alert("The include file " + source.path +
+                             " changed on disk since it was read; nothing was renamed.");
+            return false;
+        }
+        for (const scriptmodel::TokenRange& range : ranges)
+            bytes.replace(source.lineStarts[size_t(range.line)] + size_t(range.column),
+                          size_t(range.length), newName);
+        changes.push_back({&source, std::move(bytes)});
+    }
+    // A save that fails puts back the files saved before it.
+    for (size_t i = 0; i < changes.size(); ++i) {
+        QString reason;
+        if (fsys::writeWholeFile(changes[i].file->path, changes[i].renamed, &reason))
+            continue;
+        for (size_t j = 0; j < i; ++j)
+            fsys::writeWholeFile(changes[j].file->path, changes[j].file->text);
+        if (m_host.alert)
+            m_host.alert("Cannot save " + changes[i].file->path + ". " +
+                         reason.toLocal8Bit().toStdString() + " Nothing was renamed.");
+        return false;
+    }
+    return true;
+}
+
 bool LiveScript::renameAt(int64_t position, const std::string& newName) {
     if (!m_renameOn || !modelCurrent())
         return false;
@@ -586,26 +627,8 @@ bool LiveScript::renameAt(int64_t position, const std::string& newName) {
                    "\n\nDo you want to go on?";
         if (!m_host.confirm || !m_host.confirm(question))
             return false;
-        // Each include as the model read it, unless it changed on disk since.
-        for (const auto& [file, ranges] : byFile) {
-            if (file == 0)
-                continue;
-            const scriptmodel::File& source = m_model->files()[size_t(file)];
-            std::string bytes;
-            QString reason;
-            if (!fsys::readWholeFile(source.path, bytes, &reason) || bytes != source.text) {
-                if (m_host.alert)
-                    m_host.alert("The include file " + source.path +
-                                 " changed on disk; it was not renamed in.");
-                continue;
-            }
-            for (const scriptmodel::TokenRange& range : ranges)
-                bytes.replace(source.lineStarts[size_t(range.line)] + size_t(range.column),
-                              size_t(range.length), newName);
-            if (!fsys::writeWholeFile(source.path, bytes, &reason) && m_host.alert)
-                m_host.alert("Cannot save " + source.path + ". " +
-                             reason.toLocal8Bit().toStdString());
-        }
+        if (!renameInIncludes(byFile, newName))
+            return false;
     }
     const auto document = byFile.find(0);
     if (document != byFile.end()) {

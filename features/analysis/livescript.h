@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,6 +126,10 @@ private:
     void dispose(std::shared_ptr<const scriptmodel::ScriptModel> model);
     void runPending();
     bool jumpToDefinition(int64_t position);
+    // Writes the rename into the include files of `byFile` (the document is
+    // file 0); false, with a notice and no file changed, when one cannot be.
+    bool renameInIncludes(const std::map<int, std::vector<scriptmodel::TokenRange>>& byFile,
+                          const std::string& newName);
     // The model's line and column of a position of the editor's text.
     std::pair<int, int> lineColumn(int64_t position) const;
     void clearProblems();
