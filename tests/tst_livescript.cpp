@@ -41,6 +41,7 @@ private slots:
     void definitionInAnIncludeAndBackAgain();
     void controlClickGoesToTheDeclaration();
     void compileErrorsMarkTheirLinesUntilEditedOrCompiledAgain();
+    void aRemovalOfManyLinesTakesTheErrorsOnThem();
     void renameInTheDocumentIsOneUndoStep();
     void renameInAnIncludeWritesItOnlyWhenAgreed_data();
     void renameInAnIncludeWritesItOnlyWhenAgreed();
@@ -255,6 +256,31 @@ void LiveScriptTest::compileErrorsMarkTheirLinesUntilEditedOrCompiledAgain() {
     QTest::keyClick(editor, Qt::Key_F5);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(exeDir + "/ran") && marked().empty(), 10000);
     QCOMPARE(editor->lineNote(3), std::string());
+}
+
+void LiveScriptTest::aRemovalOfManyLinesTakesTheErrorsOnThem() {
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    const std::string doc = writeFile(*m_dir, "long.vgs", text);
+    MainWindow* w = start(doc);
+    EditorControl* editor = w->editor();
+    std::vector<std::string> report;
+    for (int line : {10, 101, 150, 250})
+        report.push_back("<a href=\"" + doc + "#" + std::to_string(line) + "\">e" +
+                         std::to_string(line) + "</a>");
+    w->live()->showReport(report, {});
+    const auto marked = [editor] {
+        return editor->markedLines(EditorControl::LineMark::CompileError);
+    };
+    QCOMPARE(marked(), (std::vector<int>{9, 100, 149, 249}));
+    // Lines 100 to 199 (from 0) go, line 200 joined to the start of line 99.
+    const int64_t from = editor->lineStart(99) + 2;
+    editor->selectRange(from, editor->lineStart(200) - from);
+    editor->replaceSelection("");
+    QCOMPARE(marked(), (std::vector<int>{9, 148}));
+    QCOMPARE(editor->lineNote(9), std::string("e10"));
+    QCOMPARE(editor->lineNote(148), std::string("e250"));
 }
 
 void LiveScriptTest::renameInTheDocumentIsOneUndoStep() {

@@ -356,14 +356,26 @@ void LiveScript::editing(int64_t position, int64_t removed, int64_t) {
     m_pendingRename = false;
     // Editing a line takes its compile error away. The squiggles move with
     // the text until the next analysis replaces them.
+    if (!m_compileMarked)
+        return;
     const int first = m_editor.lineOf(position);
     const int last = removed > 0 ? m_editor.lineOf(position + removed) : first;
-    for (int line = first; line <= last; ++line) {
-        if (m_editor.hasLineMark(line, EditorControl::LineMark::CompileError)) {
-            m_editor.removeLineMark(line, EditorControl::LineMark::CompileError);
-            m_editor.setLineNote(line, {});
-        }
+    const auto unmark = [this](int line) {
+        m_editor.removeLineMark(line, EditorControl::LineMark::CompileError);
+        m_editor.setLineNote(line, {});
+    };
+    // A removal of many lines (all of a huge text) looks only at the few
+    // lines marked, not at every line it takes.
+    constexpr int kLinesAskedOneByOne = 64;
+    if (last - first < kLinesAskedOneByOne) {
+        for (int line = first; line <= last; ++line)
+            if (m_editor.hasLineMark(line, EditorControl::LineMark::CompileError))
+                unmark(line);
+        return;
     }
+    for (const int line : m_editor.markedLines(EditorControl::LineMark::CompileError))
+        if (line >= first && line <= last)
+            unmark(line);
 }
 
 void LiveScript::nextProblem() {
@@ -398,6 +410,7 @@ void LiveScript::showReport(const std::vector<std::string>& reportLines,
                             const std::string& directory) {
     m_editor.clearLineMarks(EditorControl::LineMark::CompileError);
     m_editor.clearLineNotes();
+    m_compileMarked = false;
     if (!m_compileMarksOn || reportLines.empty())
         return;
     const std::string document = m_host.documentPath ? m_host.documentPath() : std::string();
@@ -408,6 +421,7 @@ void LiveScript::showReport(const std::vector<std::string>& reportLines,
         if (!jump || jump->line < 0 || !fsys::samePath(jump->file, document))
             continue;
         m_editor.addLineMark(jump->line, EditorControl::LineMark::CompileError);
+        m_compileMarked = true;
         const std::string note = m_editor.lineNote(jump->line);
         m_editor.setLineNote(jump->line, note.empty() ? link.text : note + "\n" + link.text);
     }

@@ -150,6 +150,8 @@ private:
     bool m_hoverOn = true;
     bool m_definitionOn = true;
     bool m_renameOn = true;
+    // Whether the last report marked any line.
+    bool m_compileMarked = false;
     int64_t m_largestAnalysed = int64_t(32) << 20;
     int64_t m_slice = int64_t(1) << 20;
     QTimer* m_pause;
