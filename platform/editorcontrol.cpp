@@ -4,7 +4,9 @@
 #include "logic/text/lines.h"
 #include "logic/text/piecesearch.h"
 #include "logic/text/textencoding.h"
+#include "logic/text/utf16units.h"
 #include "logic/text/utf8.h"
+#include "platform/editoraccessible.h"
 #include "platform/filesystem.h"
 
 #include <Qsci/qscicommand.h>
@@ -74,9 +76,12 @@ int braceBackground(int paper, int towards) {
 
 QAccessibleInterface* plainEditorAccessible(const QString& className, QObject* object) {
     Q_UNUSED(className);
-    if (auto* editor = qobject_cast<QsciScintillaBase*>(object))
-        return new QAccessibleWidget(editor, QAccessible::EditableText);
-    return nullptr;
+    auto* editor = qobject_cast<QsciScintillaBase*>(object);
+    if (!editor)
+        return nullptr;
+    if (EditorControl* control = EditorControl::ofFocusWidget(editor))
+        return new EditorAccessible(editor, control);
+    return new QAccessibleWidget(editor, QAccessible::EditableText);
 }
 
 // A selection as the component holds it: the rectangle's caret and anchor with
@@ -224,6 +229,10 @@ bool EditorControl::event(QEvent* event) {
     return done;
 }
 
+QsciScintillaBase* EditorControl::component() const {
+    return m_sci;
+}
+
 void EditorControl::cut() {
     m_sci->cut();
 }
@@ -281,11 +290,13 @@ void EditorControl::styleAll() {
     m_sci->recolor();
 }
 
-void EditorControl::onModified(int position, int modificationType, const char*, int length, int,
-                               int, int, int, int, int) {
+void EditorControl::onModified(int position, int modificationType, const char* text, int length,
+                               int, int, int, int, int, int) {
     if (!(modificationType & (B::SC_MOD_BEFOREINSERT | B::SC_MOD_BEFOREDELETE)))
         return;
     ++m_textVersion;
+    if (QAccessible::isActive())
+        noteAccessibleEdit(modificationType & B::SC_MOD_BEFOREINSERT, position, text, length);
     // A few changes between two readers' turns are kept; more (a replace of
     // everything) say that any byte may have changed.
     constexpr size_t kEditsKept = 256;
@@ -312,6 +323,8 @@ void EditorControl::flushChange() {
             refillStrikeout();
         if (m_lineNumbers)
             updateNumberMargin();
+        if (!m_accessibleEdits.empty())
+            sendAccessibleEdits();
         emit changed();
     }
     checkCaret();
@@ -324,6 +337,8 @@ void EditorControl::checkCaret() {
         m_lastCaret = caret;
         m_lastAnchor = anchor;
         m_contentChanged = false;
+        if (QAccessible::isActive())
+            announceCaret(caret, anchor);
         emit caretMoved();
     }
 }
@@ -458,6 +473,15 @@ void EditorControl::endLoad() {
     m_sci->SendScintilla(B::SCI_RELEASEDOCUMENT, 0ul,
                          static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
     m_previousDocument = nullptr;
+    if (QAccessible::isActive()) {
+        // A screen reader hears the start of the new text.
+        constexpr size_t kHeard = 4096;
+        const bool utf8 = isUtf8();
+        const std::string_view head = rangeView(0, kHeard);
+        m_accessibleEdits.push_back(
+            {true, 0,
+             QString::fromStdU16String(utf16Text(characterPrefix(head, kHeard, utf8), utf8))});
+    }
     m_changePending = true;
     flushChange();
     emit loaded();
@@ -474,6 +498,7 @@ void EditorControl::abortLoad() {
     m_sci->SendScintilla(B::SCI_RELEASEDOCUMENT, 0ul,
                          static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
     m_previousDocument = nullptr;
+    m_accessibleEdits.clear();
     applyDocumentSettings(m_sci->SendScintilla(B::SCI_GETCODEPAGE) == B::SC_CP_UTF8);
     // The shown text is the one from before: nothing changed.
     m_changePending = false;

@@ -1,0 +1,332 @@
+#include "platform/editoraccessible.h"
+
+#include "logic/text/utf16units.h"
+#include "platform/editorcontrol.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace {
+
+using B = QsciScintillaBase;
+
+// The most text an insert or remove event carries.
+constexpr size_t kEventTextBytes = 4096;
+
+long send(const QsciScintillaBase* s, unsigned int message, int64_t w = 0, int64_t l = 0) {
+    return s->SendScintilla(message, static_cast<unsigned long>(w), static_cast<long>(l));
+}
+
+QString unitsText(std::string_view bytes, bool utf8) {
+    return QString::fromStdU16String(utf16Text(bytes, utf8));
+}
+
+} // namespace
+
+// The control's side: offsets and events --------------------------------------
+
+int64_t EditorControl::unitOfPosition(int64_t position) const {
+    position = std::clamp<int64_t>(position, 0, textLength());
+    if (!isUtf8())
+        return position;
+    const int line = lineOf(position);
+    const int64_t start = send(component(), B::SCI_POSITIONFROMLINE, line);
+    return unitLineStart(line) + int64_t(utf16Units(rangeView(start, position), true));
+}
+
+int64_t EditorControl::positionOfUnit(int64_t offset) const {
+    if (!isUtf8())
+        return std::clamp<int64_t>(offset, 0, textLength());
+    const int line = lineOfUnit(offset);
+    const int64_t start = send(component(), B::SCI_POSITIONFROMLINE, line);
+    const int64_t end = send(component(), B::SCI_POSITIONFROMLINE, line + 1);
+    const int64_t units = std::max<int64_t>(0, offset - unitLineStart(line));
+    return start + int64_t(byteAfterUtf16Units(rangeView(start, end < 0 ? textLength() : end),
+                                               size_t(units), true));
+}
+
+int64_t EditorControl::unitLength() const {
+    if (!isUtf8())
+        return textLength();
+    const int last = lineTotal() - 1;
+    return unitLineStart(last) +
+           int64_t(utf16Units(rangeView(send(component(), B::SCI_POSITIONFROMLINE, last), textLength()),
+                              true));
+}
+
+int EditorControl::lineOfUnit(int64_t offset) const {
+    if (!isUtf8())
+        return lineOf(std::clamp<int64_t>(offset, 0, textLength()));
+    unitLineStart(0); // makes sure the lines' units are kept
+    return int(send(component(), B::SCI_LINEFROMINDEXPOSITION, std::max<int64_t>(0, offset),
+                    B::SC_LINECHARACTERINDEX_UTF16));
+}
+
+int64_t EditorControl::unitLineStart(int line) const {
+    if (!isUtf8())
+        return send(component(), B::SCI_POSITIONFROMLINE, line);
+    // Kept by the document from the first question on: a pass over the whole
+    // text once, then a line's work per change.
+    if (!(send(component(), B::SCI_GETLINECHARACTERINDEX) & B::SC_LINECHARACTERINDEX_UTF16))
+        send(component(), B::SCI_ALLOCATELINECHARACTERINDEX, B::SC_LINECHARACTERINDEX_UTF16);
+    return send(component(), B::SCI_INDEXPOSITIONFROMLINE, line, B::SC_LINECHARACTERINDEX_UTF16);
+}
+
+void EditorControl::setDocumentName(const QString& name) {
+    component()->setAccessibleName(name);
+}
+
+void EditorControl::noteAccessibleEdit(bool insert, int64_t position, const char* text,
+                                       int64_t length) {
+    // A load fills a new document: what a reader hears of it is told at its end.
+    if (m_previousDocument)
+        return;
+    const bool utf8 = isUtf8();
+    const std::string_view bytes =
+        insert ? (text ? std::string_view(text, size_t(std::max<int64_t>(0, length)))
+                       : std::string_view())
+               : rangeView(position, position + std::min<int64_t>(length, kEventTextBytes));
+    m_accessibleEdits.push_back({insert, int(unitOfPosition(position)),
+                                 unitsText(characterPrefix(bytes, kEventTextBytes, utf8), utf8)});
+}
+
+void EditorControl::sendAccessibleEdits() {
+    std::vector<AccessibleEdit> edits;
+    edits.swap(m_accessibleEdits);
+    if (!QAccessible::isActive())
+        return;
+    for (const AccessibleEdit& edit : edits) {
+        if (edit.insert) {
+            QAccessibleTextInsertEvent event(component(), edit.offset, edit.text);
+            QAccessible::updateAccessibility(&event);
+        } else {
+            QAccessibleTextRemoveEvent event(component(), edit.offset, edit.text);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+}
+
+void EditorControl::announceCaret(int64_t caret, int64_t anchor) {
+    const int caretUnits = int(unitOfPosition(caret));
+    QAccessibleTextCursorEvent moved(component(), caretUnits);
+    QAccessible::updateAccessibility(&moved);
+    const bool selected = caret != anchor;
+    if (selected || m_announcedSelection) {
+        const int anchorUnits = selected ? int(unitOfPosition(anchor)) : caretUnits;
+        QAccessibleTextSelectionEvent event(component(), std::min(caretUnits, anchorUnits),
+                                            std::max(caretUnits, anchorUnits));
+        QAccessible::updateAccessibility(&event);
+    }
+    m_announcedSelection = selected;
+}
+
+// The interface --------------------------------------------------------------
+
+EditorAccessible::EditorAccessible(QWidget* component, EditorControl* control)
+    : QAccessibleWidget(component, QAccessible::EditableText), m_control(control) {}
+
+void* EditorAccessible::interface_cast(QAccessible::InterfaceType type) {
+    if (type == QAccessible::TextInterface)
+        return static_cast<QAccessibleTextInterface*>(this);
+    if (type == QAccessible::EditableTextInterface)
+        return static_cast<QAccessibleEditableTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+QAccessible::State EditorAccessible::state() const {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.multiLine = true;
+    s.selectableText = true;
+    s.readOnly = m_control->isReadOnly();
+    s.editable = !s.readOnly;
+    return s;
+}
+
+QString EditorAccessible::text(QAccessible::Text t) const {
+    if (t == QAccessible::Value)
+        return {}; // the text is read through the text interface, a piece at a time
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+        return m_control->accessibleName();
+    return QAccessibleWidget::text(t);
+}
+
+void EditorAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {
+    *startOffset = *endOffset = 0;
+    int index = 0;
+    for (const auto& [start, length] : m_control->selectionPieces()) {
+        if (length == 0)
+            continue;
+        if (index++ == selectionIndex) {
+            *startOffset = int(m_control->unitOfPosition(start));
+            *endOffset = int(m_control->unitOfPosition(start + length));
+            return;
+        }
+    }
+}
+
+int EditorAccessible::selectionCount() const {
+    const auto pieces = m_control->selectionPieces();
+    return int(std::count_if(pieces.begin(), pieces.end(),
+                             [](const auto& piece) { return piece.second > 0; }));
+}
+
+void EditorAccessible::addSelection(int startOffset, int endOffset) {
+    setSelection(0, startOffset, endOffset);
+}
+
+void EditorAccessible::removeSelection(int selectionIndex) {
+    if (selectionIndex == 0)
+        m_control->setSelStart(m_control->selStart() + m_control->selLength());
+}
+
+void EditorAccessible::setSelection(int selectionIndex, int startOffset, int endOffset) {
+    if (selectionIndex != 0)
+        return;
+    const int64_t start = m_control->positionOfUnit(std::min(startOffset, endOffset));
+    const int64_t end = m_control->positionOfUnit(std::max(startOffset, endOffset));
+    m_control->selectRange(start, end - start);
+}
+
+int EditorAccessible::cursorPosition() const {
+    return int(m_control->unitOfPosition(send(m_control->component(), B::SCI_GETCURRENTPOS)));
+}
+
+void EditorAccessible::setCursorPosition(int position) {
+    m_control->setSelStart(m_control->positionOfUnit(position));
+    m_control->ensureCursorVisible();
+}
+
+QString EditorAccessible::text(int startOffset, int endOffset) const {
+    const int64_t from = m_control->positionOfUnit(startOffset);
+    const int64_t to =
+        endOffset < 0 ? m_control->textLength() : m_control->positionOfUnit(endOffset);
+    return unitsText(m_control->rangeView(from, to), m_control->isUtf8());
+}
+
+std::pair<int, int> EditorAccessible::segmentAt(int offset,
+                                                QAccessible::TextBoundaryType type) const {
+    const int count = characterCount();
+    offset = std::clamp(offset, 0, count);
+    if (type == QAccessible::NoBoundary)
+        return {0, count};
+    if (type == QAccessible::CharBoundary) {
+        // A pair of surrogates is one character.
+        const int64_t at = m_control->positionOfUnit(offset);
+        const int start = int(m_control->unitOfPosition(at));
+        const int64_t next = send(m_control->component(), B::SCI_POSITIONAFTER, at);
+        return {start, int(m_control->unitOfPosition(next))};
+    }
+    const int line = m_control->lineOfUnit(offset);
+    const int lineStart = int(m_control->unitLineStart(line));
+    const int lineEnd =
+        line + 1 < m_control->lineTotal() ? int(m_control->unitLineStart(line + 1)) : count;
+    if (type == QAccessible::LineBoundary || type == QAccessible::ParagraphBoundary)
+        return {lineStart, lineEnd};
+    // Words and sentences are looked for within the line.
+    const QString lineText = text(lineStart, lineEnd);
+    QTextBoundaryFinder finder(type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
+                                                                 : QTextBoundaryFinder::Sentence,
+                               lineText);
+    finder.setPosition(offset - lineStart);
+    int start = finder.isAtBoundary() ? finder.position() : int(finder.toPreviousBoundary());
+    if (start < 0)
+        start = 0;
+    finder.setPosition(start);
+    int end = int(finder.toNextBoundary());
+    if (end < 0)
+        end = int(lineText.size());
+    return {lineStart + start, lineStart + end};
+}
+
+QString EditorAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                       int* startOffset, int* endOffset) const {
+    const auto [start, end] = segmentAt(offset, boundaryType);
+    *startOffset = start;
+    *endOffset = end;
+    return text(start, end);
+}
+
+QString EditorAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                           int* startOffset, int* endOffset) const {
+    const int at = segmentAt(offset, boundaryType).first;
+    if (at <= 0 || boundaryType == QAccessible::NoBoundary) {
+        *startOffset = *endOffset = 0;
+        return {};
+    }
+    return textAtOffset(at - 1, boundaryType, startOffset, endOffset);
+}
+
+QString EditorAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                          int* startOffset, int* endOffset) const {
+    const int count = characterCount();
+    const int at = segmentAt(offset, boundaryType).second;
+    if (at >= count || boundaryType == QAccessible::NoBoundary) {
+        *startOffset = *endOffset = count;
+        return {};
+    }
+    return textAtOffset(at, boundaryType, startOffset, endOffset);
+}
+
+int EditorAccessible::characterCount() const {
+    return int(m_control->unitLength());
+}
+
+QRect EditorAccessible::characterRect(int offset) const {
+    const auto [first, last] = m_control->linesOnScreen();
+    const int64_t position = m_control->positionOfUnit(offset);
+    const int line = m_control->lineOf(position);
+    if (line < first || line >= last)
+        return {};
+    const QsciScintillaBase* s = m_control->component();
+    const int64_t next = send(s, B::SCI_POSITIONAFTER, position);
+    const int x = int(send(s, B::SCI_POINTXFROMPOSITION, 0, position));
+    const int y = int(send(s, B::SCI_POINTYFROMPOSITION, 0, position));
+    const int right = next > position ? int(send(s, B::SCI_POINTXFROMPOSITION, 0, next)) : x + 1;
+    const int height = int(send(s, B::SCI_TEXTHEIGHT, line));
+    const QRect cell(x, y, std::max(1, right - x), height);
+    return QRect(m_control->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+}
+
+int EditorAccessible::offsetAtPoint(const QPoint& point) const {
+    const QPoint local = m_control->viewport()->mapFromGlobal(point);
+    const int64_t position =
+        send(m_control->component(), B::SCI_POSITIONFROMPOINTCLOSE, local.x(), local.y());
+    return position < 0 ? -1 : int(m_control->unitOfPosition(position));
+}
+
+void EditorAccessible::scrollToSubstring(int startIndex, int endIndex) {
+    send(m_control->component(), B::SCI_SCROLLRANGE, m_control->positionOfUnit(endIndex),
+         m_control->positionOfUnit(startIndex));
+}
+
+QString EditorAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
+    Q_UNUSED(offset);
+    *startOffset = 0;
+    *endOffset = characterCount();
+    return {};
+}
+
+std::string EditorAccessible::bytesOf(const QString& text) const {
+    if (m_control->isUtf8())
+        return text.toStdString();
+    const QByteArray latin1 = text.toLatin1();
+    return std::string(latin1.constData(), size_t(latin1.size()));
+}
+
+void EditorAccessible::deleteText(int startOffset, int endOffset) {
+    replaceText(startOffset, endOffset, QString());
+}
+
+void EditorAccessible::insertText(int offset, const QString& text) {
+    replaceText(offset, offset, text);
+}
+
+void EditorAccessible::replaceText(int startOffset, int endOffset, const QString& text) {
+    if (m_control->isReadOnly())
+        return;
+    setSelection(0, startOffset, endOffset);
+    m_control->replaceSelection(bytesOf(text));
+}
