@@ -53,8 +53,8 @@ int64_t EditorControl::unitLength() const {
         return textLength();
     const int last = lineTotal() - 1;
     return unitLineStart(last) +
-           int64_t(utf16Units(rangeView(send(component(), B::SCI_POSITIONFROMLINE, last), textLength()),
-                              true));
+           int64_t(utf16Units(
+               rangeView(send(component(), B::SCI_POSITIONFROMLINE, last), textLength()), true));
 }
 
 int EditorControl::lineOfUnit(int64_t offset) const {
@@ -79,21 +79,39 @@ void EditorControl::setDocumentName(const QString& name) {
     component()->setAccessibleName(name);
 }
 
-void EditorControl::noteAccessibleEdit(bool insert, int64_t position, const char* text,
-                                       int64_t length) {
+void EditorControl::noteAccessibleEdit(bool insert, int64_t position, int64_t length) {
     // A load fills a new document: what a reader hears of it is told at its end.
     if (m_previousDocument)
         return;
+    readInsertedText();
+    AccessibleEdit edit{insert, int(unitOfPosition(position)), QString(), -1, 0};
+    if (insert) {
+        // The component tells an insert before its text is in the buffer.
+        edit.unreadPosition = position;
+        edit.unreadLength = length;
+    } else {
+        edit.text = unitsText(position, position + length);
+    }
+    m_accessibleEdits.push_back(std::move(edit));
+}
+
+void EditorControl::readInsertedText() {
+    if (m_accessibleEdits.empty() || m_accessibleEdits.back().unreadPosition < 0)
+        return;
+    AccessibleEdit& edit = m_accessibleEdits.back();
+    edit.text = unitsText(edit.unreadPosition, edit.unreadPosition + edit.unreadLength);
+    edit.unreadPosition = -1;
+}
+
+QString EditorControl::unitsText(int64_t start, int64_t end) const {
     const bool utf8 = isUtf8();
     const std::string_view bytes =
-        insert ? (text ? std::string_view(text, size_t(std::max<int64_t>(0, length)))
-                       : std::string_view())
-               : rangeView(position, position + std::min<int64_t>(length, kEventTextBytes));
-    m_accessibleEdits.push_back({insert, int(unitOfPosition(position)),
-                                 unitsText(characterPrefix(bytes, kEventTextBytes, utf8), utf8)});
+        rangeView(start, start + std::min<int64_t>(end - start, kEventTextBytes));
+    return ::unitsText(characterPrefix(bytes, kEventTextBytes, utf8), utf8);
 }
 
 void EditorControl::sendAccessibleEdits() {
+    readInsertedText();
     std::vector<AccessibleEdit> edits;
     edits.swap(m_accessibleEdits);
     if (!QAccessible::isActive())
@@ -125,10 +143,18 @@ void EditorControl::announceCaret(int64_t caret, int64_t anchor) {
 
 // The interface --------------------------------------------------------------
 
-EditorAccessible::EditorAccessible(QWidget* component, EditorControl* control)
-    : QAccessibleWidget(component, QAccessible::EditableText), m_control(control) {}
+EditorAccessible::EditorAccessible(QWidget* component)
+    : QAccessibleWidget(component, QAccessible::EditableText) {}
+
+EditorControl* EditorAccessible::control() const {
+    return EditorControl::ofFocusWidget(widget());
+}
 
 void* EditorAccessible::interface_cast(QAccessible::InterfaceType type) {
+    // The component can be asked about while the control is still being built
+    // or already going: it has no text then.
+    if (!control())
+        return QAccessibleWidget::interface_cast(type);
     if (type == QAccessible::TextInterface)
         return static_cast<QAccessibleTextInterface*>(this);
     if (type == QAccessible::EditableTextInterface)
@@ -140,7 +166,7 @@ QAccessible::State EditorAccessible::state() const {
     QAccessible::State s = QAccessibleWidget::state();
     s.multiLine = true;
     s.selectableText = true;
-    s.readOnly = m_control->isReadOnly();
+    s.readOnly = control() && control()->isReadOnly();
     s.editable = !s.readOnly;
     return s;
 }
@@ -148,27 +174,27 @@ QAccessible::State EditorAccessible::state() const {
 QString EditorAccessible::text(QAccessible::Text t) const {
     if (t == QAccessible::Value)
         return {}; // the text is read through the text interface, a piece at a time
-    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-        return m_control->accessibleName();
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty() && control())
+        return control()->accessibleName();
     return QAccessibleWidget::text(t);
 }
 
 void EditorAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {
     *startOffset = *endOffset = 0;
     int index = 0;
-    for (const auto& [start, length] : m_control->selectionPieces()) {
+    for (const auto& [start, length] : control()->selectionPieces()) {
         if (length == 0)
             continue;
         if (index++ == selectionIndex) {
-            *startOffset = int(m_control->unitOfPosition(start));
-            *endOffset = int(m_control->unitOfPosition(start + length));
+            *startOffset = int(control()->unitOfPosition(start));
+            *endOffset = int(control()->unitOfPosition(start + length));
             return;
         }
     }
 }
 
 int EditorAccessible::selectionCount() const {
-    const auto pieces = m_control->selectionPieces();
+    const auto pieces = control()->selectionPieces();
     return int(std::count_if(pieces.begin(), pieces.end(),
                              [](const auto& piece) { return piece.second > 0; }));
 }
@@ -179,31 +205,31 @@ void EditorAccessible::addSelection(int startOffset, int endOffset) {
 
 void EditorAccessible::removeSelection(int selectionIndex) {
     if (selectionIndex == 0)
-        m_control->setSelStart(m_control->selStart() + m_control->selLength());
+        control()->setSelStart(control()->selStart() + control()->selLength());
 }
 
 void EditorAccessible::setSelection(int selectionIndex, int startOffset, int endOffset) {
     if (selectionIndex != 0)
         return;
-    const int64_t start = m_control->positionOfUnit(std::min(startOffset, endOffset));
-    const int64_t end = m_control->positionOfUnit(std::max(startOffset, endOffset));
-    m_control->selectRange(start, end - start);
+    const int64_t start = control()->positionOfUnit(std::min(startOffset, endOffset));
+    const int64_t end = control()->positionOfUnit(std::max(startOffset, endOffset));
+    control()->selectRange(start, end - start);
 }
 
 int EditorAccessible::cursorPosition() const {
-    return int(m_control->unitOfPosition(send(m_control->component(), B::SCI_GETCURRENTPOS)));
+    return int(control()->unitOfPosition(send(control()->component(), B::SCI_GETCURRENTPOS)));
 }
 
 void EditorAccessible::setCursorPosition(int position) {
-    m_control->setSelStart(m_control->positionOfUnit(position));
-    m_control->ensureCursorVisible();
+    control()->setSelStart(control()->positionOfUnit(position));
+    control()->ensureCursorVisible();
 }
 
 QString EditorAccessible::text(int startOffset, int endOffset) const {
-    const int64_t from = m_control->positionOfUnit(startOffset);
+    const int64_t from = control()->positionOfUnit(startOffset);
     const int64_t to =
-        endOffset < 0 ? m_control->textLength() : m_control->positionOfUnit(endOffset);
-    return unitsText(m_control->rangeView(from, to), m_control->isUtf8());
+        endOffset < 0 ? control()->textLength() : control()->positionOfUnit(endOffset);
+    return unitsText(control()->rangeView(from, to), control()->isUtf8());
 }
 
 std::pair<int, int> EditorAccessible::segmentAt(int offset,
@@ -214,15 +240,15 @@ std::pair<int, int> EditorAccessible::segmentAt(int offset,
         return {0, count};
     if (type == QAccessible::CharBoundary) {
         // A pair of surrogates is one character.
-        const int64_t at = m_control->positionOfUnit(offset);
-        const int start = int(m_control->unitOfPosition(at));
-        const int64_t next = send(m_control->component(), B::SCI_POSITIONAFTER, at);
-        return {start, int(m_control->unitOfPosition(next))};
+        const int64_t at = control()->positionOfUnit(offset);
+        const int start = int(control()->unitOfPosition(at));
+        const int64_t next = send(control()->component(), B::SCI_POSITIONAFTER, at);
+        return {start, int(control()->unitOfPosition(next))};
     }
-    const int line = m_control->lineOfUnit(offset);
-    const int lineStart = int(m_control->unitLineStart(line));
+    const int line = control()->lineOfUnit(offset);
+    const int lineStart = int(control()->unitLineStart(line));
     const int lineEnd =
-        line + 1 < m_control->lineTotal() ? int(m_control->unitLineStart(line + 1)) : count;
+        line + 1 < control()->lineTotal() ? int(control()->unitLineStart(line + 1)) : count;
     if (type == QAccessible::LineBoundary || type == QAccessible::ParagraphBoundary)
         return {lineStart, lineEnd};
     // Words and sentences are looked for within the line.
@@ -271,35 +297,35 @@ QString EditorAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryT
 }
 
 int EditorAccessible::characterCount() const {
-    return int(m_control->unitLength());
+    return int(control()->unitLength());
 }
 
 QRect EditorAccessible::characterRect(int offset) const {
-    const auto [first, last] = m_control->linesOnScreen();
-    const int64_t position = m_control->positionOfUnit(offset);
-    const int line = m_control->lineOf(position);
+    const auto [first, last] = control()->linesOnScreen();
+    const int64_t position = control()->positionOfUnit(offset);
+    const int line = control()->lineOf(position);
     if (line < first || line >= last)
         return {};
-    const QsciScintillaBase* s = m_control->component();
+    const QsciScintillaBase* s = control()->component();
     const int64_t next = send(s, B::SCI_POSITIONAFTER, position);
     const int x = int(send(s, B::SCI_POINTXFROMPOSITION, 0, position));
     const int y = int(send(s, B::SCI_POINTYFROMPOSITION, 0, position));
     const int right = next > position ? int(send(s, B::SCI_POINTXFROMPOSITION, 0, next)) : x + 1;
     const int height = int(send(s, B::SCI_TEXTHEIGHT, line));
     const QRect cell(x, y, std::max(1, right - x), height);
-    return QRect(m_control->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+    return QRect(control()->viewport()->mapToGlobal(cell.topLeft()), cell.size());
 }
 
 int EditorAccessible::offsetAtPoint(const QPoint& point) const {
-    const QPoint local = m_control->viewport()->mapFromGlobal(point);
+    const QPoint local = control()->viewport()->mapFromGlobal(point);
     const int64_t position =
-        send(m_control->component(), B::SCI_POSITIONFROMPOINTCLOSE, local.x(), local.y());
-    return position < 0 ? -1 : int(m_control->unitOfPosition(position));
+        send(control()->component(), B::SCI_POSITIONFROMPOINTCLOSE, local.x(), local.y());
+    return position < 0 ? -1 : int(control()->unitOfPosition(position));
 }
 
 void EditorAccessible::scrollToSubstring(int startIndex, int endIndex) {
-    send(m_control->component(), B::SCI_SCROLLRANGE, m_control->positionOfUnit(endIndex),
-         m_control->positionOfUnit(startIndex));
+    send(control()->component(), B::SCI_SCROLLRANGE, control()->positionOfUnit(endIndex),
+         control()->positionOfUnit(startIndex));
 }
 
 QString EditorAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
@@ -310,7 +336,7 @@ QString EditorAccessible::attributes(int offset, int* startOffset, int* endOffse
 }
 
 std::string EditorAccessible::bytesOf(const QString& text) const {
-    if (m_control->isUtf8())
+    if (control()->isUtf8())
         return text.toStdString();
     const QByteArray latin1 = text.toLatin1();
     return std::string(latin1.constData(), size_t(latin1.size()));
@@ -325,8 +351,8 @@ void EditorAccessible::insertText(int offset, const QString& text) {
 }
 
 void EditorAccessible::replaceText(int startOffset, int endOffset, const QString& text) {
-    if (m_control->isReadOnly())
+    if (control()->isReadOnly())
         return;
     setSelection(0, startOffset, endOffset);
-    m_control->replaceSelection(bytesOf(text));
+    control()->replaceSelection(bytesOf(text));
 }

@@ -14,7 +14,7 @@ class EditorAccessible : public QAccessibleWidget,
                          public QAccessibleEditableTextInterface {
 public:
     // `component` is the control's text area, which has the focus.
-    EditorAccessible(QWidget* component, EditorControl* control);
+    explicit EditorAccessible(QWidget* component);
 
     void* interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;
@@ -50,6 +50,6 @@ private:
     // The piece [start, end) of the given kind around the offset.
     std::pair<int, int> segmentAt(int offset, QAccessible::TextBoundaryType type) const;
     std::string bytesOf(const QString& text) const;
-
-    EditorControl* m_control;
+    // The control whose text area this is, none while it is built or destroyed.
+    EditorControl* control() const;
 };

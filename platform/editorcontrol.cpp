@@ -4,7 +4,6 @@
 #include "logic/text/lines.h"
 #include "logic/text/piecesearch.h"
 #include "logic/text/textencoding.h"
-#include "logic/text/utf16units.h"
 #include "logic/text/utf8.h"
 #include "platform/editoraccessible.h"
 #include "platform/filesystem.h"
@@ -76,12 +75,11 @@ int braceBackground(int paper, int towards) {
 
 QAccessibleInterface* plainEditorAccessible(const QString& className, QObject* object) {
     Q_UNUSED(className);
-    auto* editor = qobject_cast<QsciScintillaBase*>(object);
-    if (!editor)
-        return nullptr;
-    if (EditorControl* control = EditorControl::ofFocusWidget(editor))
-        return new EditorAccessible(editor, control);
-    return new QAccessibleWidget(editor, QAccessible::EditableText);
+    // The interface can be made while the control is being built, so it finds
+    // its control when asked.
+    if (auto* editor = qobject_cast<QsciScintillaBase*>(object))
+        return new EditorAccessible(editor);
+    return nullptr;
 }
 
 // A selection as the component holds it: the rectangle's caret and anchor with
@@ -290,13 +288,13 @@ void EditorControl::styleAll() {
     m_sci->recolor();
 }
 
-void EditorControl::onModified(int position, int modificationType, const char* text, int length,
-                               int, int, int, int, int, int) {
+void EditorControl::onModified(int position, int modificationType, const char*, int length, int,
+                               int, int, int, int, int) {
     if (!(modificationType & (B::SC_MOD_BEFOREINSERT | B::SC_MOD_BEFOREDELETE)))
         return;
     ++m_textVersion;
     if (QAccessible::isActive())
-        noteAccessibleEdit(modificationType & B::SC_MOD_BEFOREINSERT, position, text, length);
+        noteAccessibleEdit(modificationType & B::SC_MOD_BEFOREINSERT, position, length);
     // A few changes between two readers' turns are kept; more (a replace of
     // everything) say that any byte may have changed.
     constexpr size_t kEditsKept = 256;
@@ -473,15 +471,9 @@ void EditorControl::endLoad() {
     m_sci->SendScintilla(B::SCI_RELEASEDOCUMENT, 0ul,
                          static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
     m_previousDocument = nullptr;
-    if (QAccessible::isActive()) {
-        // A screen reader hears the start of the new text.
-        constexpr size_t kHeard = 4096;
-        const bool utf8 = isUtf8();
-        const std::string_view head = rangeView(0, kHeard);
-        m_accessibleEdits.push_back(
-            {true, 0,
-             QString::fromStdU16String(utf16Text(characterPrefix(head, kHeard, utf8), utf8))});
-    }
+    // A screen reader hears the start of the new text.
+    if (QAccessible::isActive())
+        m_accessibleEdits.push_back({true, 0, unitsText(0, textLength()), -1, 0});
     m_changePending = true;
     flushChange();
     emit loaded();

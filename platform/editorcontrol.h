@@ -263,8 +263,14 @@ private:
     // Events for screen readers, sent only while one listens: edits are
     // noted before they happen and told once they are in; the caret and the
     // selection as they move.
-    void noteAccessibleEdit(bool insert, int64_t position, const char* text, int64_t length);
+    void noteAccessibleEdit(bool insert, int64_t position, int64_t length);
+    // Fills in the text of the last insert noted, which is in the buffer once
+    // the next change is told or the changes are sent.
+    void readInsertedText();
     void sendAccessibleEdits();
+    // The text in bytes [start, end) as an event carries it: its first
+    // characters only.
+    QString unitsText(int64_t start, int64_t end) const;
     void announceCaret(int64_t caret, int64_t anchor);
     // What a key does before the component sees it; true when that was all.
     bool keyTakenFirst(QKeyEvent* event);
@@ -311,6 +317,9 @@ private:
         bool insert = false;
         int offset = 0;
         QString text;
+        // An insert whose text is not read yet: its bytes.
+        int64_t unreadPosition = -1;
+        int64_t unreadLength = 0;
     };
     std::vector<AccessibleEdit> m_accessibleEdits;
     bool m_announcedSelection = false;

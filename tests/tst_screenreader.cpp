@@ -1,0 +1,325 @@
+// The editor as a screen reader meets it: over the accessibility bus, with
+// the calls and events that such a reader uses. Runs in its own session bus
+// on a virtual display (see CMakeLists.txt), where Qt's bridge is on.
+#include "app/mainwindow.h"
+#include "platform/editorcontrol.h"
+#include "platform/showntext.h"
+#include "support/mainwindowfixture.h"
+#include "support/testsupport.h"
+
+#include <QAccessible>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <deque>
+#include <optional>
+
+namespace {
+
+constexpr int kTimeoutMs = 15000;
+const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
+const QString kText = QStringLiteral("org.a11y.atspi.Text");
+const QString kEventObject = QStringLiteral("org.a11y.atspi.Event.Object");
+const QString kRootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
+// From the text boundary types of the protocol.
+constexpr uint kWordStart = 1;
+constexpr uint kLineStart = 5;
+
+struct Object {
+    QString service;
+    QString path;
+};
+
+// An event as the bridge sends it: kind, two numbers and a value.
+struct Event {
+    QString member;
+    QString path;
+    QString kind;
+    int detail1 = 0;
+    QVariant data;
+};
+
+std::string bytesOf(const QByteArray& a) {
+    return std::string(a.constData(), size_t(a.size()));
+}
+
+} // namespace
+
+// The reader's end of the bus. Calls go out without blocking and are awaited
+// in the event loop, since the editor answering them runs in this process.
+class ScreenReader : public QObject {
+    Q_OBJECT
+public:
+    bool connectToBus() {
+        QDBusMessage ask = QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus",
+                                                          "org.a11y.Bus", "GetAddress");
+        const QDBusMessage address =
+            QDBusConnection::sessionBus().call(ask, QDBus::Block, kTimeoutMs);
+        if (address.type() != QDBusMessage::ReplyMessage)
+            return false;
+        m_bus = QDBusConnection::connectToBus(address.arguments().value(0).toString(),
+                                              QStringLiteral("screenreader"));
+        if (!m_bus.isConnected())
+            return false;
+        for (const char* member : {"TextCaretMoved", "TextChanged", "TextSelectionChanged"})
+            m_bus.connect(QString(), QString(), kEventObject, QString::fromLatin1(member), this,
+                          SLOT(eventArrived(QDBusMessage)));
+        for (const char* event :
+             {"object:text-caret-moved", "object:text-changed", "object:text-selection-changed"}) {
+            const QDBusMessage reply = call("org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                                            "org.a11y.atspi.Registry", "RegisterEvent",
+                                            {QString::fromLatin1(event), QStringList(), QString()});
+            if (reply.type() != QDBusMessage::ReplyMessage)
+                return false;
+        }
+        return true;
+    }
+    ~ScreenReader() override { QDBusConnection::disconnectFromBus(QStringLiteral("screenreader")); }
+
+    QDBusMessage call(const QString& service, const QString& path, const QString& interface,
+                      const QString& method, const QVariantList& args = {}) {
+        QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+        message.setArguments(args);
+        QDBusPendingCallWatcher watcher(m_bus.asyncCall(message, kTimeoutMs));
+        if (!watcher.isFinished()) {
+            QEventLoop loop;
+            connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(kTimeoutMs + 1000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return watcher.reply();
+    }
+    QDBusMessage call(const Object& o, const QString& interface, const QString& method,
+                      const QVariantList& args = {}) {
+        return call(o.service, o.path, interface, method, args);
+    }
+    QVariant property(const Object& o, const QString& interface, const QString& name) {
+        const QDBusMessage reply =
+            call(o, "org.freedesktop.DBus.Properties", "Get", {interface, name});
+        return reply.arguments().value(0).value<QDBusVariant>().variant();
+    }
+    std::vector<Object> children(const Object& o) {
+        std::vector<Object> found;
+        const QDBusMessage reply = call(o, kAccessible, "GetChildren");
+        const QDBusArgument list = reply.arguments().value(0).value<QDBusArgument>();
+        list.beginArray();
+        while (!list.atEnd()) {
+            Object child;
+            QDBusObjectPath path;
+            list.beginStructure();
+            list >> child.service >> path;
+            list.endStructure();
+            child.path = path.path();
+            found.push_back(child);
+        }
+        list.endArray();
+        return found;
+    }
+    // The first text under `o`, depth first, whose name is `name`.
+    std::optional<Object> findText(const Object& o, const QString& name, int depth = 0) {
+        if (property(o, kAccessible, "Name").toString() == name &&
+            call(o, kAccessible, "GetInterfaces")
+                .arguments()
+                .value(0)
+                .toStringList()
+                .contains(kText))
+            return o;
+        if (depth > 12)
+            return std::nullopt;
+        for (const Object& child : children(o))
+            if (auto hit = findText(child, name, depth + 1))
+                return hit;
+        return std::nullopt;
+    }
+    // The text in [start, end) and the segment of a kind at an offset.
+    QString text(const Object& o, int start, int end) {
+        return call(o, kText, "GetText", {start, end}).arguments().value(0).toString();
+    }
+    std::tuple<QString, int, int> textAt(const Object& o, int offset, uint boundary) {
+        const QList<QVariant> out =
+            call(o, kText, "GetTextAtOffset", {offset, boundary}).arguments();
+        return {out.value(0).toString(), out.value(1).toInt(), out.value(2).toInt()};
+    }
+    int caret(const Object& o) { return property(o, kText, "CaretOffset").toInt(); }
+
+    // Waits for an event of `member` from `o` that `match` accepts; the events
+    // before it are dropped.
+    std::optional<Event> await(const Object& o, const QString& member,
+                               const std::function<bool(const Event&)>& match, int timeoutMs) {
+        QDeadlineTimer deadline(timeoutMs);
+        for (;;) {
+            while (!m_events.empty()) {
+                Event e = m_events.front();
+                m_events.pop_front();
+                if (e.member == member && e.path == o.path && match(e))
+                    return e;
+            }
+            if (deadline.hasExpired())
+                return std::nullopt;
+            QEventLoop loop;
+            connect(this, &ScreenReader::eventQueued, &loop, &QEventLoop::quit);
+            QTimer::singleShot(std::max<qint64>(1, deadline.remainingTime()), &loop,
+                               &QEventLoop::quit);
+            loop.exec();
+        }
+    }
+    void dropEvents() { m_events.clear(); }
+
+signals:
+    void eventQueued();
+
+private slots:
+    void eventArrived(const QDBusMessage& message) {
+        const QList<QVariant> args = message.arguments();
+        Event e;
+        e.member = message.member();
+        e.path = message.path();
+        e.kind = args.value(0).toString();
+        e.detail1 = args.value(1).toInt();
+        e.data = args.value(3).value<QDBusVariant>().variant();
+        m_events.push_back(e);
+        emit eventQueued();
+    }
+
+private:
+    QDBusConnection m_bus{QString()};
+    std::deque<Event> m_events;
+};
+
+class ScreenReaderTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void readsTypesAndFollowsTheCaret_data();
+    void readsTypesAndFollowsTheCaret();
+
+private:
+    // The editor's text object once the bridge tells it events: the caret is
+    // moved until one arrives.
+    void findEditor(EditorControl& editor, const QString& name, Object& found);
+
+    ScreenReader m_reader;
+    QTemporaryDir m_dir;
+    testsupport::MainWindowFixture m_window;
+};
+
+void ScreenReaderTest::initTestCase() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+        qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        QSKIP("needs a session bus and a display: run it as CTest does");
+    // The reader's question for the bus starts it; the bridge waits for that.
+    if (!m_reader.connectToBus())
+        QSKIP("the accessibility bus did not start");
+    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), kTimeoutMs);
+}
+
+void ScreenReaderTest::findEditor(EditorControl& editor, const QString& name, Object& found) {
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const Object& app : m_reader.children({"org.a11y.atspi.Registry", kRootPath}))
+                if (auto hit = m_reader.findText(app, name)) {
+                    found = *hit;
+                    return true;
+                }
+            return false;
+        }(),
+        kTimeoutMs);
+    // The bridge learns of the listeners from the registry on its own time.
+    QDeadlineTimer deadline(kTimeoutMs);
+    for (int64_t at = 1; !deadline.hasExpired(); at = 1 - at) {
+        editor.setSelStart(at);
+        if (m_reader.await(
+                found, "TextCaretMoved", [](const Event&) { return true; }, 200))
+            break;
+    }
+}
+
+void ScreenReaderTest::readsTypesAndFollowsTheCaret_data() {
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QByteArray>("inserted");
+    QTest::newRow("utf-8") << QByteArray("gr\xC3\xBC\xC3\x9F"
+                                         "e w\xC3\xB6rld\r\n"
+                                         "\xE2\x82\xAC zw\xC3\xB6lf \xF0\x9D\x84\x9E\r\n"
+                                         "ende\r\n")
+                           << QString::fromUtf8("zw\xC3\xB6lf") << QByteArray("\xC3\xA9t\xC3\xA9");
+    QTest::newRow("latin-1") << QByteArray("gr\xFC\xDF"
+                                           "e w\xF6rld\r\n"
+                                           "\xA7 zw\xF6lf \xE9\r\n"
+                                           "ende\r\n")
+                             << QString::fromLatin1("zw\xF6lf") << QByteArray("\xE9t\xE9");
+}
+
+void ScreenReaderTest::readsTypesAndFollowsTheCaret() {
+    QFETCH(QByteArray, script);
+    QFETCH(QString, word);
+    QFETCH(QByteArray, inserted);
+    const QString name = QString::fromLatin1(QTest::currentDataTag()) + ".vgs";
+    const std::string path = testsupport::writeFile(m_dir, name, bytesOf(script));
+    MainWindow* main = m_window.start({path}, m_dir.filePath("settings.ini").toStdString(), true);
+    EditorControl& editor = *main->editor();
+    const bool utf8 = editor.isUtf8();
+    QCOMPARE(utf8, QByteArray(QTest::currentDataTag()) == "utf-8");
+    const QString shown = shownText(bytesOf(script), utf8);
+    const QStringList lines = shown.split("\r\n");
+    Object text;
+    findEditor(editor, name, text);
+    QVERIFY(!text.path.isEmpty());
+    QCOMPARE(m_reader.text(text, 0, -1), shown);
+
+    // Down from the start: the caret event, then the line at the caret.
+    editor.setSelStart(0);
+    QVERIFY(m_reader.await(
+        text, "TextCaretMoved", [](const Event& e) { return e.detail1 == 0; }, kTimeoutMs));
+    QTest::keyClick(editor.focusProxy(), Qt::Key_Down);
+    const int second = int(lines[0].size()) + 2;
+    QVERIFY(m_reader.await(
+        text, "TextCaretMoved", [&](const Event& e) { return e.detail1 == second; }, kTimeoutMs));
+    QCOMPARE(m_reader.caret(text), second);
+    const auto [line, lineStart, lineEnd] = m_reader.textAt(text, second, kLineStart);
+    QCOMPARE(line, lines[1] + "\r\n");
+    QCOMPARE(std::make_pair(lineStart, lineEnd), std::make_pair(second, second + int(line.size())));
+
+    // The word at an offset inside it.
+    const int inWord = int(shown.indexOf(word)) + 2;
+    const auto [found, wordStart, wordEnd] = m_reader.textAt(text, inWord, kWordStart);
+    QVERIFY2(found.startsWith(word), qPrintable(found));
+    QCOMPARE(wordStart, int(shown.indexOf(word)));
+    QCOMPARE(shown.mid(wordStart, wordEnd - wordStart), found);
+
+    // Text inserted through the editable text goes in as the script's own
+    // bytes, and is announced.
+    m_reader.dropEvents();
+    const QString insertedText = shownText(bytesOf(inserted), utf8);
+    const QDBusMessage reply = m_reader.call(text, "org.a11y.atspi.EditableText", "InsertText",
+                                             {inWord, insertedText, int(insertedText.size())});
+    QCOMPARE(reply.arguments().value(0).toBool(), true);
+    const QByteArray line1 = script.split('\n')[1].chopped(1);
+    const int at = int(line1.indexOf(utf8 ? word.toUtf8() : word.toLatin1())) + 2;
+    QCOMPARE(QByteArray::fromStdString(editor.lineText(1)),
+             line1.left(at) + inserted + line1.mid(at));
+    QVERIFY(m_reader.await(
+        text, "TextChanged",
+        [&](const Event& e) {
+            return e.kind == "insert" && e.detail1 == inWord && e.data.toString() == insertedText;
+        },
+        kTimeoutMs));
+
+    // Going to a line tells where the caret went.
+    const int third = std::get<2>(m_reader.textAt(text, second, kLineStart));
+    m_reader.dropEvents();
+    main->jumpToLine(0, 2, std::string(), false);
+    QVERIFY(m_reader.await(
+        text, "TextCaretMoved", [&](const Event& e) { return e.detail1 == third; }, kTimeoutMs));
+    QCOMPARE(std::get<0>(m_reader.textAt(text, third, kLineStart)), QStringLiteral("ende\r\n"));
+    m_window.reset();
+}
+
+QTEST_MAIN(ScreenReaderTest)
+#include "tst_screenreader.moc"
