@@ -60,7 +60,7 @@ int64_t EditorControl::unitLength() const {
 int EditorControl::lineOfUnit(int64_t offset) const {
     if (!isUtf8())
         return lineOf(std::clamp<int64_t>(offset, 0, textLength()));
-    unitLineStart(0); // makes sure the lines' units are kept
+    keepLineUnits();
     return int(send(component(), B::SCI_LINEFROMINDEXPOSITION, std::max<int64_t>(0, offset),
                     B::SC_LINECHARACTERINDEX_UTF16));
 }
@@ -68,11 +68,16 @@ int EditorControl::lineOfUnit(int64_t offset) const {
 int64_t EditorControl::unitLineStart(int line) const {
     if (!isUtf8())
         return send(component(), B::SCI_POSITIONFROMLINE, line);
-    // Kept by the document from the first question on: a pass over the whole
-    // text once, then a line's work per change.
-    if (!(send(component(), B::SCI_GETLINECHARACTERINDEX) & B::SC_LINECHARACTERINDEX_UTF16))
-        send(component(), B::SCI_ALLOCATELINECHARACTERINDEX, B::SC_LINECHARACTERINDEX_UTF16);
+    keepLineUnits();
     return send(component(), B::SCI_INDEXPOSITIONFROMLINE, line, B::SC_LINECHARACTERINDEX_UTF16);
+}
+
+void EditorControl::keepLineUnits() const {
+    // Kept by the document once asked for: a pass over the whole text, then a
+    // line's work per change.
+    if (isUtf8() &&
+        !(send(component(), B::SCI_GETLINECHARACTERINDEX) & B::SC_LINECHARACTERINDEX_UTF16))
+        send(component(), B::SCI_ALLOCATELINECHARACTERINDEX, B::SC_LINECHARACTERINDEX_UTF16);
 }
 
 void EditorControl::setDocumentName(const QString& name) {

@@ -471,9 +471,13 @@ void EditorControl::endLoad() {
     m_sci->SendScintilla(B::SCI_RELEASEDOCUMENT, 0ul,
                          static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
     m_previousDocument = nullptr;
-    // A screen reader hears the start of the new text.
-    if (QAccessible::isActive())
+    // A screen reader hears the start of the new text. Its offsets are ready
+    // now, as part of the load, so that no question of the reader's waits
+    // for a pass over the whole text.
+    if (QAccessible::isActive()) {
         m_accessibleEdits.push_back({true, 0, unitsText(0, textLength()), -1, 0});
+        keepLineUnits();
+    }
     m_changePending = true;
     flushChange();
     emit loaded();

@@ -260,6 +260,8 @@ private:
     // The line holding a unit offset, and the unit offset a line starts at.
     int lineOfUnit(int64_t offset) const;
     int64_t unitLineStart(int line) const;
+    // Has the component keep the lines' starts in units, for a UTF-8 text.
+    void keepLineUnits() const;
     // Events for screen readers, sent only while one listens: edits are
     // noted before they happen and told once they are in; the caret and the
     // selection as they move.

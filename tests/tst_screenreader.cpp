@@ -13,8 +13,10 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <deque>
@@ -48,6 +50,70 @@ struct Event {
 std::string bytesOf(const QByteArray& a) {
     return std::string(a.constData(), size_t(a.size()));
 }
+
+const QByteArray kUtf8Script = "gr\xC3\xBC\xC3\x9F"
+                               "e w\xC3\xB6rld\r\n"
+                               "note \xF0\x9D\x84\x9E two. Next one\r\n";
+const QByteArray kLatin1Script = "gr\xFC\xDF"
+                                 "e w\xF6rld\r\n"
+                                 "note \xA7 two. Next one\r\n";
+
+// The events sent for one object, as the bridge would get them (it gets none
+// meanwhile).
+class EventLog {
+public:
+    explicit EventLog(QObject* object) {
+        s_object = object;
+        s_events.clear();
+        m_bridge = QAccessible::installUpdateHandler(&EventLog::record);
+    }
+    ~EventLog() {
+        QAccessible::installUpdateHandler(m_bridge);
+        s_object = nullptr;
+    }
+    // What came since the last call, one line each: "insert 3 text",
+    // "remove 3 text", "caret 3", "selection 1 4", "focus".
+    QStringList take() {
+        QStringList events;
+        events.swap(s_events);
+        return events;
+    }
+
+private:
+    static void record(QAccessibleEvent* event) {
+        if (event->object() != s_object)
+            return;
+        switch (event->type()) {
+        case QAccessible::TextInserted: {
+            auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
+            s_events << QString("insert %1 %2").arg(e->changePosition()).arg(e->textInserted());
+            break;
+        }
+        case QAccessible::TextRemoved: {
+            auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
+            s_events << QString("remove %1 %2").arg(e->changePosition()).arg(e->textRemoved());
+            break;
+        }
+        case QAccessible::TextCaretMoved:
+            s_events << QString("caret %1")
+                            .arg(static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition());
+            break;
+        case QAccessible::TextSelectionChanged: {
+            auto* e = static_cast<QAccessibleTextSelectionEvent*>(event);
+            s_events << QString("selection %1 %2").arg(e->selectionStart()).arg(e->selectionEnd());
+            break;
+        }
+        case QAccessible::Focus:
+            s_events << QStringLiteral("focus");
+            break;
+        default:
+            break;
+        }
+    }
+    QAccessible::UpdateHandler m_bridge = nullptr;
+    static inline QObject* s_object = nullptr;
+    static inline QStringList s_events;
+};
 
 } // namespace
 
@@ -198,6 +264,9 @@ private slots:
     void initTestCase();
     void readsTypesAndFollowsTheCaret_data();
     void readsTypesAndFollowsTheCaret();
+    void tellsEditsCaretAndSelection_data();
+    void tellsEditsCaretAndSelection();
+    void tellsFocus();
 
 private:
     // The editor's text object once the bridge tells it events: the caret is
@@ -319,6 +388,75 @@ void ScreenReaderTest::readsTypesAndFollowsTheCaret() {
         text, "TextCaretMoved", [&](const Event& e) { return e.detail1 == third; }, kTimeoutMs));
     QCOMPARE(std::get<0>(m_reader.textAt(text, third, kLineStart)), QStringLiteral("ende\r\n"));
     m_window.reset();
+}
+
+void ScreenReaderTest::tellsEditsCaretAndSelection_data() {
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QByteArray>("letter");
+    QTest::newRow("utf-8") << kUtf8Script << QByteArray("\xC3\xA9");
+    QTest::newRow("latin-1") << kLatin1Script << QByteArray("\xE9");
+}
+
+// Each change is told at its offset with its text (the first characters of a
+// long one), in the order the changes came; the caret and selection follow.
+void ScreenReaderTest::tellsEditsCaretAndSelection() {
+    QFETCH(QByteArray, script);
+    QFETCH(QByteArray, letter);
+    EditorControl editor;
+    EventLog log(editor.focusProxy());
+    editor.loadText(bytesOf(script));
+    const bool utf8 = editor.isUtf8();
+    const QString shown = shownText(bytesOf(script), utf8);
+    const QString e = shownText(bytesOf(letter), utf8);
+    QCOMPARE(log.take(), QStringList({"insert 0 " + shown, "caret 0"}));
+
+    // Text put over a selection: the selected text goes, the new comes, in
+    // one change of the component's.
+    const int two = int(shown.indexOf("two"));
+    editor.selectRange(int64_t(script.indexOf("two")), 3);
+    QCOMPARE(log.take().mid(1), QStringList({QString("caret %1").arg(two + 3),
+                                             QString("selection %1 %2").arg(two).arg(two + 3)}));
+    editor.replaceSelection("x");
+    QCOMPARE(
+        log.take(),
+        QStringList({QString("remove %1 two").arg(two), QString("insert %1 x").arg(two),
+                     QString("caret %1").arg(two + 1), QString("selection %1 %1").arg(two + 1)}));
+
+    // A long paste is told by its first characters, never half of one.
+    editor.setSelStart(0);
+    log.take();
+    editor.replaceSelection(letter.repeated(5000).toStdString());
+    const QStringList events = log.take();
+    QCOMPARE(events.size(), 2);
+    const QString told = events[0].mid(int(strlen("insert 0 ")));
+    QVERIFY(events[0].startsWith("insert 0 "));
+    QVERIFY2(told.size() >= 1000 && told.size() < 5000, qPrintable(QString::number(told.size())));
+    QCOMPARE(told, e.repeated(int(told.size())));
+    QCOMPARE(events[1], QString("caret 5000"));
+
+    // A removal across characters beyond ASCII, told by unit offsets.
+    editor.selectRange(4999 * int64_t(letter.size()), int64_t(letter.size()) + 4);
+    log.take();
+    editor.replaceSelection("");
+    QCOMPARE(log.take(), QStringList({"remove 4999 " + e + shownText(bytesOf(script.left(4)), utf8),
+                                      "caret 4999", "selection 4999 4999"}));
+}
+
+// The text area tells when it takes the focus, as the window's other fields do.
+void ScreenReaderTest::tellsFocus() {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* other = new QLineEdit(&window);
+    auto* editor = new EditorControl(&window);
+    layout->addWidget(other);
+    layout->addWidget(editor);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    EventLog log(editor->focusProxy());
+    editor->setFocus();
+    QVERIFY(log.take().contains("focus"));
 }
 
 QTEST_MAIN(ScreenReaderTest)
