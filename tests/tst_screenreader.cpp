@@ -4,48 +4,22 @@
 #include "app/mainwindow.h"
 #include "platform/editorcontrol.h"
 #include "platform/showntext.h"
+#include "support/atspireader.h"
 #include "support/mainwindowfixture.h"
 #include "support/testsupport.h"
 
 #include <QAccessible>
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusVariant>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include <deque>
 #include <optional>
 
+using namespace atspi;
+
 namespace {
-
-constexpr int kTimeoutMs = 15000;
-const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
-const QString kText = QStringLiteral("org.a11y.atspi.Text");
-const QString kEventObject = QStringLiteral("org.a11y.atspi.Event.Object");
-const QString kRootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
-// From the text boundary types of the protocol.
-constexpr uint kWordStart = 1;
-constexpr uint kLineStart = 5;
-
-struct Object {
-    QString service;
-    QString path;
-};
-
-// An event as the bridge sends it: kind, two numbers and a value.
-struct Event {
-    QString member;
-    QString path;
-    QString kind;
-    int detail1 = 0;
-    QVariant data;
-};
 
 std::string bytesOf(const QByteArray& a) {
     return std::string(a.constData(), size_t(a.size()));
@@ -117,147 +91,6 @@ private:
 
 } // namespace
 
-// The reader's end of the bus. Calls go out without blocking and are awaited
-// in the event loop, since the editor answering them runs in this process.
-class ScreenReader : public QObject {
-    Q_OBJECT
-public:
-    bool connectToBus() {
-        QDBusMessage ask = QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus",
-                                                          "org.a11y.Bus", "GetAddress");
-        const QDBusMessage address =
-            QDBusConnection::sessionBus().call(ask, QDBus::Block, kTimeoutMs);
-        if (address.type() != QDBusMessage::ReplyMessage)
-            return false;
-        m_bus = QDBusConnection::connectToBus(address.arguments().value(0).toString(),
-                                              QStringLiteral("screenreader"));
-        if (!m_bus.isConnected())
-            return false;
-        for (const char* member : {"TextCaretMoved", "TextChanged", "TextSelectionChanged"})
-            m_bus.connect(QString(), QString(), kEventObject, QString::fromLatin1(member), this,
-                          SLOT(eventArrived(QDBusMessage)));
-        for (const char* event :
-             {"object:text-caret-moved", "object:text-changed", "object:text-selection-changed"}) {
-            const QDBusMessage reply = call("org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
-                                            "org.a11y.atspi.Registry", "RegisterEvent",
-                                            {QString::fromLatin1(event), QStringList(), QString()});
-            if (reply.type() != QDBusMessage::ReplyMessage)
-                return false;
-        }
-        return true;
-    }
-    ~ScreenReader() override { QDBusConnection::disconnectFromBus(QStringLiteral("screenreader")); }
-
-    QDBusMessage call(const QString& service, const QString& path, const QString& interface,
-                      const QString& method, const QVariantList& args = {}) {
-        QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
-        message.setArguments(args);
-        QDBusPendingCallWatcher watcher(m_bus.asyncCall(message, kTimeoutMs));
-        if (!watcher.isFinished()) {
-            QEventLoop loop;
-            connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
-            QTimer::singleShot(kTimeoutMs + 1000, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        return watcher.reply();
-    }
-    QDBusMessage call(const Object& o, const QString& interface, const QString& method,
-                      const QVariantList& args = {}) {
-        return call(o.service, o.path, interface, method, args);
-    }
-    QVariant property(const Object& o, const QString& interface, const QString& name) {
-        const QDBusMessage reply =
-            call(o, "org.freedesktop.DBus.Properties", "Get", {interface, name});
-        return reply.arguments().value(0).value<QDBusVariant>().variant();
-    }
-    std::vector<Object> children(const Object& o) {
-        std::vector<Object> found;
-        const QDBusMessage reply = call(o, kAccessible, "GetChildren");
-        const QDBusArgument list = reply.arguments().value(0).value<QDBusArgument>();
-        list.beginArray();
-        while (!list.atEnd()) {
-            Object child;
-            QDBusObjectPath path;
-            list.beginStructure();
-            list >> child.service >> path;
-            list.endStructure();
-            child.path = path.path();
-            found.push_back(child);
-        }
-        list.endArray();
-        return found;
-    }
-    // The first text under `o`, depth first, whose name is `name`.
-    std::optional<Object> findText(const Object& o, const QString& name, int depth = 0) {
-        if (property(o, kAccessible, "Name").toString() == name &&
-            call(o, kAccessible, "GetInterfaces")
-                .arguments()
-                .value(0)
-                .toStringList()
-                .contains(kText))
-            return o;
-        if (depth > 12)
-            return std::nullopt;
-        for (const Object& child : children(o))
-            if (auto hit = findText(child, name, depth + 1))
-                return hit;
-        return std::nullopt;
-    }
-    // The text in [start, end) and the segment of a kind at an offset.
-    QString text(const Object& o, int start, int end) {
-        return call(o, kText, "GetText", {start, end}).arguments().value(0).toString();
-    }
-    std::tuple<QString, int, int> textAt(const Object& o, int offset, uint boundary) {
-        const QList<QVariant> out =
-            call(o, kText, "GetTextAtOffset", {offset, boundary}).arguments();
-        return {out.value(0).toString(), out.value(1).toInt(), out.value(2).toInt()};
-    }
-    int caret(const Object& o) { return property(o, kText, "CaretOffset").toInt(); }
-
-    // Waits for an event of `member` from `o` that `match` accepts; the events
-    // before it are dropped.
-    std::optional<Event> await(const Object& o, const QString& member,
-                               const std::function<bool(const Event&)>& match, int timeoutMs) {
-        QDeadlineTimer deadline(timeoutMs);
-        for (;;) {
-            while (!m_events.empty()) {
-                Event e = m_events.front();
-                m_events.pop_front();
-                if (e.member == member && e.path == o.path && match(e))
-                    return e;
-            }
-            if (deadline.hasExpired())
-                return std::nullopt;
-            QEventLoop loop;
-            connect(this, &ScreenReader::eventQueued, &loop, &QEventLoop::quit);
-            QTimer::singleShot(std::max<qint64>(1, deadline.remainingTime()), &loop,
-                               &QEventLoop::quit);
-            loop.exec();
-        }
-    }
-    void dropEvents() { m_events.clear(); }
-
-signals:
-    void eventQueued();
-
-private slots:
-    void eventArrived(const QDBusMessage& message) {
-        const QList<QVariant> args = message.arguments();
-        Event e;
-        e.member = message.member();
-        e.path = message.path();
-        e.kind = args.value(0).toString();
-        e.detail1 = args.value(1).toInt();
-        e.data = args.value(3).value<QDBusVariant>().variant();
-        m_events.push_back(e);
-        emit eventQueued();
-    }
-
-private:
-    QDBusConnection m_bus{QString()};
-    std::deque<Event> m_events;
-};
-
 class ScreenReaderTest : public QObject {
     Q_OBJECT
 private slots:
@@ -279,24 +112,23 @@ private:
 };
 
 void ScreenReaderTest::initTestCase() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
-        qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        QSKIP("needs a session bus and a display: run it as CTest does");
+    QString why;
+    if (!bridgeCanRun(&why))
+        QSKIP(qPrintable(why + QStringLiteral(": run it through CTest, with xvfb-run and "
+                                              "dbus-run-session installed")));
     // The reader's question for the bus starts it; the bridge waits for that.
     if (!m_reader.connectToBus())
-        QSKIP("the accessibility bus did not start");
+        QSKIP("the accessibility bus did not start (at-spi2-core installs it)");
     QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), kTimeoutMs);
 }
 
 void ScreenReaderTest::findEditor(EditorControl& editor, const QString& name, Object& found) {
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
-            for (const Object& app : m_reader.children({"org.a11y.atspi.Registry", kRootPath}))
-                if (auto hit = m_reader.findText(app, name)) {
-                    found = *hit;
-                    return true;
-                }
-            return false;
+            const std::optional<Object> hit = m_reader.findTextAnywhere(name);
+            if (hit)
+                found = *hit;
+            return bool(hit);
         }(),
         kTimeoutMs);
     // The bridge learns of the listeners from the registry on its own time.
