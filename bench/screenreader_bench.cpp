@@ -5,7 +5,9 @@
 // the events it sends; the reader's question for the caret's line after it is
 // timed apart. `screenreader_bench 1000` types into 1 GB.
 #include "app/mainwindow.h"
+#include "benchscript.h"
 #include "benchutil.h"
+#include "features/edit/findreplacedialog.h"
 #include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
 #include "support/atspireader.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -196,9 +199,29 @@ int main(int argc, char** argv) {
     main->setModified(false);
     delete main;
 
+    // Replace all in a script of 10 MB, the reader listening, against the same
+    // with the bridge silent.
+    bench::EditingRig rig;
+    FindReplaceDialog& finder = rig.tools->finder();
+    finder.findEdit->setText(QStringLiteral("counter"));
+    finder.replaceEdit->setText(QStringLiteral("tally"));
+    const std::string script = bench::generateScript(10 * 1000 * 1000);
+    const int matches = bench::countOf(script, "counter");
+    std::string listened, silent;
+    const std::vector<double> withReader = bench::timeReplaceAll(rig, script, 3, listened);
+    QCoreApplication::processEvents();
+    reader.dropEvents();
+    QAccessible::setActive(false);
+    const std::vector<double> withoutReader = bench::timeReplaceAll(rig, script, 3, silent);
+    if (listened != silent)
+        std::fprintf(stderr, "replace all: the results differ\n");
+
     bench::row("keystroke at the end, a screen reader listening, vs at the start", size,
                atEnd.keyMs, atStart.keyMs, 0, 1.0);
     bench::row("the reader reads the caret's line at the end, vs at the start", size,
                atEnd.readLineMs, atStart.readLineMs, 0, 0);
+    bench::row("replace all, a screen reader listening, vs none",
+               "10 MB, " + std::to_string(matches) + " matches", bench::median(withReader),
+               bench::median(withoutReader), 1.5, 1000);
     return 0;
 }
