@@ -2,6 +2,12 @@
 // the calls and events that such a reader uses. Runs in its own session bus
 // on a virtual display (see CMakeLists.txt), where Qt's bridge is on.
 #include "app/mainwindow.h"
+#include "features/analysis/scriptanalysis.h"
+#include "features/analysis/scriptinfowindow.h"
+#include "features/compiler/compilerintegration.h"
+#include "features/compiler/errorconsole.h"
+#include "features/help/contexthelp.h"
+#include "features/help/helpviewer.h"
 #include "platform/editorcontrol.h"
 #include "platform/showntext.h"
 #include "support/atspireader.h"
@@ -100,6 +106,7 @@ private slots:
     void tellsEditsCaretAndSelection_data();
     void tellsEditsCaretAndSelection();
     void tellsFocus();
+    void windowsAreMetByTheirCaptions();
 
 private:
     // The editor's text object once the bridge tells it events: the caret is
@@ -289,6 +296,38 @@ void ScreenReaderTest::tellsFocus() {
     EventLog log(editor->focusProxy());
     editor->setFocus();
     QVERIFY(log.take().contains("focus"));
+}
+
+// The windows beside the editor are met as frames named by their captions,
+// among the application's windows.
+void ScreenReaderTest::windowsAreMetByTheirCaptions() {
+    MainWindow* main = m_window.start(std::vector<std::string>(),
+                                      m_dir.filePath("settings.ini").toStdString(), true);
+    const std::vector<QWidget*> windows = {main->analysis()->infoWindow(),
+                                           main->compiler()->errorConsole(),
+                                           main->contextHelp()->viewer()};
+    for (QWidget* window : windows)
+        window->show();
+    for (QWidget* window : windows) {
+        const QString caption = window->windowTitle();
+        QString role;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            [&] {
+                for (const Object& app : m_reader.children({kRegistry, kRootPath}))
+                    for (const Object& w : m_reader.children(app))
+                        if (m_reader.property(w, kAccessible, "Name").toString() == caption) {
+                            role = m_reader.call(w, kAccessible, "GetRoleName")
+                                       .arguments()
+                                       .value(0)
+                                       .toString();
+                            return true;
+                        }
+                return false;
+            }(),
+            qPrintable(caption), kTimeoutMs);
+        QCOMPARE(role, QStringLiteral("frame"));
+    }
+    m_window.reset();
 }
 
 QTEST_MAIN(ScreenReaderTest)
