@@ -17,6 +17,7 @@
 #include <QAccessibleWidget>
 #include <QFile>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -1037,6 +1038,10 @@ void EditorControl::showCompletionList(int64_t typed, const std::vector<std::str
         list += name;
     }
     m_sci->SendScintilla(B::SCI_AUTOCSHOW, static_cast<unsigned long>(typed), list.c_str());
+    // The component's list, made as it is first shown, is named for screen readers.
+    for (QListWidget* shown : m_sci->findChildren<QListWidget*>())
+        if (shown->accessibleName().isEmpty())
+            shown->setAccessibleName(QStringLiteral("Completions"));
 }
 
 bool EditorControl::completionListShown() const {

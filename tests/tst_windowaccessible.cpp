@@ -15,6 +15,7 @@
 #include "platform/editorcontrol.h"
 #include "support/testsupport.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -118,6 +119,7 @@ private slots:
     void locateFieldSaysWhatIsSought();
     void goToLineFieldsHaveMnemonics();
     void messageTextIsReadable();
+    void completionListIsNamed();
 };
 
 void WindowAccessibleTest::initTestCase() {
@@ -214,6 +216,22 @@ void WindowAccessibleTest::messageTextIsReadable() {
     dialog.showQuestion(message.toStdString());
     QCOMPARE(description, message);
     QCOMPARE(read, message);
+}
+
+// The component's own list of completions, shown under the caret.
+void WindowAccessibleTest::completionListIsNamed() {
+    EditorControl editor;
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.loadText("al");
+    editor.setSelStart(2);
+    editor.showCompletionList(2, {"alpha", "also"});
+    QVERIFY(editor.completionListShown());
+    QStringList lists;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* list = qobject_cast<QAbstractItemView*>(w); list && list->isVisible())
+            lists << accessibleOf(list)->text(QAccessible::Name);
+    QCOMPARE(lists, QStringList({"Completions"}));
 }
 
 QTEST_MAIN(WindowAccessibleTest)
