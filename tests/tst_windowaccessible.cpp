@@ -60,6 +60,8 @@ void make(Windows& w, const QByteArray& which) {
         w.window = std::make_unique<FontPicker>();
     else if (which == "matches")
         w.window = std::make_unique<FindResultsWindow>();
+    else if (which == "main")
+        w.window.reset(createWindows({}));
 }
 
 // The roles that a reader only knows by their names.
@@ -155,8 +157,8 @@ void WindowAccessibleTest::windowsAreAnnouncedByCaption() {
 
 void WindowAccessibleTest::everyFieldAndListIsNamed_data() {
     QTest::addColumn<QByteArray>("which");
-    for (const char* which : {"information", "help", "errors", "go to line", "locate", "message",
-                              "compiler options", "replace", "font", "matches"})
+    for (const char* which : {"main", "information", "help", "errors", "go to line", "locate",
+                              "message", "compiler options", "replace", "font", "matches"})
         QTest::newRow(which) << QByteArray(which);
 }
 
