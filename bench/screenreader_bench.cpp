@@ -156,7 +156,9 @@ int main(int argc, char** argv) {
     MainWindow* main = createWindows({});
     main->show();
     main->openDialog()->setFileName(path);
+    double t0 = bench::nowMs();
     main->openChosenFile();
+    const double openListened = bench::nowMs() - t0;
     EditorControl& editor = *main->editor();
     editor.repaint();
     editor.setFocus();
@@ -216,10 +218,21 @@ int main(int argc, char** argv) {
     if (listened != silent)
         std::fprintf(stderr, "replace all: the results differ\n");
 
+    // The same open with the bridge silent: the reader's offsets are made
+    // at the end of a load only while one listens.
+    main = createWindows({});
+    main->show();
+    main->openDialog()->setFileName(path);
+    t0 = bench::nowMs();
+    main->openChosenFile();
+    const double openSilent = bench::nowMs() - t0;
+    delete main;
+
     bench::row("keystroke at the end, a screen reader listening, vs at the start", size,
                atEnd.keyMs, atStart.keyMs, 0, 1.0);
     bench::row("the reader reads the caret's line at the end, vs at the start", size,
                atEnd.readLineMs, atStart.readLineMs, 0, 0);
+    bench::row("open, a screen reader listening, vs none", size, openListened, openSilent, 1.25, 0);
     bench::row("replace all, a screen reader listening, vs none",
                "10 MB, " + std::to_string(matches) + " matches", bench::median(withReader),
                bench::median(withoutReader), 1.5, 1000);
