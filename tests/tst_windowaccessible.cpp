@@ -92,7 +92,9 @@ bool named(QAccessibleInterface* iface) {
 void collectUnnamed(QAccessibleInterface* iface, QStringList& unnamed, int depth = 0) {
     if (!iface || depth > 20)
         return;
-    if (needsName(iface->role()) && !named(iface))
+    // A read-only text view (help text, a report) is static text to be read.
+    const bool view = iface->role() == QAccessible::StaticText && iface->textInterface();
+    if ((needsName(iface->role()) || view) && !named(iface))
         unnamed << (iface->object() ? iface->object()->objectName() : QStringLiteral("?")) +
                        QStringLiteral(" (role %1)").arg(int(iface->role()));
     // The rows of a list are named by their text; a combo box's own list and

@@ -37,6 +37,7 @@ ErrorConsole::ErrorConsole(QWidget* mainWindow, JumpToLine jumpToLine)
 
     reportView = new HtmlView(this);
     reportView->setObjectName(QStringLiteral("errorlist"));
+    reportView->setAccessibleName(QStringLiteral("Compiler report"));
     reportView->setDefaultColours(Qt::black, grey, grey);
     QFont viewFont(QStringLiteral("Fixedsys"), 8);
     viewFont.setStyleHint(QFont::TypeWriter);

@@ -52,6 +52,7 @@ HelpViewer::HelpViewer(QWidget* mainWindow, std::function<std::string()> current
 
     itemView = new HtmlView(this);
     itemView->setObjectName(QStringLiteral("html"));
+    itemView->setAccessibleName(QStringLiteral("Help text"));
     itemView->setDefaultColours(Qt::black, QColor(192, 192, 192), Qt::white);
     itemView->setDefaultFont(QFont(QStringLiteral("Arial")));
     QFont fixed(QStringLiteral("Courier New"));
