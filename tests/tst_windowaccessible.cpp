@@ -134,12 +134,17 @@ void WindowAccessibleTest::initTestCase() {
 void WindowAccessibleTest::windowsAreAnnouncedByCaption_data() {
     QTest::addColumn<QByteArray>("which");
     QTest::addColumn<int>("role");
-    QTest::newRow("information") << QByteArray("information") << int(QAccessible::Window);
-    QTest::newRow("help") << QByteArray("help") << int(QAccessible::Window);
-    QTest::newRow("errors") << QByteArray("errors") << int(QAccessible::Window);
-    QTest::newRow("matches") << QByteArray("matches") << int(QAccessible::Window);
-    QTest::newRow("go to line") << QByteArray("go to line") << int(QAccessible::Dialog);
-    QTest::newRow("message") << QByteArray("message") << int(QAccessible::Dialog);
+    QTest::addColumn<QString>("name");
+    const int window = QAccessible::Window;
+    const int dialog = QAccessible::Dialog;
+    QTest::newRow("information") << QByteArray("information") << window << "Script Information";
+    QTest::newRow("help") << QByteArray("help") << window << "Verdigan Help";
+    QTest::newRow("errors") << QByteArray("errors") << window << "Errors and Warnings";
+    QTest::newRow("matches") << QByteArray("matches") << window
+                             << "Find in the script and its includes";
+    QTest::newRow("go to line") << QByteArray("go to line") << dialog << "Goto Line";
+    // Its caption is blank.
+    QTest::newRow("message") << QByteArray("message") << dialog << "Message";
 }
 
 // Each window is met as a window of its own, named by its caption, also when
@@ -147,14 +152,14 @@ void WindowAccessibleTest::windowsAreAnnouncedByCaption_data() {
 void WindowAccessibleTest::windowsAreAnnouncedByCaption() {
     QFETCH(QByteArray, which);
     QFETCH(int, role);
+    QFETCH(QString, name);
     Windows w;
     make(w, which);
     w.window->show();
     QAccessibleInterface* iface = accessibleOf(w.window.get());
     QVERIFY(iface);
     QCOMPARE(int(iface->role()), role);
-    QVERIFY(!w.window->windowTitle().trimmed().isEmpty() || which == "message");
-    QCOMPARE(iface->text(QAccessible::Name), w.window->windowTitle());
+    QCOMPARE(iface->text(QAccessible::Name), name);
 }
 
 void WindowAccessibleTest::everyFieldAndListIsNamed_data() {

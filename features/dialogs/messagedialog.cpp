@@ -17,6 +17,8 @@ MessageDialog::MessageDialog(QWidget* parent)
     : SystemDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("msg"));
     setWindowTitle(QStringLiteral(" "));
+    // Screen readers say a name where the caption is blank.
+    setAccessibleName(QStringLiteral("Message"));
     setModal(true);
     resize(261, 189);
 
@@ -26,7 +28,7 @@ MessageDialog::MessageDialog(QWidget* parent)
     messageText->setEnabled(false);
     messageText->setFocusPolicy(Qt::NoFocus);
     messageText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    messageText->setAccessibleName(QStringLiteral("Message"));
+    messageText->setAccessibleName(QStringLiteral("Message text"));
 
     auto makeButton = [this](const char* name, const char* caption, QStyle::StandardPixmap icon,
                              Answer answer, int width) {
