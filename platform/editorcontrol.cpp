@@ -5,6 +5,7 @@
 #include "logic/text/piecesearch.h"
 #include "logic/text/textencoding.h"
 #include "logic/text/utf8.h"
+#include "platform/editoraccessible.h"
 #include "platform/filesystem.h"
 
 #include <Qsci/qscicommand.h>
@@ -16,6 +17,7 @@
 #include <QAccessibleWidget>
 #include <QFile>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -80,8 +82,10 @@ int braceBackground(int paper, int towards) {
 
 QAccessibleInterface* plainEditorAccessible(const QString& className, QObject* object) {
     Q_UNUSED(className);
+    // The interface can be made while the control is being built, so it finds
+    // its control when asked.
     if (auto* editor = qobject_cast<QsciScintillaBase*>(object))
-        return new QAccessibleWidget(editor, QAccessible::EditableText);
+        return new EditorAccessible(editor);
     return nullptr;
 }
 
@@ -274,6 +278,10 @@ bool EditorControl::event(QEvent* event) {
     return done;
 }
 
+QsciScintillaBase* EditorControl::component() const {
+    return m_sci;
+}
+
 void EditorControl::cut() {
     m_sci->cut();
 }
@@ -336,6 +344,8 @@ void EditorControl::onModified(int position, int modificationType, const char*, 
     if (!(modificationType & (B::SC_MOD_BEFOREINSERT | B::SC_MOD_BEFOREDELETE)))
         return;
     ++m_textVersion;
+    if (QAccessible::isActive())
+        noteAccessibleEdit(modificationType & B::SC_MOD_BEFOREINSERT, position, length);
     if (m_lowestChange < 0 || position < m_lowestChange)
         m_lowestChange = position;
     // A few changes between two readers' turns are kept; more (a replace of
@@ -368,6 +378,8 @@ void EditorControl::flushChange() {
             refillStrikeout();
         if (m_lineNumbers)
             updateNumberMargin();
+        if (!m_accessibleEdits.empty())
+            sendAccessibleEdits();
         emit changed();
     }
     checkCaret();
@@ -380,6 +392,8 @@ void EditorControl::checkCaret() {
         m_lastCaret = caret;
         m_lastAnchor = anchor;
         m_contentChanged = false;
+        if (QAccessible::isActive())
+            announceCaret(caret, anchor);
         emit caretMoved();
     }
 }
@@ -545,6 +559,13 @@ void EditorControl::endLoad() {
     m_sci->SendScintilla(B::SCI_RELEASEDOCUMENT, 0ul,
                          static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
     m_previousDocument = nullptr;
+    // A screen reader hears the start of the new text. Its offsets are ready
+    // now, as part of the load, so that no question of the reader's waits
+    // for a pass over the whole text.
+    if (QAccessible::isActive()) {
+        m_accessibleEdits.push_back({true, 0, unitsText(0, textLength()), -1, 0});
+        keepLineUnits();
+    }
     m_changePending = true;
     flushChange();
     emit loaded();
@@ -561,6 +582,7 @@ void EditorControl::abortLoad() {
     m_sci->SendScintilla(B::SCI_RELEASEDOCUMENT, 0ul,
                          static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
     m_previousDocument = nullptr;
+    m_accessibleEdits.clear();
     applyDocumentSettings(m_sci->SendScintilla(B::SCI_GETCODEPAGE) == B::SC_CP_UTF8);
     // Taking the document back put the caret and view at the start; neither
     // call scrolls, which would lay out the caret's whole line.
@@ -1016,6 +1038,10 @@ void EditorControl::showCompletionList(int64_t typed, const std::vector<std::str
         list += name;
     }
     m_sci->SendScintilla(B::SCI_AUTOCSHOW, static_cast<unsigned long>(typed), list.c_str());
+    // The component's list, made as it is first shown, is named for screen readers.
+    for (QListWidget* shown : m_sci->findChildren<QListWidget*>())
+        if (shown->accessibleName().isEmpty())
+            shown->setAccessibleName(QStringLiteral("Completions"));
 }
 
 bool EditorControl::completionListShown() const {
