@@ -73,17 +73,6 @@ Symbol::Category categoryOf(DeclarationKind kind) {
     return Symbol::Category::local;
 }
 
-std::vector<size_t> lineStartsOf(std::string_view text) {
-    std::vector<size_t> starts{0};
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        if (text[i] == '\r' || text[i] == '\n')
-            starts.push_back(i + 1);
-    }
-    return starts;
-}
-
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -142,6 +131,7 @@ std::string_view File::line(int index) const {
 struct ScriptModel::Builder {
     ScriptModel& model;
     const bool* cancelled;
+    const std::atomic<bool>* atomicCancelled;
     // Per file: its first declaration and the parameter counts of its script
     // definitions, so that the second pass reads exactly as the first did.
     std::vector<size_t> firstDeclaration;
@@ -154,13 +144,16 @@ struct ScriptModel::Builder {
     std::unordered_set<std::string> includeNames;
     std::unordered_map<std::string, std::string> firstConstantValue;
 
-    bool stopped() const { return cancelled && *cancelled; }
+    bool stopped() const {
+        return (cancelled && *cancelled) ||
+               (atomicCancelled && atomicCancelled->load(std::memory_order_relaxed));
+    }
 
     void addFile(std::string path, std::string text, bool definitionsOnly) {
         File file;
         file.path = std::move(path);
         file.text = std::move(text);
-        file.lineStarts = lineStartsOf(file.text);
+        file.lineStarts = scriptmodel::lineStarts(file.text);
         file.definitionsOnly = definitionsOnly;
         model.m_files.push_back(std::move(file));
         firstDeclaration.push_back(model.m_declarations.size());
@@ -475,8 +468,19 @@ void ScriptModel::Builder::findProblems() {
 
 void ScriptModel::build(const std::string& path, std::string text, const IncludeSearch& search,
                         SourceAccess& sources, const bool* cancelled) {
+    buildAll(path, std::move(text), search, sources, cancelled, nullptr);
+}
+
+void ScriptModel::build(const std::string& path, std::string text, const IncludeSearch& search,
+                        SourceAccess& sources, const std::atomic<bool>& cancelled) {
+    buildAll(path, std::move(text), search, sources, nullptr, &cancelled);
+}
+
+void ScriptModel::buildAll(const std::string& path, std::string text, const IncludeSearch& search,
+                           SourceAccess& sources, const bool* cancelled,
+                           const std::atomic<bool>* atomicCancelled) {
     *this = ScriptModel();
-    Builder builder{*this, cancelled, {}, {}, {}, {}, {}};
+    Builder builder{*this, cancelled, atomicCancelled, {}, {}, {}, {}, {}};
     builder.addFile(path, std::move(text), false);
     builder.walkFile(0, false);
     // Includes found in include files are appended and read after the
@@ -806,6 +810,21 @@ bool ScriptModel::signatureAt(int file, int line, int column, SignatureHelp& hel
         return true;
     }
     return false;
+}
+
+std::vector<size_t> lineStarts(std::string_view text) {
+    std::vector<size_t> starts{0};
+    const char* const data = text.data();
+    const size_t size = text.size();
+    for (size_t i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (c > '\r' || (c != '\r' && c != '\n'))
+            continue;
+        if (c == '\r' && i + 1 < size && data[i + 1] == '\n')
+            ++i;
+        starts.push_back(i + 1);
+    }
+    return starts;
 }
 
 std::string completionPrefix(std::string_view line, int column) {
