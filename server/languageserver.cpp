@@ -1,5 +1,7 @@
 #include "server/languageserver.h"
 
+#include "server/documenttext.h"
+
 #include "logic/analysis/fixedname.h"
 #include "logic/analysis/tokenreader.h"
 #include "logic/text/lines.h"
@@ -149,8 +151,7 @@ ParsedMessage parseBody(const QByteArray& body) {
 struct LanguageServer::Document {
     QString uri;
     std::string path;
-    std::shared_ptr<const std::string> text;
-    std::vector<size_t> lineStarts; // of text
+    DocumentText text{std::string()};
     int version = 0;
     quint64 generation = 0; // counts the changes to text
     std::shared_ptr<const ScriptModel> model;
@@ -393,8 +394,7 @@ void LanguageServer::didOpen(const QJsonObject& params) {
     const QUrl url(uri);
     document->path = url.isLocalFile() ? url.toLocalFile().toStdString() : uri.toStdString();
     const QByteArray bytes = item.value(QStringLiteral("text")).toString().toUtf8();
-    document->text = std::make_shared<const std::string>(bytes.constData(), size_t(bytes.size()));
-    document->lineStarts = lineStarts(*document->text);
+    document->text.replaceAll(std::string(bytes.constData(), size_t(bytes.size())));
     document->version = item.value(QStringLiteral("version")).toInt();
     Document& kept = *document;
     if (auto old = m_documents.find(uri); old != m_documents.end() && old->second->cancel)
@@ -416,38 +416,28 @@ void LanguageServer::didChange(const QJsonObject& params) {
     if (it == m_documents.end())
         return;
     Document& document = *it->second;
-    std::string text = *document.text;
-    std::vector<size_t> starts = document.lineStarts;
-    const auto offsetOf = [&](const QJsonValue& position) -> size_t {
+    const auto offsetOf = [&](const QJsonValue& position) {
         const QJsonObject p = position.toObject();
-        const int line = nonNegative(p.value(QStringLiteral("line")));
-        if (line < 0 || size_t(line) >= starts.size())
-            return line < 0 ? 0 : text.size(); // past the end: the end
-        const size_t start = starts[size_t(line)];
-        size_t end = size_t(line) + 1 < starts.size() ? starts[size_t(line) + 1] : text.size();
-        while (end > start && (text[end - 1] == '\n' || text[end - 1] == '\r'))
-            --end;
-        const std::string_view lineText(text.data() + start, end - start);
-        const int character = std::max(0, nonNegative(p.value(QStringLiteral("character"))));
-        return start + size_t(bytesFromUnits(lineText, character, m_encoding));
+        return document.text.offsetOf(nonNegative(p.value(QStringLiteral("line"))),
+                                      nonNegative(p.value(QStringLiteral("character"))),
+                                      m_encoding);
     };
     for (const QJsonValue change : params.value(QStringLiteral("contentChanges")).toArray()) {
         const QJsonObject c = change.toObject();
         const QByteArray replacement = c.value(QStringLiteral("text")).toString().toUtf8();
         if (!c.contains(QStringLiteral("range"))) {
-            text.assign(replacement.constData(), size_t(replacement.size()));
+            document.text.replaceAll(
+                std::string(replacement.constData(), size_t(replacement.size())));
         } else {
             const QJsonObject r = c.value(QStringLiteral("range")).toObject();
             size_t from = offsetOf(r.value(QStringLiteral("start")));
             size_t to = offsetOf(r.value(QStringLiteral("end")));
             if (to < from)
                 std::swap(from, to);
-            text.replace(from, to - from, replacement.constData(), size_t(replacement.size()));
+            document.text.replace(
+                from, to, std::string_view(replacement.constData(), size_t(replacement.size())));
         }
-        starts = lineStarts(text);
     }
-    document.text = std::make_shared<const std::string>(std::move(text));
-    document.lineStarts = std::move(starts);
     document.version = item.value(QStringLiteral("version")).toInt(document.version);
     ++document.generation;
     scheduleBuild(document);
@@ -476,6 +466,7 @@ void LanguageServer::didClose(const QJsonObject& params) {
         }
     }
     const std::string path = it->second->path;
+    freeInTheBackground(std::move(it->second->model));
     m_documents.erase(it);
     rebuildIncluding(path, uri);
     notify(
@@ -493,10 +484,10 @@ void LanguageServer::scheduleBuild(Document& document) {
         ++document.generation;
     std::map<std::string, std::shared_ptr<const std::string>> open;
     for (const auto& [uri, other] : m_documents)
-        open[other->path] = other->text;
+        open[other->path] = other->text.shared();
     const IncludeSearch search{directoryOf(document.path), m_settings.includeDirectory};
     const std::string path = document.path;
-    const std::shared_ptr<const std::string> text = document.text;
+    const std::shared_ptr<const std::string> text = document.text.shared();
     const QString uri = document.uri;
     const quint64 generation = document.generation;
     auto build = [this, open = std::move(open), search, path, text, uri, generation, cancel]() {
@@ -524,6 +515,7 @@ void LanguageServer::buildFinished(const QString& uri, quint64 generation,
     if (it == m_documents.end() || it->second->generation != generation)
         return;
     Document& document = *it->second;
+    freeInTheBackground(std::move(document.model));
     document.model = std::move(model);
     document.modelGeneration = generation;
     publishDiagnostics(document);
@@ -540,6 +532,12 @@ void LanguageServer::buildFinished(const QString& uri, quint64 generation,
     }
     for (const Pending& request : ready)
         answer(request, document);
+}
+
+void LanguageServer::freeInTheBackground(std::shared_ptr<const ScriptModel> model) {
+    // The model of a big script takes longer to free than an answer may wait.
+    if (model && m_threaded)
+        m_pool.start([model = std::move(model)]() mutable { model.reset(); });
 }
 
 void LanguageServer::publishDiagnostics(Document& document) {

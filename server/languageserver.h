@@ -113,6 +113,7 @@ private:
     void buildFinished(const QString& uri, quint64 generation,
                        std::shared_ptr<scriptmodel::ScriptModel> model);
     void publishDiagnostics(Document& document);
+    void freeInTheBackground(std::shared_ptr<const scriptmodel::ScriptModel> model);
 
     // Protocol values from and to the model's places.
     QJsonObject range(const scriptmodel::ScriptModel& model, const scriptmodel::Location& at) const;

@@ -160,20 +160,58 @@ struct ScriptModel::Builder {
         skipCounts.emplace_back();
     }
 
-    int lookUp(std::string_view name, int scope) const {
-        const auto& index = model.m_symbolIndex;
+    // For the uses, once the symbols are linked: the script, global and
+    // constant of each name (views into the symbols' names), and the locals
+    // of the script last looked in.
+    struct NameSymbols {
+        int script = -1;
+        int global = -1;
+        int constant = -1;
+    };
+    std::unordered_map<std::string_view, NameSymbols> names;
+    int localsScope = -1;
+    std::vector<std::pair<std::string_view, int>> locals;
+
+    void indexNames() {
+        for (size_t i = 0; i < model.m_symbols.size(); ++i) {
+            const Symbol& symbol = model.m_symbols[i];
+            if (symbol.category == Symbol::Category::local)
+                continue;
+            NameSymbols& entry = names[symbol.name];
+            (symbol.category == Symbol::Category::script   ? entry.script
+             : symbol.category == Symbol::Category::global ? entry.global
+                                                           : entry.constant) = int(i);
+        }
+    }
+
+    // A script's parameters and locals are declared after its header and
+    // before the next one of its file.
+    void collectLocals(int scope) {
+        localsScope = scope;
+        locals.clear();
+        const auto& declarations = model.m_declarations;
+        const int file = declarations[size_t(scope)].at.file;
+        for (size_t j = size_t(scope) + 1;
+             j < declarations.size() && declarations[j].at.file == file &&
+             declarations[j].kind != DeclarationKind::script;
+             ++j)
+            if (declarations[j].scope == scope)
+                locals.emplace_back(declarations[j].name, declarations[j].symbol);
+    }
+
+    int lookUp(std::string_view name, int scope) {
         if (scope >= 0) {
-            const auto it = index.find(symbolKey(Symbol::Category::local, name, scope));
-            if (it != index.end())
-                return it->second;
+            if (scope != localsScope)
+                collectLocals(scope);
+            for (const auto& [local, symbol] : locals)
+                if (local == name)
+                    return symbol;
         }
-        for (const Symbol::Category category :
-             {Symbol::Category::script, Symbol::Category::global, Symbol::Category::constant}) {
-            const auto it = index.find(symbolKey(category, name, -1));
-            if (it != index.end())
-                return it->second;
-        }
-        return -1;
+        const auto it = names.find(name);
+        if (it == names.end())
+            return -1;
+        const NameSymbols& entry = it->second;
+        return entry.script >= 0 ? entry.script : entry.global >= 0 ? entry.global : entry.constant;
     }
 
     void walkFile(int fileIndex, bool resolving);
@@ -480,7 +518,7 @@ void ScriptModel::buildAll(const std::string& path, std::string text, const Incl
                            SourceAccess& sources, const bool* cancelled,
                            const std::atomic<bool>* atomicCancelled) {
     *this = ScriptModel();
-    Builder builder{*this, cancelled, atomicCancelled, {}, {}, {}, {}, {}};
+    Builder builder{*this, cancelled, atomicCancelled, {}, {}, {}, {}, {}, {}, -1, {}};
     builder.addFile(path, std::move(text), false);
     builder.walkFile(0, false);
     // Includes found in include files are appended and read after the
@@ -521,6 +559,7 @@ void ScriptModel::buildAll(const std::string& path, std::string text, const Incl
     }
     m_fileIndex.emplace(path, 0);
     builder.linkSymbols();
+    builder.indexNames();
     for (size_t f = 0; f < m_files.size() && !builder.stopped(); ++f)
         builder.walkFile(int(f), true);
     builder.findProblems();
