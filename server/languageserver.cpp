@@ -137,6 +137,57 @@ int nonNegative(const QJsonValue& value) {
     return int(d);
 }
 
+QJsonObject rangeIn(const File& file, const TokenRange& r, PositionEncoding encoding) {
+    const std::string_view line = file.line(r.line);
+    const auto position = [&](int column) {
+        return QJsonObject{{QStringLiteral("line"), r.line},
+                           {QStringLiteral("character"), unitsFromBytes(line, column, encoding)}};
+    };
+    return QJsonObject{{QStringLiteral("start"), position(r.column)},
+                       {QStringLiteral("end"), position(r.column + r.length)}};
+}
+
+// The client's URI of an open document, else the file's own.
+QString uriFor(const std::string& path, const std::map<std::string, QString>& openUris) {
+    const auto it = openUris.find(path);
+    if (it != openUris.end())
+        return it->second;
+    const QString file = QString::fromStdString(path);
+    return QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString();
+}
+
+// The problems of a model in the protocol's terms, one list for each of its
+// files: made in the build's thread, so that the answers wait for none of it.
+std::vector<FileDiagnostics> diagnosticsOf(const ScriptModel& model, PositionEncoding encoding,
+                                           const std::map<std::string, QString>& openUris) {
+    std::vector<FileDiagnostics> out(model.files().size());
+    for (size_t f = 0; f < out.size(); ++f)
+        out[f].path = model.files()[f].path;
+    const auto range = [&](const Location& at) {
+        return rangeIn(model.files()[size_t(at.file)], at.range, encoding);
+    };
+    for (const Diagnostic& d : model.diagnostics()) {
+        QJsonArray related;
+        for (const RelatedPlace& r : d.related)
+            related.append(
+                QJsonObject{{QStringLiteral("location"),
+                             QJsonObject{{QStringLiteral("uri"),
+                                          uriFor(model.files()[size_t(r.at.file)].path, openUris)},
+                                         {QStringLiteral("range"), range(r.at)}}},
+                            {QStringLiteral("message"), QString::fromStdString(r.message)}});
+        QJsonObject diagnostic{
+            {QStringLiteral("range"), range(d.at)},
+            {QStringLiteral("severity"), int(d.severity)},
+            {QStringLiteral("source"), QStringLiteral("scrivlet")},
+            {QStringLiteral("message"), QString::fromStdString(d.message)},
+        };
+        if (!related.isEmpty())
+            diagnostic.insert(QStringLiteral("relatedInformation"), related);
+        out[size_t(d.at.file)].diagnostics.append(diagnostic);
+    }
+    return out;
+}
+
 } // namespace
 
 ParsedMessage parseBody(const QByteArray& body) {
@@ -483,17 +534,31 @@ void LanguageServer::scheduleBuild(Document& document) {
     if (document.fresh())
         ++document.generation;
     std::map<std::string, std::shared_ptr<const std::string>> open;
-    for (const auto& [uri, other] : m_documents)
+    std::map<std::string, QString> openUris;
+    for (const auto& [uri, other] : m_documents) {
         open[other->path] = other->text.shared();
+        openUris[other->path] = uri;
+    }
     const IncludeSearch search{directoryOf(document.path), m_settings.includeDirectory};
     const std::string path = document.path;
     const std::shared_ptr<const std::string> text = document.text.shared();
     const QString uri = document.uri;
     const quint64 generation = document.generation;
-    auto build = [this, open = std::move(open), search, path, text, uri, generation, cancel]() {
+    const PositionEncoding encoding = m_encoding;
+    auto build = [this, open = std::move(open), openUris = std::move(openUris), search, path, text,
+                  uri, generation, cancel, encoding]() {
         auto model = std::make_shared<ScriptModel>();
         BuildSources sources(open);
-        model->build(path, *text, search, sources, *cancel);
+        const auto problemsFound = [&](const ScriptModel& partial) {
+            std::vector<FileDiagnostics> files = diagnosticsOf(partial, encoding, openUris);
+            QMetaObject::invokeMethod(
+                this,
+                [this, uri, generation, files = std::move(files)] {
+                    publishDiagnostics(uri, generation, files);
+                },
+                Qt::QueuedConnection);
+        };
+        model->build(path, *text, search, sources, *cancel, problemsFound);
         if (!cancel->load())
             QMetaObject::invokeMethod(
                 this, [this, uri, generation, model] { buildFinished(uri, generation, model); },
@@ -518,7 +583,6 @@ void LanguageServer::buildFinished(const QString& uri, quint64 generation,
     freeInTheBackground(std::move(document.model));
     document.model = std::move(model);
     document.modelGeneration = generation;
-    publishDiagnostics(document);
     std::vector<Pending> ready;
     for (auto w = m_waiting.begin(); w != m_waiting.end();) {
         if (w->params.value(QStringLiteral("textDocument"))
@@ -540,34 +604,20 @@ void LanguageServer::freeInTheBackground(std::shared_ptr<const ScriptModel> mode
         m_pool.start([model = std::move(model)]() mutable { model.reset(); });
 }
 
-void LanguageServer::publishDiagnostics(Document& document) {
-    const ScriptModel& model = *document.model;
-    std::vector<QJsonArray> perFile(model.files().size());
-    for (const Diagnostic& d : model.diagnostics()) {
-        QJsonArray related;
-        for (const RelatedPlace& r : d.related)
-            related.append(
-                QJsonObject{{QStringLiteral("location"), location(model, r.at)},
-                            {QStringLiteral("message"), QString::fromStdString(r.message)}});
-        QJsonObject diagnostic{
-            {QStringLiteral("range"), range(model, d.at)},
-            {QStringLiteral("severity"), int(d.severity)},
-            {QStringLiteral("source"), QStringLiteral("scrivlet")},
-            {QStringLiteral("message"), QString::fromStdString(d.message)},
-        };
-        if (!related.isEmpty())
-            diagnostic.insert(QStringLiteral("relatedInformation"), related);
-        perFile[size_t(d.at.file)].append(diagnostic);
-    }
-    for (size_t f = 0; f < perFile.size(); ++f) {
-        const QString uri = f == 0 ? document.uri : uriOf(model.files()[f].path);
+void LanguageServer::publishDiagnostics(const QString& uri, quint64 generation,
+                                        const std::vector<FileDiagnostics>& files) {
+    const auto it = m_documents.find(uri);
+    if (it == m_documents.end() || it->second->generation != generation)
+        return;
+    for (size_t f = 0; f < files.size(); ++f) {
+        const QString fileUri = f == 0 ? uri : uriOf(files[f].path);
         // An include open on its own gets the problems of its own build.
-        if (f > 0 && m_documents.count(uri))
+        if (f > 0 && m_documents.count(fileUri))
             continue;
-        QJsonObject params{{QStringLiteral("uri"), uri},
-                           {QStringLiteral("diagnostics"), perFile[f]}};
+        QJsonObject params{{QStringLiteral("uri"), fileUri},
+                           {QStringLiteral("diagnostics"), files[f].diagnostics}};
         if (f == 0)
-            params.insert(QStringLiteral("version"), document.version);
+            params.insert(QStringLiteral("version"), it->second->version);
         notify(QStringLiteral("textDocument/publishDiagnostics"), params);
     }
 }
@@ -794,13 +844,7 @@ QJsonValue LanguageServer::workspaceSymbols(const QString& query) const {
 }
 
 QJsonObject LanguageServer::range(const File& file, const TokenRange& r) const {
-    const std::string_view line = file.line(r.line);
-    const auto position = [&](int column) {
-        return QJsonObject{{QStringLiteral("line"), r.line},
-                           {QStringLiteral("character"), unitsFromBytes(line, column, m_encoding)}};
-    };
-    return QJsonObject{{QStringLiteral("start"), position(r.column)},
-                       {QStringLiteral("end"), position(r.column + r.length)}};
+    return rangeIn(file, r, m_encoding);
 }
 
 QJsonObject LanguageServer::range(const ScriptModel& model, const Location& at) const {
@@ -816,8 +860,7 @@ QString LanguageServer::uriOf(const std::string& path) const {
     for (const auto& [uri, document] : m_documents)
         if (document->path == path)
             return uri;
-    const QString file = QString::fromStdString(path);
-    return QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString();
+    return uriFor(path, {});
 }
 
 void LanguageServer::reply(const QJsonValue& id, const QJsonValue& result) {

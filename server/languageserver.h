@@ -10,6 +10,7 @@
 #include "server/positions.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -51,6 +52,12 @@ ParsedMessage parseBody(const QByteArray& body);
 struct ServerSettings {
     std::string includeDirectory;
     std::string helpDirectory;
+};
+
+// The problems found in one file of a build, ready to send.
+struct FileDiagnostics {
+    std::string path;
+    QJsonArray diagnostics;
 };
 
 class LanguageServer : public QObject {
@@ -112,7 +119,8 @@ private:
     void rebuildIncluding(const std::string& path, const QString& except);
     void buildFinished(const QString& uri, quint64 generation,
                        std::shared_ptr<scriptmodel::ScriptModel> model);
-    void publishDiagnostics(Document& document);
+    void publishDiagnostics(const QString& uri, quint64 generation,
+                            const std::vector<FileDiagnostics>& files);
     void freeInTheBackground(std::shared_ptr<const scriptmodel::ScriptModel> model);
 
     // Protocol values from and to the model's places.

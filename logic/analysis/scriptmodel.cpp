@@ -506,17 +506,19 @@ void ScriptModel::Builder::findProblems() {
 
 void ScriptModel::build(const std::string& path, std::string text, const IncludeSearch& search,
                         SourceAccess& sources, const bool* cancelled) {
-    buildAll(path, std::move(text), search, sources, cancelled, nullptr);
+    buildAll(path, std::move(text), search, sources, cancelled, nullptr, {});
 }
 
 void ScriptModel::build(const std::string& path, std::string text, const IncludeSearch& search,
-                        SourceAccess& sources, const std::atomic<bool>& cancelled) {
-    buildAll(path, std::move(text), search, sources, nullptr, &cancelled);
+                        SourceAccess& sources, const std::atomic<bool>& cancelled,
+                        const std::function<void(const ScriptModel&)>& problemsFound) {
+    buildAll(path, std::move(text), search, sources, nullptr, &cancelled, problemsFound);
 }
 
 void ScriptModel::buildAll(const std::string& path, std::string text, const IncludeSearch& search,
                            SourceAccess& sources, const bool* cancelled,
-                           const std::atomic<bool>* atomicCancelled) {
+                           const std::atomic<bool>* atomicCancelled,
+                           const std::function<void(const ScriptModel&)>& problemsFound) {
     *this = ScriptModel();
     Builder builder{*this, cancelled, atomicCancelled, {}, {}, {}, {}, {}, {}, -1, {}};
     builder.addFile(path, std::move(text), false);
@@ -558,11 +560,13 @@ void ScriptModel::buildAll(const std::string& path, std::string text, const Incl
         builder.walkFile(int(m_files.size()) - 1, false);
     }
     m_fileIndex.emplace(path, 0);
+    builder.findProblems();
+    if (problemsFound && !builder.stopped())
+        problemsFound(*this);
     builder.linkSymbols();
     builder.indexNames();
     for (size_t f = 0; f < m_files.size() && !builder.stopped(); ++f)
         builder.walkFile(int(f), true);
-    builder.findProblems();
 }
 
 int ScriptModel::fileIndex(const std::string& path) const {

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -156,9 +157,12 @@ public:
     void build(const std::string& path, std::string text, const IncludeSearch& search,
                SourceAccess& sources, const bool* cancelled = nullptr);
     // The same, for a build in a thread of its own that another thread may
-    // cancel.
+    // cancel. `problemsFound`, when given, is called as soon as the files,
+    // declarations and diagnostics are complete, before the uses are
+    // resolved: the problems need only the declarations.
     void build(const std::string& path, std::string text, const IncludeSearch& search,
-               SourceAccess& sources, const std::atomic<bool>& cancelled);
+               SourceAccess& sources, const std::atomic<bool>& cancelled,
+               const std::function<void(const ScriptModel&)>& problemsFound = {});
 
     const std::vector<File>& files() const { return m_files; }
     const std::vector<Declaration>& declarations() const { return m_declarations; }
@@ -205,7 +209,8 @@ private:
     struct Builder;
     void buildAll(const std::string& path, std::string text, const IncludeSearch& search,
                   SourceAccess& sources, const bool* cancelled,
-                  const std::atomic<bool>* atomicCancelled);
+                  const std::atomic<bool>* atomicCancelled,
+                  const std::function<void(const ScriptModel&)>& problemsFound);
     int symbolAt(int file, int line, int column) const;
     int scopeAt(int file, int line) const;
 
