@@ -1,6 +1,7 @@
-// The language server's figure: fresh diagnostics after a change to a 1 MB
+// The language server's figures: fresh diagnostics after a change to a 1 MB
 // script with twenty includes, against re-scanning the same files with
-// scrivlet-info in the same run.
+// scrivlet-info in the same run; and the longest the server keeps another
+// document's answer waiting while a 100 MB script is opened and edited.
 #include "benchutil.h"
 
 #include "server/languageserver.h"
@@ -13,8 +14,10 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -57,10 +60,26 @@ QByteArray framed(const QJsonObject& message) {
     return lsp::frame(QJsonDocument(full).toJson(QJsonDocument::Compact));
 }
 
-} // namespace
+QJsonObject insertion(const QString& uri, int version, int line, const QString& text) {
+    const QJsonObject at{{"line", line}, {"character", 0}};
+    return {{"method", "textDocument/didChange"},
+            {"params",
+             QJsonObject{{"textDocument", QJsonObject{{"uri", uri}, {"version", version}}},
+                         {"contentChanges",
+                          QJsonArray{QJsonObject{{"range", QJsonObject{{"start", at}, {"end", at}}},
+                                                 {"text", text}}}}}}};
+}
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+QJsonObject opening(const QString& uri, const std::string& text) {
+    return {{"method", "textDocument/didOpen"},
+            {"params",
+             QJsonObject{{"textDocument", QJsonObject{{"uri", uri},
+                                                      {"languageId", "verdigan"},
+                                                      {"version", 1},
+                                                      {"text", QString::fromStdString(text)}}}}}};
+}
+
+void diagnosticsBench() {
     QTemporaryDir dir;
     const std::string main = generateScript(1000000, "m", 0, kIncludes);
     writeFile(dir.filePath("main.vgs"), main);
@@ -93,13 +112,7 @@ int main(int argc, char** argv) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     };
     server.receive(framed({{"id", 1}, {"method", "initialize"}, {"params", QJsonObject{}}}));
-    server.receive(framed(
-        {{"method", "textDocument/didOpen"},
-         {"params",
-          QJsonObject{{"textDocument", QJsonObject{{"uri", uri},
-                                                   {"languageId", "verdigan"},
-                                                   {"version", 1},
-                                                   {"text", QString::fromStdString(main)}}}}}}));
+    server.receive(framed(opening(uri, main)));
     waitForVersion(1);
 
     // Each change inserts a line after the includes: alternately a comment
@@ -112,15 +125,7 @@ int main(int argc, char** argv) {
             ++version;
             const QString text = version % 2 ? QStringLiteral("global variable (0, twin)\r\n")
                                              : QStringLiteral("# a comment\r\n");
-            const QJsonObject at{{"line", kIncludes}, {"character", 0}};
-            server.receive(framed(
-                {{"method", "textDocument/didChange"},
-                 {"params",
-                  QJsonObject{
-                      {"textDocument", QJsonObject{{"uri", uri}, {"version", version}}},
-                      {"contentChanges",
-                       QJsonArray{QJsonObject{{"range", QJsonObject{{"start", at}, {"end", at}}},
-                                              {"text", text}}}}}}}));
+            server.receive(framed(insertion(uri, version, kIncludes, text)));
             waitForVersion(version);
         },
         [&] {
@@ -134,5 +139,73 @@ int main(int argc, char** argv) {
                std::to_string(main.size() / 1000000) + " MB, " + std::to_string(kIncludes) +
                    " includes",
                change, rescan, 0, 50);
+}
+
+// While the big script's models are built in the background, each change to
+// it is taken in and a hover over a small document is answered: the longest
+// of those waits is what a user of the small one meets.
+void bigDocumentBench() {
+    const std::string big = generateScript(100000000, "b", 0, 0);
+    const QString bigUri = QStringLiteral("file:///bench/big.vgs");
+    const QString smallUri = QStringLiteral("file:///bench/small.vgs");
+    lsp::LanguageServer server;
+    QByteArray lastAnswer;
+    server.send = [&](const QByteArray& bytes) {
+        if (bytes.contains("\"result\""))
+            lastAnswer = bytes;
+    };
+    const auto answerTime = [&](const QJsonObject& request) {
+        lastAnswer.clear();
+        const double t0 = bench::nowMs();
+        server.receive(framed(request));
+        while (lastAnswer.isEmpty())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return bench::nowMs() - t0;
+    };
+    answerTime({{"id", 1}, {"method", "initialize"}, {"params", QJsonObject{}}});
+    server.receive(framed(opening(smallUri, "global variable (1, score)\nwait (score)\n")));
+    const QJsonObject hover{
+        {"id", 2},
+        {"method", "textDocument/hover"},
+        {"params", QJsonObject{{"textDocument", QJsonObject{{"uri", smallUri}}},
+                               {"position", QJsonObject{{"line", 1}, {"character", 7}}}}}};
+    answerTime(hover);
+
+    // The program reads each message as JSON in a thread of its own; what
+    // the server's thread does with it is timed.
+    const lsp::ParsedMessage open =
+        lsp::parseBody(QJsonDocument(opening(bigUri, big)).toJson(QJsonDocument::Compact));
+    std::vector<double> waits;
+    double t0 = bench::nowMs();
+    server.handle(open);
+    waits.push_back(bench::nowMs() - t0);
+    for (int version = 2; version < 40; ++version) {
+        t0 = bench::nowMs();
+        server.receive(framed(insertion(bigUri, version, version * 1000, "# typed\n")));
+        waits.push_back(bench::nowMs() - t0);
+        waits.push_back(answerTime(hover));
+        // Let the builds run a while, as between keystrokes; what the
+        // server does when they end holds up the next answer too.
+        const double pause = bench::nowMs();
+        while (bench::nowMs() - pause < 30) {
+            const double busy = bench::nowMs();
+            QCoreApplication::processEvents();
+            waits.push_back(bench::nowMs() - busy);
+        }
+    }
+    server.waitForBuilds();
+    std::fprintf(stderr, "big: %zu bytes, %zu waits, median %.1f ms\n", big.size(), waits.size(),
+                 bench::median(waits));
+    bench::row("longest wait for an answer while a script is edited",
+               std::to_string(big.size() / 1000000) + " MB",
+               *std::max_element(waits.begin(), waits.end()), 0, 0, 100);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    diagnosticsBench();
+    bigDocumentBench();
     return 0;
 }

@@ -3,12 +3,30 @@
 #include "logic/analysis/scriptmodel.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace lsp {
 
+namespace {
+
+// The text with room to grow by an eighth: a string that is full moves
+// whole to a bigger block at the next insertion, which for a big document
+// takes longer than an answer may wait.
+std::shared_ptr<std::string> withRoom(std::string text) {
+    const size_t wanted = text.size() + text.size() / 8 + 4096;
+    if (text.capacity() < wanted) {
+        std::string roomy;
+        roomy.reserve(wanted);
+        roomy.append(text);
+        text.swap(roomy);
+    }
+    return std::make_shared<std::string>(std::move(text));
+}
+
+} // namespace
+
 DocumentText::DocumentText(std::string text)
-    : m_text(std::make_shared<std::string>(std::move(text))),
-      m_lineStarts(scriptmodel::lineStarts(*m_text)) {}
+    : m_text(withRoom(std::move(text))), m_lineStarts(scriptmodel::lineStarts(*m_text)) {}
 
 size_t DocumentText::offsetOf(int line, int character, PositionEncoding encoding) const {
     const std::string& text = *m_text;
@@ -25,19 +43,27 @@ size_t DocumentText::offsetOf(int line, int character, PositionEncoding encoding
     return start + size_t(bytesFromUnits(lineText, std::max(character, 0), encoding));
 }
 
+bool DocumentText::isShared() const {
+    if (m_text.use_count() > 1)
+        return true;
+    // The other holders' reads happened before they let go.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return false;
+}
+
 void DocumentText::replace(size_t from, size_t to, std::string_view with) {
     const size_t size = m_text->size();
     to = std::min(to, size);
     from = std::min(from, to);
     // A build still reading the old text keeps it; otherwise edit in place.
     if (m_text.use_count() > 1)
-        m_text = std::make_shared<std::string>(*m_text);
+        m_text = withRoom(*m_text);
     m_text->replace(from, to - from, with.data(), with.size());
     updateLineStarts(m_lineStarts, *m_text, from, to - from, with.size());
 }
 
 void DocumentText::replaceAll(std::string text) {
-    m_text = std::make_shared<std::string>(std::move(text));
+    m_text = withRoom(std::move(text));
     m_lineStarts = scriptmodel::lineStarts(*m_text);
 }
 

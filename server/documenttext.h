@@ -20,6 +20,9 @@ public:
     // changes go to a new one.
     std::shared_ptr<const std::string> shared() const { return m_text; }
     const std::string& text() const { return *m_text; }
+    // Whether a build still holds this text (an edit would copy it). False
+    // once every other holder has let go, and then their reads are done.
+    bool isShared() const;
     int lineCount() const { return int(m_lineStarts.size()); }
 
     // The byte offset of a protocol position: a line past the end is the end

@@ -114,9 +114,12 @@ public:
     }
 
     bool readFile(const std::string& path, std::string& text, std::string& reason) override {
+        // A build reads each file once: the copy lets go of the client's
+        // text, so that a change typed meanwhile need not copy it.
         const auto it = m_open.find(path);
-        if (it != m_open.end()) {
+        if (it != m_open.end() && it->second) {
             text = *it->second;
+            it->second.reset();
             return true;
         }
         return readDiskFile(path, text, reason);
@@ -194,8 +197,21 @@ ParsedMessage parseBody(const QByteArray& body) {
     ParsedMessage parsed;
     QJsonParseError error;
     parsed.document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError)
+    if (error.error != QJsonParseError::NoError) {
         parsed.error = error.errorString();
+        return parsed;
+    }
+    const QJsonObject message = parsed.document.object();
+    if (message.value(QStringLiteral("method")) == QLatin1String("textDocument/didOpen")) {
+        const QJsonValue text = message.value(QStringLiteral("params"))
+                                    .toObject()
+                                    .value(QStringLiteral("textDocument"))
+                                    .toObject()
+                                    .value(QStringLiteral("text"));
+        const QByteArray bytes = text.toString().toUtf8();
+        parsed.openedText =
+            std::make_shared<DocumentText>(std::string(bytes.constData(), size_t(bytes.size())));
+    }
     return parsed;
 }
 
@@ -208,11 +224,21 @@ struct LanguageServer::Document {
     std::shared_ptr<const ScriptModel> model;
     quint64 modelGeneration = 0;
     std::shared_ptr<std::atomic<bool>> cancel;
+    // One build at a time: a change while one runs cancels it and asks for
+    // the next once it has stopped, so that no queued build holds on to the
+    // text (a change would copy it) and no two compete for the processor.
+    quint64 runningBuild = 0; // its serial, 0 for none
+    bool buildDue = false;
+    // Changes that came while a build still held the text, in order.
+    std::vector<QJsonObject> heldChanges;
     bool fresh() const { return model && modelGeneration == generation; }
 };
 
 LanguageServer::LanguageServer(QObject* parent) : QObject(parent) {
     m_pool.setMaxThreadCount(2);
+    m_heldTimer.setSingleShot(true);
+    m_heldTimer.setInterval(2);
+    connect(&m_heldTimer, &QTimer::timeout, this, &LanguageServer::applyHeldChanges);
 }
 
 LanguageServer::~LanguageServer() {
@@ -223,11 +249,11 @@ LanguageServer::~LanguageServer() {
 }
 
 void LanguageServer::waitForBuilds() {
-    while (m_running.load() > 0 || m_pool.activeThreadCount() > 0) {
+    // A build that ends may start the next one of its document.
+    do {
         m_pool.waitForDone();
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    }
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    } while (m_running.load() > 0);
 }
 
 void LanguageServer::receive(const QByteArray& bytes) {
@@ -258,7 +284,9 @@ void LanguageServer::handle(const ParsedMessage& message) {
         replyError(QJsonValue::Null, kInvalidRequest, QStringLiteral("A message is a JSON object"));
         return;
     }
+    m_openedText = message.openedText;
     handleMessage(message.document.object());
+    m_openedText.reset();
 }
 
 void LanguageServer::handleMessage(const QJsonObject& message) {
@@ -444,8 +472,13 @@ void LanguageServer::didOpen(const QJsonObject& params) {
     document->uri = uri;
     const QUrl url(uri);
     document->path = url.isLocalFile() ? url.toLocalFile().toStdString() : uri.toStdString();
-    const QByteArray bytes = item.value(QStringLiteral("text")).toString().toUtf8();
-    document->text.replaceAll(std::string(bytes.constData(), size_t(bytes.size())));
+    if (m_openedText) {
+        document->text = std::move(*m_openedText);
+        m_openedText.reset();
+    } else {
+        const QByteArray bytes = item.value(QStringLiteral("text")).toString().toUtf8();
+        document->text.replaceAll(std::string(bytes.constData(), size_t(bytes.size())));
+    }
     document->version = item.value(QStringLiteral("version")).toInt();
     Document& kept = *document;
     if (auto old = m_documents.find(uri); old != m_documents.end() && old->second->cancel)
@@ -467,6 +500,42 @@ void LanguageServer::didChange(const QJsonObject& params) {
     if (it == m_documents.end())
         return;
     Document& document = *it->second;
+    ++document.generation;
+    // While a build still copies the text, editing it would mean a copy of
+    // the whole text here: the change waits until the build has let go.
+    if (!document.heldChanges.empty() || document.text.isShared()) {
+        document.heldChanges.push_back(params);
+        if (document.runningBuild != 0)
+            document.cancel->store(true);
+        if (!m_heldTimer.isActive())
+            m_heldTimer.start();
+        return;
+    }
+    applyChange(document, params);
+    scheduleBuild(document);
+    rebuildIncluding(document.path, document.uri);
+}
+
+void LanguageServer::applyHeldChanges() {
+    bool stillHeld = false;
+    for (auto& [uri, document] : m_documents) {
+        if (document->heldChanges.empty())
+            continue;
+        if (document->text.isShared()) {
+            stillHeld = true;
+            continue;
+        }
+        for (const QJsonObject& params : document->heldChanges)
+            applyChange(*document, params);
+        document->heldChanges.clear();
+        scheduleBuild(*document);
+        rebuildIncluding(document->path, uri);
+    }
+    if (stillHeld)
+        m_heldTimer.start();
+}
+
+void LanguageServer::applyChange(Document& document, const QJsonObject& params) {
     const auto offsetOf = [&](const QJsonValue& position) {
         const QJsonObject p = position.toObject();
         return document.text.offsetOf(nonNegative(p.value(QStringLiteral("line"))),
@@ -489,10 +558,10 @@ void LanguageServer::didChange(const QJsonObject& params) {
                 from, to, std::string_view(replacement.constData(), size_t(replacement.size())));
         }
     }
-    document.version = item.value(QStringLiteral("version")).toInt(document.version);
-    ++document.generation;
-    scheduleBuild(document);
-    rebuildIncluding(document.path, document.uri);
+    document.version = params.value(QStringLiteral("textDocument"))
+                           .toObject()
+                           .value(QStringLiteral("version"))
+                           .toInt(document.version);
 }
 
 void LanguageServer::didClose(const QJsonObject& params) {
@@ -526,29 +595,48 @@ void LanguageServer::didClose(const QJsonObject& params) {
 }
 
 void LanguageServer::scheduleBuild(Document& document) {
-    if (document.cancel)
-        document.cancel->store(true);
-    const auto cancel = std::make_shared<std::atomic<bool>>(false);
-    document.cancel = cancel;
     // A later build of the same text is due: a save or new settings.
     if (document.fresh())
         ++document.generation;
+    // Its text is not yet the client's: the held changes build it once applied.
+    if (!document.heldChanges.empty())
+        return;
+    if (document.runningBuild != 0) {
+        document.cancel->store(true);
+        document.buildDue = true;
+        return;
+    }
+    startBuild(document);
+}
+
+void LanguageServer::startBuild(Document& document) {
+    const auto cancel = std::make_shared<std::atomic<bool>>(false);
+    document.cancel = cancel;
+    document.buildDue = false;
+    const quint64 serial = ++m_lastBuild;
+    document.runningBuild = serial;
     std::map<std::string, std::shared_ptr<const std::string>> open;
     std::map<std::string, QString> openUris;
     for (const auto& [uri, other] : m_documents) {
-        open[other->path] = other->text.shared();
+        // The document's own text is known by its name alone: it is the
+        // build's first file, never read as an include.
+        open[other->path] = other.get() == &document ? nullptr : other->text.shared();
         openUris[other->path] = uri;
     }
     const IncludeSearch search{directoryOf(document.path), m_settings.includeDirectory};
     const std::string path = document.path;
-    const std::shared_ptr<const std::string> text = document.text.shared();
+    std::shared_ptr<const std::string> text = document.text.shared();
     const QString uri = document.uri;
     const quint64 generation = document.generation;
     const PositionEncoding encoding = m_encoding;
     auto build = [this, open = std::move(open), openUris = std::move(openUris), search, path, text,
-                  uri, generation, cancel, encoding]() {
+                  uri, serial, generation, cancel, encoding]() mutable {
         auto model = std::make_shared<ScriptModel>();
-        BuildSources sources(open);
+        BuildSources sources(std::move(open));
+        // Let go of the document's text at once, so that a change typed
+        // meanwhile edits it in place rather than copying it.
+        std::string ownText = *text;
+        text.reset();
         const auto problemsFound = [&](const ScriptModel& partial) {
             std::vector<FileDiagnostics> files = diagnosticsOf(partial, encoding, openUris);
             QMetaObject::invokeMethod(
@@ -558,28 +646,39 @@ void LanguageServer::scheduleBuild(Document& document) {
                 },
                 Qt::QueuedConnection);
         };
-        model->build(path, *text, search, sources, *cancel, problemsFound);
-        if (!cancel->load())
-            QMetaObject::invokeMethod(
-                this, [this, uri, generation, model] { buildFinished(uri, generation, model); },
-                Qt::QueuedConnection);
+        model->build(path, std::move(ownText), search, sources, *cancel, problemsFound);
+        if (cancel->load())
+            model.reset();
+        QMetaObject::invokeMethod(
+            this,
+            [this, uri, serial, generation, model] { buildEnded(uri, serial, generation, model); },
+            Qt::QueuedConnection);
         --m_running;
     };
     ++m_running;
     if (m_threaded) {
-        m_pool.start(build);
+        m_pool.start(std::move(build));
         return;
     }
     build();
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
-void LanguageServer::buildFinished(const QString& uri, quint64 generation,
-                                   std::shared_ptr<ScriptModel> model) {
+void LanguageServer::buildEnded(const QString& uri, quint64 serial, quint64 generation,
+                                std::shared_ptr<ScriptModel> model) {
     const auto it = m_documents.find(uri);
-    if (it == m_documents.end() || it->second->generation != generation)
+    if (it == m_documents.end() || it->second->runningBuild != serial) {
+        freeInTheBackground(std::move(model));
         return;
+    }
     Document& document = *it->second;
+    document.runningBuild = 0;
+    if (document.buildDue)
+        startBuild(document);
+    if (!model || document.generation != generation) {
+        freeInTheBackground(std::move(model));
+        return;
+    }
     freeInTheBackground(std::move(document.model));
     document.model = std::move(model);
     document.modelGeneration = generation;

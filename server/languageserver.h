@@ -6,6 +6,7 @@
 #pragma once
 
 #include "logic/analysis/scriptmodel.h"
+#include "server/documenttext.h"
 #include "server/framing.h"
 #include "server/positions.h"
 
@@ -16,6 +17,7 @@
 #include <QJsonValue>
 #include <QObject>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -43,6 +45,9 @@ enum ErrorCode {
 struct ParsedMessage {
     QJsonDocument document;
     QString error; // empty when the body is JSON
+    // The text of a document being opened, already in the server's form:
+    // a big one takes longer to convert than an answer may wait.
+    std::shared_ptr<DocumentText> openedText;
 };
 ParsedMessage parseBody(const QByteArray& body);
 
@@ -113,12 +118,17 @@ private:
 
     void didOpen(const QJsonObject& params);
     void didChange(const QJsonObject& params);
+    void applyChange(Document& document, const QJsonObject& params);
+    void applyHeldChanges();
     void didClose(const QJsonObject& params);
     void scheduleBuild(Document& document);
     // Builds again the other documents that include `path`.
     void rebuildIncluding(const std::string& path, const QString& except);
-    void buildFinished(const QString& uri, quint64 generation,
-                       std::shared_ptr<scriptmodel::ScriptModel> model);
+    void startBuild(Document& document);
+    // A build stopped or done: its model, if it is the document's latest,
+    // becomes the document's; a build that became due meanwhile starts.
+    void buildEnded(const QString& uri, quint64 serial, quint64 generation,
+                    std::shared_ptr<scriptmodel::ScriptModel> model);
     void publishDiagnostics(const QString& uri, quint64 generation,
                             const std::vector<FileDiagnostics>& files);
     void freeInTheBackground(std::shared_ptr<const scriptmodel::ScriptModel> model);
@@ -137,6 +147,7 @@ private:
                      const scriptmodel::TokenRange* under) const;
 
     MessageFramer m_framer;
+    std::shared_ptr<DocumentText> m_openedText; // of the message being handled
     bool m_initialized = false;
     bool m_shutdown = false;
     bool m_threaded = true;
@@ -148,6 +159,8 @@ private:
     std::vector<Pending> m_waiting;
     QThreadPool m_pool;
     std::atomic<int> m_running{0};
+    quint64 m_lastBuild = 0;
+    QTimer m_heldTimer;
 };
 
 } // namespace lsp

@@ -135,6 +135,7 @@ private slots:
     void answersOverTheProtocol();
     void renameAcrossIncludes();
     void waitingRequestsCancelledAndOthersAnswered();
+    void changesDuringABuildSupersedeIt();
 };
 
 void TestLanguageServer::lifecycle_data() {
@@ -467,6 +468,49 @@ void TestLanguageServer::waitingRequestsCancelledAndOthersAnswered() {
     QCOMPARE(client.received.constLast()["id"].toInt(), other);
     QCOMPARE(client.response(waiting)["result"]["contents"]["value"].toString(),
              QStringLiteral("global variable g1, ID 1 (big.vgs line 2)"));
+}
+
+// Changes that arrive while a build of the document runs are all applied, in
+// order; what is answered and published is the last text's.
+void TestLanguageServer::changesDuringABuildSupersedeIt() {
+    Client client;
+    client.initialize();
+    QString big;
+    for (int i = 0; i < 100000; ++i)
+        big += QStringLiteral("global variable (%1, g%1)\n").arg(i);
+    const QString bigUri = QStringLiteral("file:///nowhere/big.vgs");
+    client.open(bigUri, big);
+    const auto change = [&](int version, int line, int from, int to, const QString& text) {
+        client.notify(
+            "textDocument/didChange",
+            {{"textDocument", QJsonObject{{"uri", bigUri}, {"version", version}}},
+             {"contentChanges",
+              QJsonArray{QJsonObject{
+                  {"range", QJsonObject{{"start", QJsonObject{{"line", line}, {"character", from}}},
+                                        {"end", QJsonObject{{"line", line}, {"character", to}}}}},
+                  {"text", text}}}}});
+    };
+    change(2, 0, 0, 0, "global variable (5, twin)\n");
+    const int hover = client.request("textDocument/hover", at(bigUri, 0, 21));
+    change(3, 0, 17, 18, "100005");
+    change(4, 0, 17, 23, "9");
+    QCOMPARE(client.response(hover)["result"]["contents"]["value"].toString(),
+             QStringLiteral("global variable twin, ID 9 (big.vgs line 1)"));
+    const QJsonArray problems =
+        client.diagnostics(bigUri, [](const QJsonArray& d) { return d.size() == 2; });
+    QStringList messages;
+    for (const QJsonValue& d : problems)
+        messages << rangeText(d["range"]) + " " + d["message"].toString();
+    messages.sort();
+    QCOMPARE(
+        messages,
+        (QStringList{"0:20-0:24 Global variable twin shares its ID 9 with g9 (big.vgs line 11)",
+                     "10:20-10:22 Global variable g9 shares its ID 9 with twin (big.vgs "
+                     "line 1)"}));
+    for (const QJsonObject& m : client.received)
+        if (m.value("method") == "textDocument/publishDiagnostics" &&
+            m.value("params")["uri"] == bigUri)
+            QCOMPARE(m.value("params")["version"].toInt(), 4);
 }
 
 QTEST_GUILESS_MAIN(TestLanguageServer)
