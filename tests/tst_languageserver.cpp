@@ -318,8 +318,17 @@ void TestLanguageServer::includesFromDiskUnlessOpen() {
     problems = client.diagnostics(mainUri, [](const QJsonArray& d) { return d.size() == 1; });
     QCOMPARE(problems.size(), 1);
 
-    // A missing include is reported at its name.
-    client.open(mainUri, "include, gone.vgi\n");
+    // Saved anew on disk, the include is read again when a document is saved.
+    write(dir.filePath("lib.vgi"), "global variable (4, top)\n");
+    client.notify("textDocument/didSave", {{"textDocument", QJsonObject{{"uri", mainUri}}}});
+    problems = client.diagnostics(mainUri, [](const QJsonArray& d) { return d.isEmpty(); });
+    QVERIFY(problems.isEmpty());
+
+    // A missing include, typed as a change of the whole text, is reported at
+    // its name.
+    client.notify("textDocument/didChange",
+                  {{"textDocument", QJsonObject{{"uri", mainUri}, {"version", 2}}},
+                   {"contentChanges", QJsonArray{QJsonObject{{"text", "include, gone.vgi\n"}}}}});
     problems = client.diagnostics(mainUri, [](const QJsonArray& d) {
         return d.size() == 1 && d[0]["message"].toString().startsWith("Include");
     });
@@ -359,6 +368,12 @@ void TestLanguageServer::settingsFromTheClient() {
     const QJsonValue hover = client.call("textDocument/hover", at(mainUri, 2, 1));
     QCOMPARE(hover["contents"]["kind"].toString(), QStringLiteral("markdown"));
     QCOMPARE(hover["contents"]["value"].toString(), QStringLiteral("Waits."));
+    // The reference's items are offered beside the declared names.
+    const QJsonArray items =
+        client.call("textDocument/completion", at(mainUri, 2, 2))["items"].toArray();
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items[0]["label"].toString(), QStringLiteral("wait"));
+    QCOMPARE(items[0]["kind"].toInt(), 14);
 }
 
 void TestLanguageServer::answersOverTheProtocol() {
@@ -439,6 +454,10 @@ void TestLanguageServer::renameAcrossIncludes() {
     QCOMPARE(changes.keys(), (QStringList{libUri, mainUri}));
     QCOMPARE(rangeText(changes[libUri][0]["range"]), QStringLiteral("0:8-0:18"));
     QCOMPARE(changes[mainUri][0]["newText"].toString(), QStringLiteral("tally"));
+
+    const QJsonArray symbols = client.call("workspace/symbol", {{"query", "TOP"}}).toArray();
+    QCOMPARE(symbols.size(), 1);
+    QCOMPARE(symbols[0]["location"]["uri"].toString(), libUri);
 
     params.insert("newName", "Top");
     const QJsonObject refused = client.response(client.request("textDocument/rename", params));
