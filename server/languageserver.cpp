@@ -125,6 +125,13 @@ public:
         return readDiskFile(path, text, reason);
     }
 
+    // Once every include is read, the other documents' texts are let go of
+    // too; their names still count.
+    void releaseTexts() {
+        for (auto& [path, text] : m_open)
+            text.reset();
+    }
+
 private:
     std::map<std::string, std::shared_ptr<const std::string>> m_open;
     FixedNameSearch m_disk{directoryEntries, isRegularFile};
@@ -638,6 +645,7 @@ void LanguageServer::startBuild(Document& document) {
         std::string ownText = *text;
         text.reset();
         const auto problemsFound = [&](const ScriptModel& partial) {
+            sources.releaseTexts();
             std::vector<FileDiagnostics> files = diagnosticsOf(partial, encoding, openUris);
             QMetaObject::invokeMethod(
                 this,
