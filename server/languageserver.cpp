@@ -15,6 +15,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <iterator>
+#include <set>
 
 namespace lsp {
 
@@ -238,6 +240,8 @@ struct LanguageServer::Document {
     bool buildDue = false;
     // Changes that came while a build still held the text, in order.
     std::vector<QJsonObject> heldChanges;
+    // The includes whose problems its last build reported.
+    std::set<QString> publishedIncludes;
     bool fresh() const { return model && modelGeneration == generation; }
 };
 
@@ -593,9 +597,12 @@ void LanguageServer::didClose(const QJsonObject& params) {
         }
     }
     const std::string path = it->second->path;
+    const std::set<QString> includes = std::move(it->second->publishedIncludes);
     freeInTheBackground(std::move(it->second->model));
     m_documents.erase(it);
     rebuildIncluding(path, uri);
+    // The problems it reported in its includes go with it.
+    clearIncludeProblems(uri, includes);
     notify(
         QStringLiteral("textDocument/publishDiagnostics"),
         QJsonObject{{QStringLiteral("uri"), uri}, {QStringLiteral("diagnostics"), QJsonArray()}});
@@ -716,16 +723,37 @@ void LanguageServer::publishDiagnostics(const QString& uri, quint64 generation,
     const auto it = m_documents.find(uri);
     if (it == m_documents.end() || it->second->generation != generation)
         return;
+    Document& document = *it->second;
+    std::set<QString> includes;
     for (size_t f = 0; f < files.size(); ++f) {
         const QString fileUri = f == 0 ? uri : uriOf(files[f].path);
         // An include open on its own gets the problems of its own build.
         if (f > 0 && m_documents.count(fileUri))
             continue;
+        if (f > 0)
+            includes.insert(fileUri);
         QJsonObject params{{QStringLiteral("uri"), fileUri},
                            {QStringLiteral("diagnostics"), files[f].diagnostics}};
         if (f == 0)
-            params.insert(QStringLiteral("version"), it->second->version);
+            params.insert(QStringLiteral("version"), document.version);
         notify(QStringLiteral("textDocument/publishDiagnostics"), params);
+    }
+    std::set<QString> dropped;
+    std::set_difference(document.publishedIncludes.begin(), document.publishedIncludes.end(),
+                        includes.begin(), includes.end(), std::inserter(dropped, dropped.begin()));
+    document.publishedIncludes = std::move(includes);
+    clearIncludeProblems(uri, dropped);
+}
+
+void LanguageServer::clearIncludeProblems(const QString& owner, const std::set<QString>& stale) {
+    for (const QString& uri : stale) {
+        bool reported = m_documents.count(uri) > 0;
+        for (const auto& [other, document] : m_documents)
+            reported = reported || (other != owner && document->publishedIncludes.count(uri));
+        if (!reported)
+            notify(QStringLiteral("textDocument/publishDiagnostics"),
+                   QJsonObject{{QStringLiteral("uri"), uri},
+                               {QStringLiteral("diagnostics"), QJsonArray()}});
     }
 }
 

@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,9 @@ private:
                     std::shared_ptr<scriptmodel::ScriptModel> model);
     void publishDiagnostics(const QString& uri, quint64 generation,
                             const std::vector<FileDiagnostics>& files);
+    // Empty problems for the includes in `stale` that no open document
+    // other than `owner` reports on any more.
+    void clearIncludeProblems(const QString& owner, const std::set<QString>& stale);
     void freeInTheBackground(std::shared_ptr<const scriptmodel::ScriptModel> model);
 
     // Protocol values from and to the model's places.

@@ -134,6 +134,7 @@ private slots:
     void settingsFromTheClient();
     void answersOverTheProtocol();
     void renameAcrossIncludes();
+    void includeProblemsGoWithTheInclude();
     void waitingRequestsCancelledAndOthersAnswered();
     void changesDuringABuildSupersedeIt();
 };
@@ -466,6 +467,32 @@ void TestLanguageServer::renameAcrossIncludes() {
         refused["error"]["message"].toString(),
         QStringLiteral("Cannot rename to \"Top\": a global variable top is already declared in "
                        "lib.vgi at line 3."));
+}
+
+// The problems reported in an include are cleared once no open document
+// includes it: the include line removed, or the document closed.
+void TestLanguageServer::includeProblemsGoWithTheInclude() {
+    QTemporaryDir dir;
+    write(dir.filePath("lib.vgi"), "global variable (3, top)\n");
+    const QString mainUri = QUrl::fromLocalFile(dir.filePath("main.vgs")).toString();
+    const QString libUri = QUrl::fromLocalFile(dir.filePath("lib.vgi")).toString();
+    const QString including = "include, lib.vgi\nglobal variable (3, score)\n";
+    Client client;
+    client.initialize();
+    const auto setText = [&](int version, const QString& text) {
+        client.notify("textDocument/didChange",
+                      {{"textDocument", QJsonObject{{"uri", mainUri}, {"version", version}}},
+                       {"contentChanges", QJsonArray{QJsonObject{{"text", text}}}}});
+    };
+    const auto count = [](int n) { return [n](const QJsonArray& d) { return d.size() == n; }; };
+    client.open(mainUri, including);
+    QCOMPARE(client.diagnostics(libUri, count(1)).size(), 1);
+    setText(2, "global variable (3, score)\n");
+    QCOMPARE(client.diagnostics(libUri, count(0)).size(), 0);
+    setText(3, including);
+    QCOMPARE(client.diagnostics(libUri, count(1)).size(), 1);
+    client.notify("textDocument/didClose", {{"textDocument", QJsonObject{{"uri", mainUri}}}});
+    QCOMPARE(client.diagnostics(libUri, count(0)).size(), 0);
 }
 
 // A request about a document waits for its model; others go on meanwhile,
