@@ -445,7 +445,10 @@ void ScriptModel::Builder::findProblems() {
         return d.text + " (" + baseName(model.m_files[size_t(d.at.file)].path) + " line " +
                std::to_string(d.at.range.line + 1) + ")";
     };
-    // One problem at each declaration of a group, pointing at the others.
+    // One problem at each declaration of a group, pointing at the others:
+    // the first few of them, so that a script where thousands of names share
+    // one ID costs what its size does rather than its square.
+    const size_t kNamedOthers = 10;
     const auto report = [&](const std::vector<int>& group, Diagnostic::Severity severity,
                             const auto& message) {
         if (group.size() < 2)
@@ -456,13 +459,18 @@ void ScriptModel::Builder::findProblems() {
             diagnostic.severity = severity;
             std::vector<std::string> others;
             for (const int j : group) {
+                if (others.size() == kNamedOthers)
+                    break;
                 if (j == i)
                     continue;
                 others.push_back(placeText(declarations[size_t(j)]));
                 diagnostic.related.push_back(
                     {declarations[size_t(j)].at, message(declarations[size_t(j)], "")});
             }
-            diagnostic.message = message(declarations[size_t(i)], joined(others, ", "));
+            std::string list = joined(others, ", ");
+            if (group.size() - 1 > others.size())
+                list += " and " + std::to_string(group.size() - 1 - others.size()) + " more";
+            diagnostic.message = message(declarations[size_t(i)], list);
             out.push_back(std::move(diagnostic));
         }
     };
