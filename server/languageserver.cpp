@@ -178,7 +178,18 @@ std::vector<FileDiagnostics> diagnosticsOf(const ScriptModel& model, PositionEnc
     const auto range = [&](const Location& at) {
         return rangeIn(model.files()[size_t(at.file)], at.range, encoding);
     };
+    // A client is no better off with more problems in a file than a reader
+    // can go through; the rest are counted at the first of them.
+    const int kListedPerFile = 1000;
+    std::vector<int> unlisted(out.size(), 0);
+    std::vector<Location> firstUnlisted(out.size());
     for (const Diagnostic& d : model.diagnostics()) {
+        const size_t file = size_t(d.at.file);
+        if (out[file].diagnostics.size() >= kListedPerFile) {
+            if (unlisted[file]++ == 0)
+                firstUnlisted[file] = d.at;
+            continue;
+        }
         QJsonArray related;
         for (const RelatedPlace& r : d.related)
             related.append(
@@ -195,8 +206,17 @@ std::vector<FileDiagnostics> diagnosticsOf(const ScriptModel& model, PositionEnc
         };
         if (!related.isEmpty())
             diagnostic.insert(QStringLiteral("relatedInformation"), related);
-        out[size_t(d.at.file)].diagnostics.append(diagnostic);
+        out[file].diagnostics.append(diagnostic);
     }
+    for (size_t f = 0; f < out.size(); ++f)
+        if (unlisted[f] > 0)
+            out[f].diagnostics.append(QJsonObject{
+                {QStringLiteral("range"), range(firstUnlisted[f])},
+                {QStringLiteral("severity"), 3},
+                {QStringLiteral("source"), QStringLiteral("scrivlet")},
+                {QStringLiteral("message"),
+                 QStringLiteral("%1 more problems in this file are not listed").arg(unlisted[f])},
+            });
     return out;
 }
 

@@ -135,6 +135,7 @@ private slots:
     void answersOverTheProtocol();
     void renameAcrossIncludes();
     void includeProblemsGoWithTheInclude();
+    void problemsBeyondAThousandAreCounted();
     void waitingRequestsCancelledAndOthersAnswered();
     void changesDuringABuildSupersedeIt();
 };
@@ -493,6 +494,22 @@ void TestLanguageServer::includeProblemsGoWithTheInclude() {
     QCOMPARE(client.diagnostics(libUri, count(1)).size(), 1);
     client.notify("textDocument/didClose", {{"textDocument", QJsonObject{{"uri", mainUri}}}});
     QCOMPARE(client.diagnostics(libUri, count(0)).size(), 0);
+}
+
+void TestLanguageServer::problemsBeyondAThousandAreCounted() {
+    QString text;
+    for (int i = 0; i < 1200; ++i)
+        text += QStringLiteral("global variable (1, g%1)\n").arg(i);
+    Client client;
+    client.initialize();
+    client.open(kMainUri, text);
+    const QJsonArray problems = client.diagnostics(kMainUri);
+    QCOMPARE(problems.size(), 1001);
+    QCOMPARE(problems[999]["range"]["start"]["line"].toInt(), 999);
+    QCOMPARE(problems[1000]["message"].toString(),
+             QStringLiteral("200 more problems in this file are not listed"));
+    QCOMPARE(problems[1000]["severity"].toInt(), 3);
+    QCOMPARE(rangeText(problems[1000]["range"]), QStringLiteral("1000:20-1000:25"));
 }
 
 // A request about a document waits for its model; others go on meanwhile,
