@@ -118,6 +118,16 @@ void write(const QString& path, const QByteArray& bytes) {
 }
 
 const QString kMainUri = QStringLiteral("file:///nowhere/main.vgs");
+const QString kBigUri = QStringLiteral("file:///nowhere/big.vgs");
+
+// A script that takes its model a while to build: globals g0 to g99999,
+// each with its number as its ID.
+QString bigScript() {
+    QString big;
+    for (int i = 0; i < 100000; ++i)
+        big += QStringLiteral("global variable (%1, g%1)\n").arg(i);
+    return big;
+}
 
 } // namespace
 
@@ -517,13 +527,9 @@ void TestLanguageServer::problemsBeyondAThousandAreCounted() {
 void TestLanguageServer::waitingRequestsCancelledAndOthersAnswered() {
     Client client;
     client.initialize();
-    QString big;
-    for (int i = 0; i < 100000; ++i)
-        big += QStringLiteral("global variable (%1, g%1)\n").arg(i);
-    const QString bigUri = QStringLiteral("file:///nowhere/big.vgs");
-    client.open(bigUri, big);
-    const int waiting = client.request("textDocument/hover", at(bigUri, 1, 21));
-    const int cancelled = client.request("textDocument/definition", at(bigUri, 1, 21));
+    client.open(kBigUri, bigScript());
+    const int waiting = client.request("textDocument/hover", at(kBigUri, 1, 21));
+    const int cancelled = client.request("textDocument/definition", at(kBigUri, 1, 21));
     client.notify("$/cancelRequest", {{"id", cancelled}});
     QCOMPARE(client.received.constLast()["id"].toInt(), cancelled);
     QCOMPARE(client.received.constLast()["error"]["code"].toInt(), int(lsp::kRequestCancelled));
@@ -538,15 +544,11 @@ void TestLanguageServer::waitingRequestsCancelledAndOthersAnswered() {
 void TestLanguageServer::changesDuringABuildSupersedeIt() {
     Client client;
     client.initialize();
-    QString big;
-    for (int i = 0; i < 100000; ++i)
-        big += QStringLiteral("global variable (%1, g%1)\n").arg(i);
-    const QString bigUri = QStringLiteral("file:///nowhere/big.vgs");
-    client.open(bigUri, big);
+    client.open(kBigUri, bigScript());
     const auto change = [&](int version, int line, int from, int to, const QString& text) {
         client.notify(
             "textDocument/didChange",
-            {{"textDocument", QJsonObject{{"uri", bigUri}, {"version", version}}},
+            {{"textDocument", QJsonObject{{"uri", kBigUri}, {"version", version}}},
              {"contentChanges",
               QJsonArray{QJsonObject{
                   {"range", QJsonObject{{"start", QJsonObject{{"line", line}, {"character", from}}},
@@ -554,13 +556,13 @@ void TestLanguageServer::changesDuringABuildSupersedeIt() {
                   {"text", text}}}}});
     };
     change(2, 0, 0, 0, "global variable (5, twin)\n");
-    const int hover = client.request("textDocument/hover", at(bigUri, 0, 21));
+    const int hover = client.request("textDocument/hover", at(kBigUri, 0, 21));
     change(3, 0, 17, 18, "100005");
     change(4, 0, 17, 23, "9");
     QCOMPARE(client.response(hover)["result"]["contents"]["value"].toString(),
              QStringLiteral("global variable twin, ID 9 (big.vgs line 1)"));
     const QJsonArray problems =
-        client.diagnostics(bigUri, [](const QJsonArray& d) { return d.size() == 2; });
+        client.diagnostics(kBigUri, [](const QJsonArray& d) { return d.size() == 2; });
     QStringList messages;
     for (const QJsonValue& d : problems)
         messages << rangeText(d["range"]) + " " + d["message"].toString();
@@ -572,7 +574,7 @@ void TestLanguageServer::changesDuringABuildSupersedeIt() {
                      "line 1)"}));
     for (const QJsonObject& m : client.received)
         if (m.value("method") == "textDocument/publishDiagnostics" &&
-            m.value("params")["uri"] == bigUri)
+            m.value("params")["uri"] == kBigUri)
             QCOMPARE(m.value("params")["version"].toInt(), 4);
 }
 
