@@ -24,6 +24,7 @@ case "${1:-run}" in
       # a session bus and the accessibility bus for the screen reader test
       dbus-daemon at-spi2-core
       lintian appstream desktop-file-utils man-db
+      neovim
     )
     ;;
   *)
