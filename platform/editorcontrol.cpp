@@ -38,6 +38,9 @@ static_assert(EditorControl::kBaseStyle == B::STYLE_DEFAULT &&
 constexpr size_t kStylelessBytes = size_t(32) << 20;
 constexpr size_t kLoadChunk = size_t(4) << 20;
 constexpr int kStrikeIndicator = 8;
+// Each blink of the caret draws its line again, and the component lays the
+// line out again to draw it: on a line longer than this the caret stays lit.
+constexpr int64_t kSteadyCaretLine = 64 * 1024;
 
 // The bytes before the first that is not ASCII, eight at a time.
 size_t asciiPrefix(std::string_view bytes) {
@@ -197,6 +200,7 @@ EditorControl::EditorControl(QWidget* parent) : QWidget(parent) {
     m_sci->SendScintilla(B::SCI_SETHSCROLLBAR, 1);
     m_sci->SendScintilla(B::SCI_SETSCROLLWIDTH, 1);
     m_sci->SendScintilla(B::SCI_SETSCROLLWIDTHTRACKING, 1);
+    m_caretPeriod = int(m_sci->SendScintilla(B::SCI_GETCARETPERIOD));
     connect(m_sci, &QsciScintillaBase::SCN_MODIFIED, this, &EditorControl::onModified);
     connect(m_sci, &QsciScintillaBase::SCN_UPDATEUI, this, &EditorControl::onUpdateUi);
     connect(m_sci, &QsciScintillaBase::SCN_CHARADDED, this, &EditorControl::characterTyped);
@@ -324,6 +328,13 @@ void EditorControl::checkCaret() {
         m_lastCaret = caret;
         m_lastAnchor = anchor;
         m_contentChanged = false;
+        const int line = lineOf(caret);
+        const bool steady = lineEnd(line) - lineStart(line) > kSteadyCaretLine;
+        if (steady != m_steadyCaret) {
+            m_steadyCaret = steady;
+            m_sci->SendScintilla(B::SCI_SETCARETPERIOD,
+                                 static_cast<unsigned long>(steady ? 0 : m_caretPeriod));
+        }
         emit caretMoved();
     }
 }

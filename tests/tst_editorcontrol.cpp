@@ -2,6 +2,8 @@
 #include "platform/editorcontrol.h"
 #include "support/testsupport.h"
 
+#include <Qsci/qsciscintillabase.h>
+
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -91,6 +93,7 @@ private slots:
     void programMoveSetsUpDownColumn();
     void columnSelectionPieces_data();
     void columnSelectionPieces();
+    void caretStaysLitOnLongLines();
 };
 
 void EditorControlTest::loadKeepsBytes_data() {
@@ -823,6 +826,33 @@ void EditorControlTest::columnSelectionPieces() {
     QCOMPARE(editor.wholeText(), std::string("oNE\r\ntWO\r\nsIX\r\nend"));
     editor.undoLast();
     QCOMPARE(editor.wholeText(), std::string("one\r\ntwo\r\nsix\r\nend"));
+}
+
+// Each blink draws the caret's line again, which lays it out again: on a long
+// line the caret stops blinking, wherever it came from, and blinks again off it.
+void EditorControlTest::caretStaysLitOnLongLines() {
+    EditorControl editor;
+    editor.show();
+    const auto* component = editor.findChild<QsciScintillaBase*>();
+    const auto period = [&] {
+        return component->SendScintilla(QsciScintillaBase::SCI_GETCARETPERIOD);
+    };
+    const long blink = period();
+    QVERIFY(blink > 0);
+    editor.loadText(std::string(70 * 1024, 'a') + "\r\nshort\r\n");
+    QCOMPARE(period(), 0); // a load puts the caret on the first line
+    editor.setSelStart(editor.lineStart(1));
+    QCOMPARE(period(), blink);
+    QTest::keyClick(&editor, Qt::Key_Up);
+    QCOMPARE(period(), 0);
+    QTest::keyClick(&editor, Qt::Key_Down);
+    QCOMPARE(period(), blink);
+    // A selection from the short line up into the long one has its caret there.
+    editor.setSelStart(editor.lineStart(1));
+    QTest::keyClick(&editor, Qt::Key_Up, Qt::ShiftModifier);
+    QCOMPARE(period(), 0);
+    editor.loadText("short\r\n");
+    QCOMPARE(period(), blink);
 }
 
 QTEST_MAIN(EditorControlTest)
