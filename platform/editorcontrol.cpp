@@ -201,6 +201,10 @@ EditorControl::EditorControl(QWidget* parent) : QWidget(parent) {
     m_sci->SendScintilla(B::SCI_SETSCROLLWIDTH, 1);
     m_sci->SendScintilla(B::SCI_SETSCROLLWIDTHTRACKING, 1);
     m_caretPeriod = int(m_sci->SendScintilla(B::SCI_GETCARETPERIOD));
+    // The component remembers the widths of short runs of text: enough of
+    // them for the words of a long line, which it measures again after
+    // every change of it.
+    m_sci->SendScintilla(B::SCI_SETPOSITIONCACHE, static_cast<unsigned long>(16384));
     connect(m_sci, &QsciScintillaBase::SCN_MODIFIED, this, &EditorControl::onModified);
     connect(m_sci, &QsciScintillaBase::SCN_UPDATEUI, this, &EditorControl::onUpdateUi);
     connect(m_sci, &QsciScintillaBase::SCN_CHARADDED, this, &EditorControl::characterTyped);

@@ -17,7 +17,7 @@ QString lineRuns(EditorControl& e, int line) {
         while (j < length && e.styleAt(start + j) == s)
             ++j;
         if (s != 0)
-            parts << QStringLiteral("%1%2+%3").arg(QChar("PCNKI"[s])).arg(i).arg(j - i);
+            parts << QStringLiteral("%1%2+%3").arg(QChar("PCNKIB"[s])).arg(i).arg(j - i);
         i = j;
     }
     return parts.join(' ');
@@ -65,6 +65,7 @@ private slots:
     void itemNamesRestyle();
     void longDocumentStylesWhatIsShown();
     void textWithoutStyleBytes();
+    void longLineIsPlainWithBlanksApart();
 };
 
 void TestVerdiganLexer::stylesScriptInEditor() {
@@ -178,6 +179,46 @@ void TestVerdiganLexer::textWithoutStyleBytes() {
     f.editor.repaint();
     QCOMPARE(f.editor.styleAt(0), 0);
     QCOMPARE(f.editor.styledEnd(), f.editor.textLength());
+}
+
+// A line too long to highlight is drawn plain, its blanks in a style of their
+// own that looks the same, on whatever colours the settings give.
+void TestVerdiganLexer::longLineIsPlainWithBlanksApart() {
+    Fixture f;
+    std::string longLine;
+    while (longLine.size() <= size_t(VerdiganLexer::kLongLine))
+        longLine += "define constant 12\t# note  ";
+    f.editor.loadText("begin\r\n" + longLine + "\r\n# end\r\n");
+    f.editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.editor));
+    const auto expectStyles = [&](const std::string& line) {
+        const int64_t start = f.editor.lineStart(1);
+        for (size_t i = 0; i < line.size(); ++i) {
+            const bool blank = line[i] == ' ' || line[i] == '\t';
+            if (f.editor.styleAt(start + int64_t(i)) !=
+                (blank ? highlight::Blank : highlight::Plain))
+                return false;
+        }
+        return true;
+    };
+    f.editor.styleAll();
+    QCOMPARE(lineRuns(f.editor, 0), QString("K0+5"));
+    QVERIFY(expectStyles(longLine));
+    QCOMPARE(lineRuns(f.editor, 2), QString("C0+5"));
+
+    // An edit in the line styles it again.
+    f.editor.setSelStart(f.editor.lineStart(1) + 3);
+    f.editor.replaceSelection(" x ");
+    longLine.insert(3, " x ");
+    f.editor.styleAll();
+    QVERIFY(expectStyles(longLine));
+
+    for (const auto& [colour, background] : {std::pair(0x000000, 0xFFFFFF), {0x00FFFF, 0x400000}}) {
+        f.look(colour, background);
+        QCOMPARE(foreOf(f.editor, highlight::Blank), foreOf(f.editor, highlight::Plain));
+        QCOMPARE(backOf(f.editor, highlight::Blank), backOf(f.editor, highlight::Plain));
+        QCOMPARE(fontOf(f.editor, highlight::Blank), fontOf(f.editor, highlight::Plain));
+    }
 }
 
 QTEST_MAIN(TestVerdiganLexer)

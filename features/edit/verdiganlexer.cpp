@@ -2,6 +2,8 @@
 
 #include "platform/editorcontrol.h"
 
+#include <Qsci/qsciscintilla.h>
+
 #include <algorithm>
 
 namespace {
@@ -31,6 +33,8 @@ QString VerdiganLexer::description(int style) const {
         return QStringLiteral("Declaring word");
     case highlight::Item:
         return QStringLiteral("Reference item");
+    case highlight::Blank:
+        return QStringLiteral("Blank in a long line");
     default:
         return {};
     }
@@ -139,10 +143,25 @@ void VerdiganLexer::styleLines(const EditorControl& ed, int firstLine, int lastL
                 done = run.start + run.length;
             }
         }
+        if (textLength > kLongLine) {
+            styleLongLine(ed.rangeView(pos, lineEnd));
+            done = textLength;
+        }
         if (next > pos + done)
             setStyling(int(next - pos - done), highlight::Plain);
         if (next <= pos)
             break;
         pos = next;
     }
+}
+
+void VerdiganLexer::styleLongLine(std::string_view line) {
+    m_longStyles.resize(line.size());
+    for (size_t i = 0; i < line.size(); ++i)
+        m_longStyles[i] =
+            char(line[i] == ' ' || line[i] == '\t' ? highlight::Blank : highlight::Plain);
+    // One message for the whole line: one a run would be a million for a
+    // line of megabytes.
+    editor()->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX,
+                            static_cast<unsigned long>(line.size()), m_longStyles.data());
 }

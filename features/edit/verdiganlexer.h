@@ -58,13 +58,15 @@ public:
 
     // Requests up to this many bytes are styled whole; larger ones only where shown.
     static constexpr int kWholeRequest = 256 * 1024;
-    // Longer lines are drawn plain.
+    // Longer lines are drawn plain (their blanks have a style of their own).
     static constexpr int kLongLine = 64 * 1024;
 
 private:
     void styleLines(const EditorControl& editor, int firstLine, int lastLine);
+    void styleLongLine(std::string_view line);
 
     std::function<LexerBase()> m_base;
     highlight::NameSet m_items;
     std::vector<highlight::Run> m_runs;
+    std::string m_longStyles;
 };

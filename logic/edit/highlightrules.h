@@ -18,8 +18,13 @@ enum Style : int {
     Number = 2,  // decimal, "-" decimal, "$" or "0x" hexadecimal
     Keyword = 3, // the six declaring words, "begin" and "end"
     Item = 4,    // a name of the command reference
+    // The blanks of a line too long to highlight, drawn as Plain. A style of
+    // their own cuts the line into words for the editing component, which
+    // measures a line a run of one style at a time and remembers the widths
+    // of short runs: a line of words is measured mostly from memory.
+    Blank = 5,
 };
-inline constexpr int kStyleCount = 5;
+inline constexpr int kStyleCount = 6;
 
 struct Run {
     int64_t start = 0; // byte offset in the line
