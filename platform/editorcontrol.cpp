@@ -5,6 +5,7 @@
 #include "logic/text/piecesearch.h"
 #include "logic/text/textencoding.h"
 #include "logic/text/utf8.h"
+#include "platform/bracematch.h"
 #include "platform/filesystem.h"
 
 #include <Qsci/qscicommand.h>
@@ -206,6 +207,7 @@ EditorControl::EditorControl(QWidget* parent) : QWidget(parent) {
     // every change of it.
     m_sci->SendScintilla(B::SCI_SETPOSITIONCACHE, static_cast<unsigned long>(16384));
     connect(m_sci, &QsciScintillaBase::SCN_MODIFIED, this, &EditorControl::onModified);
+    takeOverBraceMatching(m_sci);
     connect(m_sci, &QsciScintillaBase::SCN_UPDATEUI, this, &EditorControl::onUpdateUi);
     connect(m_sci, &QsciScintillaBase::SCN_CHARADDED, this, &EditorControl::characterTyped);
     connect(m_sci, qOverload<const char*, int, int, int>(&QsciScintillaBase::SCN_AUTOCSELECTION),
@@ -345,6 +347,7 @@ void EditorControl::checkCaret() {
 
 void EditorControl::onUpdateUi(int) {
     flushChange();
+    lightBraces(m_sci, m_braceMatch);
 }
 
 bool EditorControl::keyTakenFirst(QKeyEvent* event) {
@@ -1073,7 +1076,8 @@ void EditorControl::updateNumberMargin() {
 }
 
 void EditorControl::setBraceMatch(bool on) {
-    m_sci->setBraceMatching(on ? QsciScintilla::SloppyBraceMatch : QsciScintilla::NoBraceMatch);
+    m_braceMatch = on;
+    lightBraces(m_sci, on);
 }
 
 void EditorControl::setLexer(QsciLexer* lexer) {

@@ -279,6 +279,7 @@ private:
     // The caret blinks at this period, except on a long line.
     int m_caretPeriod = 0;
     bool m_steadyCaret = false;
+    bool m_braceMatch = false;
     LineBreakCounter m_breaks;
     LineBreakStyle m_lineBreakStyle = LineBreakStyle::CrLf;
     size_t m_longestLoadedLine = 0;

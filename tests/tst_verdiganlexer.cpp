@@ -191,8 +191,8 @@ void TestVerdiganLexer::longLineIsPlainWithBlanksApart() {
     f.editor.loadText("begin\r\n" + longLine + "\r\n# end\r\n");
     f.editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.editor));
-    const auto expectStyles = [&](const std::string& line) {
-        const int64_t start = f.editor.lineStart(1);
+    const auto expectStyles = [&](const std::string& line, int lineNumber) {
+        const int64_t start = f.editor.lineStart(lineNumber);
         for (size_t i = 0; i < line.size(); ++i) {
             const bool blank = line[i] == ' ' || line[i] == '\t';
             if (f.editor.styleAt(start + int64_t(i)) !=
@@ -203,7 +203,7 @@ void TestVerdiganLexer::longLineIsPlainWithBlanksApart() {
     };
     f.editor.styleAll();
     QCOMPARE(lineRuns(f.editor, 0), QString("K0+5"));
-    QVERIFY(expectStyles(longLine));
+    QVERIFY(expectStyles(longLine, 1));
     QCOMPARE(lineRuns(f.editor, 2), QString("C0+5"));
 
     // An edit in the line styles it again.
@@ -211,7 +211,18 @@ void TestVerdiganLexer::longLineIsPlainWithBlanksApart() {
     f.editor.replaceSelection(" x ");
     longLine.insert(3, " x ");
     f.editor.styleAll();
-    QVERIFY(expectStyles(longLine));
+    QVERIFY(expectStyles(longLine, 1));
+    f.editor.setSelStart(f.editor.lineEnd(1));
+    f.editor.replaceSelection("\t# y");
+    longLine += "\t# y";
+    f.editor.styleAll();
+    QVERIFY(expectStyles(longLine, 1));
+
+    // A highlighted line that a paste makes too long loses its highlight whole.
+    f.editor.setSelStart(f.editor.lineEnd(2));
+    f.editor.replaceSelection(longLine);
+    f.editor.styleAll();
+    QVERIFY(expectStyles("# end" + longLine, 2));
 
     for (const auto& [colour, background] : {std::pair(0x000000, 0xFFFFFF), {0x00FFFF, 0x400000}}) {
         f.look(colour, background);

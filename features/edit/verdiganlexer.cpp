@@ -84,6 +84,7 @@ void VerdiganLexer::setItemNames(const std::vector<std::string>& names) {
 }
 
 void VerdiganLexer::restyle() {
+    m_longLineStart = -1;
     if (const EditorControl* ed = EditorControl::ofLexer(this)) {
         startStyling(0);
         ed->viewport()->update();
@@ -117,7 +118,8 @@ void VerdiganLexer::styleText(int start, int end) {
         startStyling(start);
         return;
     }
-    styleLines(*ed, first, last);
+    const int64_t styledTo = editor()->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
+    styleLines(*ed, first, last, styledTo);
     // Everything before the first line left unstyled counts as done.
     if (first != from)
         startStyling(start);
@@ -125,7 +127,8 @@ void VerdiganLexer::styleText(int start, int end) {
         startStyling(int(ed->lineStart(last + 1)));
 }
 
-void VerdiganLexer::styleLines(const EditorControl& ed, int firstLine, int lastLine) {
+void VerdiganLexer::styleLines(const EditorControl& ed, int firstLine, int lastLine,
+                               int64_t styledTo) {
     const int64_t length = ed.textLength();
     int64_t pos = ed.lineStart(firstLine);
     startStyling(int(pos));
@@ -134,6 +137,16 @@ void VerdiganLexer::styleLines(const EditorControl& ed, int firstLine, int lastL
         const int64_t next = std::min(length, ed.lineStart(line + 1));
         const int64_t textLength = lineEnd - pos;
         int64_t done = 0;
+        const bool wasLong = pos == m_longLineStart;
+        if (textLength <= kLongLine && wasLong)
+            m_longLineStart = -1;
+        if (textLength > kLongLine && wasLong && line == firstLine && styledTo > pos &&
+            styledTo < lineEnd) {
+            // The same long line as before, styled up to where it changed:
+            // its styles depend on each byte alone, so the rest is enough.
+            done = styledTo - pos;
+            startStyling(int(styledTo));
+        }
         if (textLength > 0 && textLength <= kLongLine) {
             highlight::styleLine(ed.rangeView(pos, lineEnd), &m_items, m_runs);
             for (const highlight::Run& run : m_runs) {
@@ -144,8 +157,9 @@ void VerdiganLexer::styleLines(const EditorControl& ed, int firstLine, int lastL
             }
         }
         if (textLength > kLongLine) {
-            styleLongLine(ed.rangeView(pos, lineEnd));
+            styleLongLine(ed.rangeView(pos + done, lineEnd));
             done = textLength;
+            m_longLineStart = pos;
         }
         if (next > pos + done)
             setStyling(int(next - pos - done), highlight::Plain);

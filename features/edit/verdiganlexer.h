@@ -15,6 +15,7 @@
 #include <QColor>
 #include <QFont>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -62,11 +63,14 @@ public:
     static constexpr int kLongLine = 64 * 1024;
 
 private:
-    void styleLines(const EditorControl& editor, int firstLine, int lastLine);
+    // `styledTo` is where the component's styles end before the request.
+    void styleLines(const EditorControl& editor, int firstLine, int lastLine, int64_t styledTo);
     void styleLongLine(std::string_view line);
 
     std::function<LexerBase()> m_base;
     highlight::NameSet m_items;
     std::vector<highlight::Run> m_runs;
     std::string m_longStyles;
+    // The start of the last line styled as too long to highlight, or -1.
+    int64_t m_longLineStart = -1;
 };
