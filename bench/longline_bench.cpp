@@ -113,12 +113,17 @@ int main(int argc, char** argv) {
         sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty())
         sizes = {5, 20};
+    // Recovery copies of the typed text are work of their own, timed by the
+    // typing benchmarks: here they would be counted as the window at rest.
+    const std::string ini = QFile::encodeName(dir.filePath("longline.ini")).toStdString();
+    std::ofstream(ini, std::ios::binary) << "recovery=off\r\n";
     int failures = 0;
     for (const int megabytes : sizes) {
         const size_t bytes = size_t(megabytes) << 20;
         const std::string path = writeLongLine(dir, bytes);
         const std::string size = std::to_string(megabytes) + " MB";
         MainWindow* main = createWindows({});
+        main->setSettingsPath(ini);
         main->resize(1000, 700);
         main->show();
         QCoreApplication::processEvents();
