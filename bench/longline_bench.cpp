@@ -126,8 +126,10 @@ int main(int argc, char** argv) {
         main->setSettingsPath(ini);
         main->resize(1000, 700);
         main->show();
-        QCoreApplication::processEvents();
+        // The window's own first paint is over before the open is timed.
+        (void)QTest::qWaitForWindowExposed(main);
         EditorControl* editor = main->editor();
+        paintNow(main);
         const double t0 = bench::nowMs();
         main->openDialog()->setFileName(path);
         main->openChosenFile();

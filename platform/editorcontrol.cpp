@@ -185,6 +185,12 @@ protected:
         QsciScintilla::mouseMoveEvent(event);
         m_owner.flushChange();
     }
+    void paintEvent(QPaintEvent* event) override {
+        // The events let through while a text loads would draw the part
+        // loaded so far: a line of megabytes laid out again each time.
+        if (!m_owner.isLoading())
+            QsciScintilla::paintEvent(event);
+    }
     void wheelEvent(QWheelEvent* event) override {
         // Ctrl+wheel zooms, unless zooming is off; then it does nothing.
         if ((event->modifiers() & Qt::ControlModifier) && !m_owner.m_zoomable) {
@@ -220,6 +226,10 @@ EditorControl::EditorControl(QWidget* parent) : QWidget(parent) {
     // them for the words of a long line, which it measures again after
     // every change of it.
     m_sci->SendScintilla(B::SCI_SETPOSITIONCACHE, static_cast<unsigned long>(16384));
+    // The layouts of the lines on screen are kept, not only the caret's: a
+    // long line shown while the caret is elsewhere would be laid out whole
+    // at every paint.
+    m_sci->SendScintilla(B::SCI_SETLAYOUTCACHE, static_cast<unsigned long>(B::SC_CACHE_PAGE));
     connect(m_sci, &QsciScintillaBase::SCN_MODIFIED, this, &EditorControl::onModified);
     takeOverBraceMatching(m_sci);
     connect(m_sci, &QsciScintillaBase::SCN_UPDATEUI, this, &EditorControl::onUpdateUi);
@@ -563,6 +573,7 @@ void EditorControl::endLoad() {
     m_sci->SendScintilla(B::SCI_RELEASEDOCUMENT, 0ul,
                          static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
     m_previousDocument = nullptr;
+    m_sci->viewport()->update();
     m_changePending = true;
     flushChange();
     emit loaded();
@@ -587,6 +598,7 @@ void EditorControl::abortLoad() {
     m_sci->SendScintilla(B::SCI_SETFIRSTVISIBLELINE,
                          static_cast<unsigned long>(m_previousFirstLine));
     m_sci->SendScintilla(B::SCI_SETXOFFSET, static_cast<unsigned long>(m_previousX));
+    m_sci->viewport()->update();
     // The shown text is the one from before: nothing changed.
     m_changePending = false;
     checkCaret();

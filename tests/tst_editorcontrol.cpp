@@ -94,6 +94,8 @@ private slots:
     void columnSelectionPieces_data();
     void columnSelectionPieces();
     void caretStaysLitOnLongLines();
+    void textIsDrawnOnlyOnceLoaded_data();
+    void textIsDrawnOnlyOnceLoaded();
 };
 
 void EditorControlTest::loadKeepsBytes_data() {
@@ -853,6 +855,42 @@ void EditorControlTest::caretStaysLitOnLongLines() {
     QCOMPARE(period(), 0);
     editor.loadText("short\r\n");
     QCOMPARE(period(), blink);
+}
+
+void EditorControlTest::textIsDrawnOnlyOnceLoaded_data() {
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("loaded") << false;
+    QTest::newRow("cancelled half-way") << true;
+}
+
+// The events let through between the pieces of a load never draw the part
+// loaded so far; the text is drawn once the load ended or was given up.
+void EditorControlTest::textIsDrawnOnlyOnceLoaded() {
+    QFETCH(bool, cancelled);
+    QTemporaryDir dir;
+    EditorControl editor;
+    editor.resize(400, 300);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.loadText("before\r\n");
+    const auto* component = editor.findChild<QsciScintillaBase*>();
+    QSignalSpy painted(component, &QsciScintillaBase::SCN_PAINTED);
+    int pieces = 0;
+    int paintedWhileLoading = 0;
+    const bool loaded =
+        editor.loadFile(testsupport::writeFile(dir, "big.vgs", std::string(size_t(9) << 20, 'a')),
+                        nullptr, [&](uint64_t, uint64_t) {
+                            editor.viewport()->repaint();
+                            QCoreApplication::processEvents();
+                            paintedWhileLoading += int(painted.count());
+                            painted.clear();
+                            return !(cancelled && ++pieces == 2);
+                        });
+    QCOMPARE(loaded, !cancelled);
+    QCOMPARE(paintedWhileLoading, 0);
+    editor.viewport()->repaint();
+    QVERIFY(painted.count() > 0);
+    QCOMPARE(editor.lineText(0), cancelled ? "before"s : std::string(size_t(9) << 20, 'a'));
 }
 
 QTEST_MAIN(EditorControlTest)
