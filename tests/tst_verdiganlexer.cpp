@@ -191,22 +191,28 @@ void TestVerdiganLexer::textWithoutStyleBytes() {
     QCOMPARE(f.editor.styledEnd(), f.editor.textLength());
 }
 
-// A line too long to highlight is drawn plain, its blanks in a style of their
-// own that looks the same, on whatever colours the settings give.
+// A line too long to highlight is drawn plain, in two styles that look the
+// same: its blanks in one, its words in the other, except that a long word
+// takes them in turn a piece at a time. That holds on whatever colours the
+// settings give, and after edits restyled by a paint from where they were made.
 void TestVerdiganLexer::longLineIsPlainWithBlanksApart() {
     Fixture f;
+    const std::string longWord(40, 'w');
     std::string longLine;
     while (longLine.size() <= size_t(VerdiganLexer::kLongLine))
-        longLine += "define constant 12\t# note  ";
+        longLine += "define constant 12\t# note  " + longWord + " ";
     f.editor.loadText("begin\r\n" + longLine + "\r\n# end\r\n");
     f.editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.editor));
     const auto expectStyles = [&](const std::string& line, int lineNumber) {
         const int64_t start = f.editor.lineStart(lineNumber);
+        size_t inWord = 0;
         for (size_t i = 0; i < line.size(); ++i) {
             const bool blank = line[i] == ' ' || line[i] == '\t';
+            const bool firstStyle = !blank && (inWord / VerdiganLexer::kLongLinePiece) % 2 == 0;
+            inWord = blank ? 0 : inWord + 1;
             if (f.editor.styleAt(start + int64_t(i)) !=
-                (blank ? highlight::Blank : highlight::Plain))
+                (firstStyle ? highlight::Plain : highlight::Blank))
                 return false;
         }
         return true;
@@ -227,6 +233,16 @@ void TestVerdiganLexer::longLineIsPlainWithBlanksApart() {
     longLine += "\t# y";
     f.editor.styleAll();
     QVERIFY(expectStyles(longLine, 1));
+    // Into the middle of a long word, and a blank that cuts one in two.
+    const size_t word = longLine.rfind(longWord);
+    for (const auto& [at, typed] :
+         {std::pair<size_t, std::string>(word + 20, "abcdefgh"), {word + 9, " "}}) {
+        f.editor.setSelStart(f.editor.lineStart(1) + int64_t(at));
+        f.editor.replaceSelection(typed);
+        longLine.insert(at, typed);
+        f.editor.viewport()->repaint();
+        QVERIFY(expectStyles(longLine, 1));
+    }
 
     // A highlighted line that a paste makes too long loses its highlight whole.
     f.editor.setSelStart(f.editor.lineEnd(2));

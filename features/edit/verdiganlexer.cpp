@@ -35,7 +35,7 @@ QString VerdiganLexer::description(int style) const {
     case highlight::Item:
         return QStringLiteral("Reference item");
     case highlight::Blank:
-        return QStringLiteral("Blank in a long line");
+        return QStringLiteral("Blank or word piece in a long line");
     default:
         return {};
     }
@@ -212,9 +212,12 @@ void VerdiganLexer::styleLines(EditorControl& ed, int firstLine, int lastLine, i
         if (textLength > kLongLine && wasLong && line == firstLine && styledTo > pos &&
             styledTo < lineEnd) {
             // The same long line as before, styled up to where it changed:
-            // its styles depend on each byte alone, so the rest is enough.
-            done = styledTo - pos;
-            startStyling(int(styledTo));
+            // its styles depend on the word each byte is in, so the rest
+            // from the start of that word is enough.
+            const std::string_view before = ed.rangeView(pos, styledTo);
+            const size_t blank = before.find_last_of(" \t");
+            done = blank == std::string_view::npos ? 0 : int64_t(blank) + 1;
+            startStyling(int(pos + done));
         }
         if (textLength > 0 && textLength <= kLongLine) {
             highlight::styleLine(ed.rangeView(pos, lineEnd), &m_items, m_runs,
@@ -245,9 +248,13 @@ void VerdiganLexer::styleLines(EditorControl& ed, int firstLine, int lastLine, i
 
 void VerdiganLexer::styleLongLine(std::string_view line) {
     m_longStyles.resize(line.size());
-    for (size_t i = 0; i < line.size(); ++i)
+    size_t run = 0; // bytes of the word so far
+    for (size_t i = 0; i < line.size(); ++i) {
+        const bool blank = line[i] == ' ' || line[i] == '\t';
+        run = blank ? 0 : run + 1;
         m_longStyles[i] =
-            char(line[i] == ' ' || line[i] == '\t' ? highlight::Blank : highlight::Plain);
+            char(blank || ((run - 1) / kLongLinePiece) % 2 ? highlight::Blank : highlight::Plain);
+    }
     // One message for the whole line: one a run would be a million for a
     // line of megabytes.
     editor()->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX,

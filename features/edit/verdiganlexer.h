@@ -71,6 +71,11 @@ public:
     static constexpr int kWholeRequest = 256 * 1024;
     // Longer lines are drawn plain (their blanks have a style of their own).
     static constexpr int kLongLine = 64 * 1024;
+    // A word of a long line longer than this is drawn in pieces of this many
+    // bytes, in turn in the two styles of the same look: the component
+    // measures a piece of one style at a time, and remembers the widths of
+    // short ones only.
+    static constexpr size_t kLongLinePiece = 16;
 
 private:
     struct PendingFold {
