@@ -8,6 +8,14 @@
 #include "platform/filesystem.h"
 #include "platform/longtask.h"
 
+#include <algorithm>
+
+namespace {
+
+constexpr int64_t kRoomBytesPerMs = 1300000;
+
+} // namespace
+
 void MainWindow::documentRenamed() {
     m_settings.setValue("filename", m_document->name());
     m_settings.setValue("localdir", m_document->directory());
@@ -40,6 +48,10 @@ void MainWindow::openFile() {
 
 bool MainWindow::openPath(const std::string& path) {
     LongTask task(this, QStringLiteral("Opening file ") + fsys::toQt(path), true);
+    // Before the first byte is read the component sets up room for the
+    // whole text in one go, about a millisecond a megabyte: a gigabyte
+    // shows the progress window first.
+    task.aboutToBlock(std::max<int64_t>(fsys::fileSize(path), 0) / kRoomBytesPerMs);
     bool cancelled = false;
     const std::string error = m_document->open(
         path,
