@@ -5,6 +5,7 @@
 #include "logic/text/piecesearch.h"
 #include "logic/text/textencoding.h"
 #include "logic/text/utf8.h"
+#include "platform/bracematch.h"
 #include "platform/editoraccessible.h"
 #include "platform/filesystem.h"
 
@@ -41,6 +42,9 @@ static_assert(EditorControl::kBaseStyle == B::STYLE_DEFAULT &&
 constexpr size_t kStylelessBytes = size_t(32) << 20;
 constexpr size_t kLoadChunk = size_t(4) << 20;
 constexpr int kStrikeIndicator = 8;
+// Each blink of the caret draws its line again, and the component lays the
+// line out again to draw it: on a line longer than this the caret stays lit.
+constexpr int64_t kSteadyCaretLine = 64 * 1024;
 // Margins: 0 line numbers, 1 bookmarks, 2 fold marks.
 constexpr unsigned long kBookmarkMargin = 1;
 constexpr unsigned long kFoldMargin = 2;
@@ -185,6 +189,12 @@ protected:
         QsciScintilla::mouseMoveEvent(event);
         m_owner.flushChange();
     }
+    void paintEvent(QPaintEvent* event) override {
+        // The events let through while a text loads would draw the part
+        // loaded so far: a line of megabytes laid out again each time.
+        if (!m_owner.isLoading())
+            QsciScintilla::paintEvent(event);
+    }
     void wheelEvent(QWheelEvent* event) override {
         // Ctrl+wheel zooms, unless zooming is off; then it does nothing.
         if ((event->modifiers() & Qt::ControlModifier) && !m_owner.m_zoomable) {
@@ -215,7 +225,17 @@ EditorControl::EditorControl(QWidget* parent) : QWidget(parent) {
     m_sci->SendScintilla(B::SCI_SETHSCROLLBAR, 1);
     m_sci->SendScintilla(B::SCI_SETSCROLLWIDTH, 1);
     m_sci->SendScintilla(B::SCI_SETSCROLLWIDTHTRACKING, 1);
+    m_caretPeriod = int(m_sci->SendScintilla(B::SCI_GETCARETPERIOD));
+    // The component remembers the widths of short runs of text: enough of
+    // them for the words of a long line, which it measures again after
+    // every change of it.
+    m_sci->SendScintilla(B::SCI_SETPOSITIONCACHE, static_cast<unsigned long>(16384));
+    // The layouts of the lines on screen are kept, not only the caret's: a
+    // long line shown while the caret is elsewhere would be laid out whole
+    // at every paint.
+    m_sci->SendScintilla(B::SCI_SETLAYOUTCACHE, static_cast<unsigned long>(B::SC_CACHE_PAGE));
     connect(m_sci, &QsciScintillaBase::SCN_MODIFIED, this, &EditorControl::onModified);
+    takeOverBraceMatching(m_sci);
     connect(m_sci, &QsciScintillaBase::SCN_UPDATEUI, this, &EditorControl::onUpdateUi);
     connect(m_sci, &QsciScintillaBase::SCN_CHARADDED, this, &EditorControl::characterTyped);
     connect(m_sci, &QsciScintillaBase::SCN_ZOOM, this, [this] {
@@ -394,12 +414,20 @@ void EditorControl::checkCaret() {
         m_contentChanged = false;
         if (QAccessible::isActive())
             announceCaret(caret, anchor);
+        const int line = lineOf(caret);
+        const bool steady = lineEnd(line) - lineStart(line) > kSteadyCaretLine;
+        if (steady != m_steadyCaret) {
+            m_steadyCaret = steady;
+            m_sci->SendScintilla(B::SCI_SETCARETPERIOD,
+                                 static_cast<unsigned long>(steady ? 0 : m_caretPeriod));
+        }
         emit caretMoved();
     }
 }
 
 void EditorControl::onUpdateUi(int) {
     flushChange();
+    lightBraces(m_sci, m_braceMatch);
 }
 
 bool EditorControl::keyTakenFirst(QKeyEvent* event) {
@@ -566,6 +594,7 @@ void EditorControl::endLoad() {
         m_accessibleEdits.push_back({true, 0, unitsText(0, textLength()), -1, 0});
         keepLineUnits();
     }
+    m_sci->viewport()->update();
     m_changePending = true;
     flushChange();
     emit loaded();
@@ -591,6 +620,7 @@ void EditorControl::abortLoad() {
     m_sci->SendScintilla(B::SCI_SETFIRSTVISIBLELINE,
                          static_cast<unsigned long>(m_previousFirstLine));
     m_sci->SendScintilla(B::SCI_SETXOFFSET, static_cast<unsigned long>(m_previousX));
+    m_sci->viewport()->update();
     // The shown text is the one from before: nothing changed.
     m_changePending = false;
     checkCaret();
@@ -1193,7 +1223,8 @@ void EditorControl::updateNumberMargin() {
 }
 
 void EditorControl::setBraceMatch(bool on) {
-    m_sci->setBraceMatching(on ? QsciScintilla::SloppyBraceMatch : QsciScintilla::NoBraceMatch);
+    m_braceMatch = on;
+    lightBraces(m_sci, on);
 }
 
 void EditorControl::setLexer(QsciLexer* lexer) {

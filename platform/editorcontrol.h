@@ -378,6 +378,10 @@ private:
     // from it at the next key. Taking it at once would lay out the caret's
     // line, seconds for a line of megabytes.
     bool m_chooseCaretX = false;
+    // The caret blinks at this period, except on a long line.
+    int m_caretPeriod = 0;
+    bool m_steadyCaret = false;
+    bool m_braceMatch = false;
     LineBreakCounter m_breaks;
     LineBreakStyle m_lineBreakStyle = LineBreakStyle::CrLf;
     size_t m_longestLoadedLine = 0;
