@@ -5,6 +5,8 @@
 #include "logic/text/piecesearch.h"
 #include "logic/text/textencoding.h"
 #include "logic/text/utf8.h"
+#include "platform/bracematch.h"
+#include "platform/editoraccessible.h"
 #include "platform/filesystem.h"
 
 #include <Qsci/qscicommand.h>
@@ -16,6 +18,7 @@
 #include <QAccessibleWidget>
 #include <QFile>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -46,6 +49,9 @@ constexpr int kCompileErrorMarker = 21;
 int markerOf(EditorControl::LineMark mark) {
     return mark == EditorControl::LineMark::Problem ? kProblemMarker : kCompileErrorMarker;
 }
+// Each blink of the caret draws its line again, and the component lays the
+// line out again to draw it: on a line longer than this the caret stays lit.
+constexpr int64_t kSteadyCaretLine = 64 * 1024;
 // Margins: 0 line numbers, 1 bookmarks, 2 fold marks, 3 problems and errors.
 constexpr unsigned long kBookmarkMargin = 1;
 constexpr unsigned long kFoldMargin = 2;
@@ -88,8 +94,10 @@ int braceBackground(int paper, int towards) {
 
 QAccessibleInterface* plainEditorAccessible(const QString& className, QObject* object) {
     Q_UNUSED(className);
+    // The interface can be made while the control is being built, so it finds
+    // its control when asked.
     if (auto* editor = qobject_cast<QsciScintillaBase*>(object))
-        return new QAccessibleWidget(editor, QAccessible::EditableText);
+        return new EditorAccessible(editor);
     return nullptr;
 }
 
@@ -199,6 +207,12 @@ protected:
         QsciScintilla::mouseMoveEvent(event);
         m_owner.flushChange();
     }
+    void paintEvent(QPaintEvent* event) override {
+        // The events let through while a text loads would draw the part
+        // loaded so far: a line of megabytes laid out again each time.
+        if (!m_owner.isLoading())
+            QsciScintilla::paintEvent(event);
+    }
     void wheelEvent(QWheelEvent* event) override {
         // Ctrl+wheel zooms, unless zooming is off; then it does nothing.
         if ((event->modifiers() & Qt::ControlModifier) && !m_owner.m_zoomable) {
@@ -229,7 +243,17 @@ EditorControl::EditorControl(QWidget* parent) : QWidget(parent) {
     m_sci->SendScintilla(B::SCI_SETHSCROLLBAR, 1);
     m_sci->SendScintilla(B::SCI_SETSCROLLWIDTH, 1);
     m_sci->SendScintilla(B::SCI_SETSCROLLWIDTHTRACKING, 1);
+    m_caretPeriod = int(m_sci->SendScintilla(B::SCI_GETCARETPERIOD));
+    // The component remembers the widths of short runs of text: enough of
+    // them for the words of a long line, which it measures again after
+    // every change of it.
+    m_sci->SendScintilla(B::SCI_SETPOSITIONCACHE, static_cast<unsigned long>(16384));
+    // The layouts of the lines on screen are kept, not only the caret's: a
+    // long line shown while the caret is elsewhere would be laid out whole
+    // at every paint.
+    m_sci->SendScintilla(B::SCI_SETLAYOUTCACHE, static_cast<unsigned long>(B::SC_CACHE_PAGE));
     connect(m_sci, &QsciScintillaBase::SCN_MODIFIED, this, &EditorControl::onModified);
+    takeOverBraceMatching(m_sci);
     connect(m_sci, &QsciScintillaBase::SCN_UPDATEUI, this, &EditorControl::onUpdateUi);
     connect(m_sci, &QsciScintillaBase::SCN_CHARADDED, this, &EditorControl::characterTyped);
     connect(m_sci, &QsciScintillaBase::SCN_DWELLSTART, this, [this](int position, int x, int y) {
@@ -314,6 +338,10 @@ bool EditorControl::event(QEvent* event) {
     return done;
 }
 
+QsciScintillaBase* EditorControl::component() const {
+    return m_sci;
+}
+
 void EditorControl::cut() {
     m_sci->cut();
 }
@@ -380,6 +408,8 @@ void EditorControl::onModified(int position, int modificationType, const char*, 
         const bool inserting = modificationType & B::SC_MOD_BEFOREINSERT;
         emit editing(position, inserting ? 0 : length, inserting ? length : 0);
     }
+    if (QAccessible::isActive())
+        noteAccessibleEdit(modificationType & B::SC_MOD_BEFOREINSERT, position, length);
     if (m_lowestChange < 0 || position < m_lowestChange)
         m_lowestChange = position;
     // A few changes between two readers' turns are kept; more (a replace of
@@ -412,6 +442,8 @@ void EditorControl::flushChange() {
             refillStrikeout();
         if (m_lineNumbers)
             updateNumberMargin();
+        if (!m_accessibleEdits.empty())
+            sendAccessibleEdits();
         emit changed();
     }
     checkCaret();
@@ -424,12 +456,22 @@ void EditorControl::checkCaret() {
         m_lastCaret = caret;
         m_lastAnchor = anchor;
         m_contentChanged = false;
+        if (QAccessible::isActive())
+            announceCaret(caret, anchor);
+        const int line = lineOf(caret);
+        const bool steady = lineEnd(line) - lineStart(line) > kSteadyCaretLine;
+        if (steady != m_steadyCaret) {
+            m_steadyCaret = steady;
+            m_sci->SendScintilla(B::SCI_SETCARETPERIOD,
+                                 static_cast<unsigned long>(steady ? 0 : m_caretPeriod));
+        }
         emit caretMoved();
     }
 }
 
 void EditorControl::onUpdateUi(int) {
     flushChange();
+    lightBraces(m_sci, m_braceMatch);
 }
 
 bool EditorControl::keyTakenFirst(QKeyEvent* event) {
@@ -589,6 +631,14 @@ void EditorControl::endLoad() {
     m_sci->SendScintilla(B::SCI_RELEASEDOCUMENT, 0ul,
                          static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
     m_previousDocument = nullptr;
+    // A screen reader hears the start of the new text. Its offsets are ready
+    // now, as part of the load, so that no question of the reader's waits
+    // for a pass over the whole text.
+    if (QAccessible::isActive()) {
+        m_accessibleEdits.push_back({true, 0, unitsText(0, textLength()), -1, 0});
+        keepLineUnits();
+    }
+    m_sci->viewport()->update();
     m_changePending = true;
     flushChange();
     emit loaded();
@@ -605,6 +655,7 @@ void EditorControl::abortLoad() {
     m_sci->SendScintilla(B::SCI_RELEASEDOCUMENT, 0ul,
                          static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
     m_previousDocument = nullptr;
+    m_accessibleEdits.clear();
     applyDocumentSettings(m_sci->SendScintilla(B::SCI_GETCODEPAGE) == B::SC_CP_UTF8);
     // Taking the document back put the caret and view at the start; neither
     // call scrolls, which would lay out the caret's whole line.
@@ -613,6 +664,7 @@ void EditorControl::abortLoad() {
     m_sci->SendScintilla(B::SCI_SETFIRSTVISIBLELINE,
                          static_cast<unsigned long>(m_previousFirstLine));
     m_sci->SendScintilla(B::SCI_SETXOFFSET, static_cast<unsigned long>(m_previousX));
+    m_sci->viewport()->update();
     // The shown text is the one from before: nothing changed.
     m_changePending = false;
     checkCaret();
@@ -1060,6 +1112,10 @@ void EditorControl::showCompletionList(int64_t typed, const std::vector<std::str
         list += name;
     }
     m_sci->SendScintilla(B::SCI_AUTOCSHOW, static_cast<unsigned long>(typed), list.c_str());
+    // The component's list, made as it is first shown, is named for screen readers.
+    for (QListWidget* shown : m_sci->findChildren<QListWidget*>())
+        if (shown->accessibleName().isEmpty())
+            shown->setAccessibleName(QStringLiteral("Completions"));
 }
 
 bool EditorControl::completionListShown() const {
@@ -1211,7 +1267,8 @@ void EditorControl::updateNumberMargin() {
 }
 
 void EditorControl::setBraceMatch(bool on) {
-    m_sci->setBraceMatching(on ? QsciScintilla::SloppyBraceMatch : QsciScintilla::NoBraceMatch);
+    m_braceMatch = on;
+    lightBraces(m_sci, on);
 }
 
 void EditorControl::setLexer(QsciLexer* lexer) {

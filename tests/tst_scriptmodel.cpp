@@ -145,6 +145,7 @@ private slots:
     void agreesWithTheScanner();
     void diagnostics_data();
     void diagnostics();
+    void crowdSharingAnId();
     void navigation_data();
     void navigation();
     void rename_data();
@@ -310,6 +311,24 @@ void TestScriptModel::diagnostics() {
                        return related.join(',');
                    }());
     QCOMPARE(got, expected);
+}
+
+// Each of many globals sharing one ID names the first ten others and counts
+// the rest.
+void TestScriptModel::crowdSharingAnId() {
+    std::string text;
+    for (int i = 0; i < 1000; ++i)
+        text += "global variable (1, g" + std::to_string(i) + ")\n";
+    const ScriptModel model = modelOf(text, {});
+    QCOMPARE(model.diagnostics().size(), size_t(1000));
+    const Diagnostic& first = model.diagnostics().front();
+    QCOMPARE(first.related.size(), size_t(10));
+    QCOMPARE(where(model, first.related.front().at), QStringLiteral("main.vgs:1:20+2"));
+    QVERIFY2(QString::fromStdString(first.message).endsWith("g10 (main.vgs line 11) and 989 more"),
+             first.message.c_str());
+    const Diagnostic& fifth = model.diagnostics()[4];
+    QCOMPARE(fifth.related.size(), size_t(10));
+    QCOMPARE(where(model, fifth.related[4].at), QStringLiteral("main.vgs:5:20+2"));
 }
 
 void TestScriptModel::navigation_data() {

@@ -73,17 +73,6 @@ Symbol::Category categoryOf(DeclarationKind kind) {
     return Symbol::Category::local;
 }
 
-std::vector<size_t> lineStartsOf(std::string_view text) {
-    std::vector<size_t> starts{0};
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        if (text[i] == '\r' || text[i] == '\n')
-            starts.push_back(i + 1);
-    }
-    return starts;
-}
-
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -142,6 +131,7 @@ std::string_view File::line(int index) const {
 struct ScriptModel::Builder {
     ScriptModel& model;
     const bool* cancelled;
+    const std::atomic<bool>* atomicCancelled;
     // Per file: its first declaration and the parameter counts of its script
     // definitions, so that the second pass reads exactly as the first did.
     std::vector<size_t> firstDeclaration;
@@ -154,33 +144,74 @@ struct ScriptModel::Builder {
     std::unordered_set<std::string> includeNames;
     std::unordered_map<std::string, std::string> firstConstantValue;
 
-    bool stopped() const { return cancelled && *cancelled; }
+    bool stopped() const {
+        return (cancelled && *cancelled) ||
+               (atomicCancelled && atomicCancelled->load(std::memory_order_relaxed));
+    }
 
     void addFile(std::string path, std::string text, bool definitionsOnly) {
         File file;
         file.path = std::move(path);
         file.text = std::move(text);
-        file.lineStarts = lineStartsOf(file.text);
+        file.lineStarts = scriptmodel::lineStarts(file.text);
         file.definitionsOnly = definitionsOnly;
         model.m_files.push_back(std::move(file));
         firstDeclaration.push_back(model.m_declarations.size());
         skipCounts.emplace_back();
     }
 
-    int lookUp(std::string_view name, int scope) const {
-        const auto& index = model.m_symbolIndex;
+    // For the uses, once the symbols are linked: the script, global and
+    // constant of each name (views into the symbols' names), and the locals
+    // of the script last looked in.
+    struct NameSymbols {
+        int script = -1;
+        int global = -1;
+        int constant = -1;
+    };
+    std::unordered_map<std::string_view, NameSymbols> names;
+    int localsScope = -1;
+    std::vector<std::pair<std::string_view, int>> locals;
+
+    void indexNames() {
+        for (size_t i = 0; i < model.m_symbols.size(); ++i) {
+            const Symbol& symbol = model.m_symbols[i];
+            if (symbol.category == Symbol::Category::local)
+                continue;
+            NameSymbols& entry = names[symbol.name];
+            (symbol.category == Symbol::Category::script   ? entry.script
+             : symbol.category == Symbol::Category::global ? entry.global
+                                                           : entry.constant) = int(i);
+        }
+    }
+
+    // A script's parameters and locals are declared after its header and
+    // before the next one of its file.
+    void collectLocals(int scope) {
+        localsScope = scope;
+        locals.clear();
+        const auto& declarations = model.m_declarations;
+        const int file = declarations[size_t(scope)].at.file;
+        for (size_t j = size_t(scope) + 1;
+             j < declarations.size() && declarations[j].at.file == file &&
+             declarations[j].kind != DeclarationKind::script;
+             ++j)
+            if (declarations[j].scope == scope)
+                locals.emplace_back(declarations[j].name, declarations[j].symbol);
+    }
+
+    int lookUp(std::string_view name, int scope) {
         if (scope >= 0) {
-            const auto it = index.find(symbolKey(Symbol::Category::local, name, scope));
-            if (it != index.end())
-                return it->second;
+            if (scope != localsScope)
+                collectLocals(scope);
+            for (const auto& [local, symbol] : locals)
+                if (local == name)
+                    return symbol;
         }
-        for (const Symbol::Category category :
-             {Symbol::Category::script, Symbol::Category::global, Symbol::Category::constant}) {
-            const auto it = index.find(symbolKey(category, name, -1));
-            if (it != index.end())
-                return it->second;
-        }
-        return -1;
+        const auto it = names.find(name);
+        if (it == names.end())
+            return -1;
+        const NameSymbols& entry = it->second;
+        return entry.script >= 0 ? entry.script : entry.global >= 0 ? entry.global : entry.constant;
     }
 
     void walkFile(int fileIndex, bool resolving);
@@ -414,7 +445,10 @@ void ScriptModel::Builder::findProblems() {
         return d.text + " (" + baseName(model.m_files[size_t(d.at.file)].path) + " line " +
                std::to_string(d.at.range.line + 1) + ")";
     };
-    // One problem at each declaration of a group, pointing at the others.
+    // One problem at each declaration of a group, pointing at the others:
+    // the first few of them, so that a script where thousands of names share
+    // one ID costs what its size does rather than its square.
+    const size_t kNamedOthers = 10;
     const auto report = [&](const std::vector<int>& group, Diagnostic::Severity severity,
                             const auto& message) {
         if (group.size() < 2)
@@ -425,13 +459,18 @@ void ScriptModel::Builder::findProblems() {
             diagnostic.severity = severity;
             std::vector<std::string> others;
             for (const int j : group) {
+                if (others.size() == kNamedOthers)
+                    break;
                 if (j == i)
                     continue;
                 others.push_back(placeText(declarations[size_t(j)]));
                 diagnostic.related.push_back(
                     {declarations[size_t(j)].at, message(declarations[size_t(j)], "")});
             }
-            diagnostic.message = message(declarations[size_t(i)], joined(others, ", "));
+            std::string list = joined(others, ", ");
+            if (group.size() - 1 > others.size())
+                list += " and " + std::to_string(group.size() - 1 - others.size()) + " more";
+            diagnostic.message = message(declarations[size_t(i)], list);
             out.push_back(std::move(diagnostic));
         }
     };
@@ -475,8 +514,21 @@ void ScriptModel::Builder::findProblems() {
 
 void ScriptModel::build(const std::string& path, std::string text, const IncludeSearch& search,
                         SourceAccess& sources, const bool* cancelled) {
+    buildAll(path, std::move(text), search, sources, cancelled, nullptr, {});
+}
+
+void ScriptModel::build(const std::string& path, std::string text, const IncludeSearch& search,
+                        SourceAccess& sources, const std::atomic<bool>& cancelled,
+                        const std::function<void(const ScriptModel&)>& problemsFound) {
+    buildAll(path, std::move(text), search, sources, nullptr, &cancelled, problemsFound);
+}
+
+void ScriptModel::buildAll(const std::string& path, std::string text, const IncludeSearch& search,
+                           SourceAccess& sources, const bool* cancelled,
+                           const std::atomic<bool>* atomicCancelled,
+                           const std::function<void(const ScriptModel&)>& problemsFound) {
     *this = ScriptModel();
-    Builder builder{*this, cancelled, {}, {}, {}, {}, {}};
+    Builder builder{*this, cancelled, atomicCancelled, {}, {}, {}, {}, {}, {}, -1, {}};
     builder.addFile(path, std::move(text), false);
     builder.walkFile(0, false);
     // Includes found in include files are appended and read after the
@@ -516,10 +568,13 @@ void ScriptModel::build(const std::string& path, std::string text, const Include
         builder.walkFile(int(m_files.size()) - 1, false);
     }
     m_fileIndex.emplace(path, 0);
+    builder.findProblems();
+    if (problemsFound && !builder.stopped())
+        problemsFound(*this);
     builder.linkSymbols();
+    builder.indexNames();
     for (size_t f = 0; f < m_files.size() && !builder.stopped(); ++f)
         builder.walkFile(int(f), true);
-    builder.findProblems();
 }
 
 int ScriptModel::fileIndex(const std::string& path) const {
@@ -822,6 +877,21 @@ bool ScriptModel::signatureAt(int file, int line, int column, SignatureHelp& hel
         return true;
     }
     return false;
+}
+
+std::vector<size_t> lineStarts(std::string_view text) {
+    std::vector<size_t> starts{0};
+    const char* const data = text.data();
+    const size_t size = text.size();
+    for (size_t i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (c > '\r' || (c != '\r' && c != '\n'))
+            continue;
+        if (c == '\r' && i + 1 < size && data[i + 1] == '\n')
+            ++i;
+        starts.push_back(i + 1);
+    }
+    return starts;
 }
 
 std::string completionPrefix(std::string_view line, int column) {

@@ -12,7 +12,9 @@
 
 #include "logic/analysis/scanner.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -154,6 +156,13 @@ public:
     // build that sees it true stops and leaves the model partial.
     void build(const std::string& path, std::string text, const IncludeSearch& search,
                SourceAccess& sources, const bool* cancelled = nullptr);
+    // The same, for a build in a thread of its own that another thread may
+    // cancel. `problemsFound`, when given, is called as soon as the files,
+    // declarations and diagnostics are complete, before the uses are
+    // resolved: the problems need only the declarations.
+    void build(const std::string& path, std::string text, const IncludeSearch& search,
+               SourceAccess& sources, const std::atomic<bool>& cancelled,
+               const std::function<void(const ScriptModel&)>& problemsFound = {});
 
     const std::vector<File>& files() const { return m_files; }
     const std::vector<Declaration>& declarations() const { return m_declarations; }
@@ -198,6 +207,10 @@ public:
 
 private:
     struct Builder;
+    void buildAll(const std::string& path, std::string text, const IncludeSearch& search,
+                  SourceAccess& sources, const bool* cancelled,
+                  const std::atomic<bool>* atomicCancelled,
+                  const std::function<void(const ScriptModel&)>& problemsFound);
     int symbolAt(int file, int line, int column) const;
     int scopeAt(int file, int line) const;
 
@@ -209,6 +222,10 @@ private:
     std::unordered_map<std::string, int> m_symbolIndex;
     std::unordered_map<std::string, int> m_fileIndex;
 };
+
+// The byte offset of every line of a text: a line ends at CR LF, a lone CR or
+// a lone LF.
+std::vector<size_t> lineStarts(std::string_view text);
 
 // The token before byte `column` of a line up to the column, blanks inside
 // it kept: the text completion matches names against. Empty in a comment.
