@@ -47,6 +47,7 @@ private slots:
     void renameInAnIncludeWritesItOnlyWhenAgreed();
     void hoverOverACommandShowsItsReferenceEntry();
     void settingsTurnEachPartOff();
+    void hoverOffKeepsTheProblemsTooltip();
     void definitionAndHoverNeedNoDiagnostics_data();
     void definitionAndHoverNeedNoDiagnostics();
     void aTextTooLongIsNotAnalysed();
@@ -414,6 +415,18 @@ void LiveScriptTest::settingsTurnEachPartOff() {
     QVERIFY(editor->wholeText().find("(1, a, 1, b)\r\nsetvariable (a, 1)") != std::string::npos);
     w->live()->showReport({"<a href=\"" + doc + "#1\">e</a>"}, {});
     QVERIFY(editor->markedLines(EditorControl::LineMark::CompileError).empty());
+}
+
+void LiveScriptTest::hoverOffKeepsTheProblemsTooltip() {
+    writeFile(*m_dir, "scrivlet.ini", "hover=off\r\n");
+    const std::string doc =
+        writeFile(*m_dir, "main.vgs", "global variable (1, a, 1, b)\r\nsetvariable (a, 1)\r\n");
+    MainWindow* w = start(doc);
+    EditorControl* editor = w->editor();
+    waitForAnalysis(w);
+    QCOMPARE(w->live()->hoverText(positionOf(editor, "b)")),
+             QStringLiteral("Global variable b shares its ID 1 with a (main.vgs line 1)"));
+    QCOMPARE(w->live()->hoverText(positionOf(editor, "a, 1)")), QString());
 }
 
 void LiveScriptTest::definitionAndHoverNeedNoDiagnostics_data() {

@@ -452,6 +452,9 @@ QString LiveScript::hoverText(int64_t position) {
             if (position >= problem.start && position < problem.start + problem.length)
                 return QString::fromLocal8Bit(problem.message.data(),
                                               qsizetype(problem.message.size()));
+    // A problem's message belongs to the diagnostics; the rest is the hover's.
+    if (!m_hoverOn)
+        return {};
     const auto [line, column] = lineColumn(position);
     if (current) {
         const std::string described = m_model->describe(0, line, column);
@@ -474,8 +477,6 @@ QString LiveScript::hoverText(int64_t position) {
 }
 
 void LiveScript::hover(int64_t position, const QPoint& global) {
-    if (!m_hoverOn)
-        return;
     const QString text = hoverText(position);
     if (text.isEmpty())
         QToolTip::hideText();

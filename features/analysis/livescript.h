@@ -101,7 +101,8 @@ public:
     const NavigationHistory& history() const { return m_history; }
 
     // The tooltip text for a position: a problem's message, a command's
-    // reference entry, or what a declared name is; empty for none.
+    // reference entry, or what a declared name is (these two only with the
+    // hover on); empty for none.
     QString hoverText(int64_t position);
 
 signals:
