@@ -42,12 +42,20 @@ static_assert(EditorControl::kBaseStyle == B::STYLE_DEFAULT &&
 constexpr size_t kStylelessBytes = size_t(32) << 20;
 constexpr size_t kLoadChunk = size_t(4) << 20;
 constexpr int kStrikeIndicator = 8;
+constexpr int kSquiggleIndicator = 9;
+// Markers 25 to 31 are the fold margin's.
+constexpr int kProblemMarker = 20;
+constexpr int kCompileErrorMarker = 21;
+int markerOf(EditorControl::LineMark mark) {
+    return mark == EditorControl::LineMark::Problem ? kProblemMarker : kCompileErrorMarker;
+}
 // Each blink of the caret draws its line again, and the component lays the
 // line out again to draw it: on a line longer than this the caret stays lit.
 constexpr int64_t kSteadyCaretLine = 64 * 1024;
-// Margins: 0 line numbers, 1 bookmarks, 2 fold marks.
+// Margins: 0 line numbers, 1 bookmarks, 2 fold marks, 3 problems and errors.
 constexpr unsigned long kBookmarkMargin = 1;
 constexpr unsigned long kFoldMargin = 2;
+constexpr unsigned long kMarkMargin = 3;
 constexpr int kBookmarkMarker = 1;
 constexpr int kZoomMin = -10, kZoomMax = 20;
 
@@ -178,6 +186,16 @@ protected:
         emit m_owner.keyReleased(event->key(), event->modifiers());
     }
     void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton &&
+            (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) ==
+                Qt::ControlModifier &&
+            m_owner.m_controlClick) {
+            const int64_t position = m_owner.positionAt(event->position().toPoint());
+            if (position >= 0 && m_owner.m_controlClick(position)) {
+                event->accept();
+                return;
+            }
+        }
         QsciScintilla::mousePressEvent(event);
         m_owner.flushChange();
     }
@@ -238,6 +256,28 @@ EditorControl::EditorControl(QWidget* parent) : QWidget(parent) {
     takeOverBraceMatching(m_sci);
     connect(m_sci, &QsciScintillaBase::SCN_UPDATEUI, this, &EditorControl::onUpdateUi);
     connect(m_sci, &QsciScintillaBase::SCN_CHARADDED, this, &EditorControl::characterTyped);
+    connect(m_sci, &QsciScintillaBase::SCN_DWELLSTART, this, [this](int position, int x, int y) {
+        if (position >= 0)
+            emit hoverStarted(position, viewport()->mapToGlobal(QPoint(x, y)));
+    });
+    connect(m_sci, &QsciScintillaBase::SCN_DWELLEND, this,
+            [this](int, int, int) { emit hoverEnded(); });
+    m_sci->SendScintilla(B::SCI_INDICSETSTYLE, static_cast<unsigned long>(kSquiggleIndicator),
+                         static_cast<long>(B::INDIC_SQUIGGLE));
+    m_sci->SendScintilla(B::SCI_INDICSETFORE, static_cast<unsigned long>(kSquiggleIndicator),
+                         0x0000D0l);
+    m_sci->SendScintilla(B::SCI_MARKERDEFINE, static_cast<unsigned long>(kProblemMarker),
+                         static_cast<long>(B::SC_MARK_CIRCLE));
+    m_sci->SendScintilla(B::SCI_MARKERSETBACK, static_cast<unsigned long>(kProblemMarker),
+                         0x0000D0l);
+    m_sci->SendScintilla(B::SCI_MARKERDEFINE, static_cast<unsigned long>(kCompileErrorMarker),
+                         static_cast<long>(B::SC_MARK_SHORTARROW));
+    m_sci->SendScintilla(B::SCI_MARKERSETBACK, static_cast<unsigned long>(kCompileErrorMarker),
+                         0x0060FFl);
+    m_sci->SendScintilla(B::SCI_SETMARGINTYPEN, kMarkMargin,
+                         static_cast<long>(B::SC_MARGIN_SYMBOL));
+    m_sci->SendScintilla(B::SCI_SETMARGINMASKN, kMarkMargin,
+                         static_cast<long>((1 << kProblemMarker) | (1 << kCompileErrorMarker)));
     connect(m_sci, &QsciScintillaBase::SCN_ZOOM, this, [this] {
         m_numberDigits = 0;
         updateNumberMargin();
@@ -364,6 +404,10 @@ void EditorControl::onModified(int position, int modificationType, const char*, 
     if (!(modificationType & (B::SC_MOD_BEFOREINSERT | B::SC_MOD_BEFOREDELETE)))
         return;
     ++m_textVersion;
+    {
+        const bool inserting = modificationType & B::SC_MOD_BEFOREINSERT;
+        emit editing(position, inserting ? 0 : length, inserting ? length : 0);
+    }
     if (QAccessible::isActive())
         noteAccessibleEdit(modificationType & B::SC_MOD_BEFOREINSERT, position, length);
     if (m_lowestChange < 0 || position < m_lowestChange)
@@ -1282,6 +1326,105 @@ void EditorControl::refillStrikeout() {
         m_sci->SendScintilla(B::SCI_INDICATORFILLRANGE, 0ul, static_cast<long>(n));
 }
 
+void EditorControl::setSquiggles(const std::vector<std::pair<int64_t, int64_t>>& ranges) {
+    m_sci->SendScintilla(B::SCI_SETINDICATORCURRENT,
+                         static_cast<unsigned long>(kSquiggleIndicator));
+    m_sci->SendScintilla(B::SCI_INDICATORCLEARRANGE, 0ul, static_cast<long>(textLength()));
+    for (const auto& [start, length] : ranges)
+        addSquiggle(start, length);
+}
+
+void EditorControl::addSquiggle(int64_t start, int64_t length) {
+    const int64_t n = textLength();
+    if (start < 0 || length <= 0 || start >= n)
+        return;
+    m_sci->SendScintilla(B::SCI_SETINDICATORCURRENT,
+                         static_cast<unsigned long>(kSquiggleIndicator));
+    m_sci->SendScintilla(B::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start),
+                         static_cast<long>(std::min(length, n - start)));
+}
+
+bool EditorControl::squiggledAt(int64_t position) const {
+    return m_sci->SendScintilla(B::SCI_INDICATORVALUEAT,
+                                static_cast<unsigned long>(kSquiggleIndicator),
+                                static_cast<long>(position)) != 0;
+}
+
+void EditorControl::showMarkMargin() {
+    if (m_markMargin)
+        return;
+    m_markMargin = true;
+    applyMarginLooks();
+}
+
+void EditorControl::addLineMark(int line, LineMark mark) {
+    if (line < 0 || line >= lineTotal())
+        return;
+    showMarkMargin();
+    if (!hasLineMark(line, mark))
+        m_sci->SendScintilla(B::SCI_MARKERADD, static_cast<unsigned long>(line),
+                             static_cast<long>(markerOf(mark)));
+}
+
+void EditorControl::removeLineMark(int line, LineMark mark) {
+    m_sci->SendScintilla(B::SCI_MARKERDELETE, static_cast<unsigned long>(line),
+                         static_cast<long>(markerOf(mark)));
+}
+
+void EditorControl::clearLineMarks(LineMark mark) {
+    m_sci->SendScintilla(B::SCI_MARKERDELETEALL, static_cast<unsigned long>(markerOf(mark)));
+}
+
+bool EditorControl::hasLineMark(int line, LineMark mark) const {
+    const long bits = m_sci->SendScintilla(B::SCI_MARKERGET, static_cast<unsigned long>(line));
+    return bits & (1l << markerOf(mark));
+}
+
+std::vector<int> EditorControl::markedLines(LineMark mark) const {
+    std::vector<int> lines;
+    const long mask = 1l << markerOf(mark);
+    for (long line = m_sci->SendScintilla(B::SCI_MARKERNEXT, 0ul, mask); line >= 0;
+         line = m_sci->SendScintilla(B::SCI_MARKERNEXT, static_cast<unsigned long>(line + 1), mask))
+        lines.push_back(int(line));
+    return lines;
+}
+
+void EditorControl::setLineNote(int line, const std::string& text) {
+    if (line < 0 || line >= lineTotal())
+        return;
+    m_sci->SendScintilla(B::SCI_ANNOTATIONSETVISIBLE,
+                         static_cast<unsigned long>(B::ANNOTATION_BOXED));
+    m_sci->SendScintilla(B::SCI_ANNOTATIONSETTEXT, static_cast<unsigned long>(line),
+                         text.empty() ? static_cast<const char*>(nullptr) : text.c_str());
+}
+
+std::string EditorControl::lineNote(int line) const {
+    const long length =
+        m_sci->SendScintilla(B::SCI_ANNOTATIONGETTEXT, static_cast<unsigned long>(line),
+                             static_cast<const char*>(nullptr));
+    std::string text(size_t(std::max(0l, length)) + 1, '\0');
+    if (length > 0)
+        m_sci->SendScintilla(B::SCI_ANNOTATIONGETTEXT, static_cast<unsigned long>(line),
+                             text.data());
+    text.resize(size_t(std::max(0l, length)));
+    return text;
+}
+
+void EditorControl::clearLineNotes() {
+    m_sci->SendScintilla(B::SCI_ANNOTATIONCLEARALL);
+}
+
+int64_t EditorControl::positionAt(const QPoint& point) const {
+    return m_sci->SendScintilla(B::SCI_POSITIONFROMPOINTCLOSE,
+                                static_cast<unsigned long>(point.x()),
+                                static_cast<long>(point.y()));
+}
+
+void EditorControl::setHoverReport(bool on) {
+    m_sci->SendScintilla(B::SCI_SETMOUSEDWELLTIME,
+                         static_cast<unsigned long>(on ? 500 : B::SC_TIME_FOREVER));
+}
+
 // Whole lines ------------------------------------------------------------------
 
 void EditorControl::replaceLines(int first, int last, const std::vector<std::string>& lines) {
@@ -1454,6 +1597,7 @@ void EditorControl::applyMarginLooks() {
     const long width = std::max(12l, height);
     m_sci->SendScintilla(B::SCI_SETMARGINWIDTHN, kFoldMargin, m_foldMargin ? width : 0l);
     m_sci->SendScintilla(B::SCI_SETMARGINWIDTHN, kBookmarkMargin, m_bookmarkMargin ? width : 0l);
+    m_sci->SendScintilla(B::SCI_SETMARGINWIDTHN, kMarkMargin, m_markMargin ? width : 0l);
     const long paper = m_background & 0xFFFFFF;
     const long ink = m_font.color & 0xFFFFFF;
     // The paper a little towards the text's colour: the margins and the caret's line.

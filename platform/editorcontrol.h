@@ -299,6 +299,36 @@ public:
     // they were sent.
     void installKeyFilter(QObject* filter);
 
+    // What helpers draw over the text: a squiggle under ranges of it, marks in
+    // a margin beside lines, and notes shown under lines. All go with the text
+    // when another one is loaded; marks and squiggles move with the edits.
+    enum class LineMark { Problem, CompileError };
+    // Replaces the squiggled ranges (start, length).
+    void setSquiggles(const std::vector<std::pair<int64_t, int64_t>>& ranges);
+    // One more squiggle beside those drawn.
+    void addSquiggle(int64_t start, int64_t length);
+    bool squiggledAt(int64_t position) const;
+    void addLineMark(int line, LineMark mark);
+    void removeLineMark(int line, LineMark mark);
+    void clearLineMarks(LineMark mark);
+    bool hasLineMark(int line, LineMark mark) const;
+    // The lines that carry the mark, top to bottom.
+    std::vector<int> markedLines(LineMark mark) const;
+    // A note in a box under the line; an empty text removes it.
+    void setLineNote(int line, const std::string& text);
+    std::string lineNote(int line) const;
+    void clearLineNotes();
+    // The text position nearest a point of viewport(), or -1 when the point is
+    // outside the text.
+    int64_t positionAt(const QPoint& point) const;
+    // With on, hoverStarted comes when the mouse rests over the text.
+    void setHoverReport(bool on);
+    // Left-clicks with Ctrl held go to the handler instead of the component
+    // while it answers true for them.
+    void setControlClickHandler(std::function<bool(int64_t position)> handler) {
+        m_controlClick = std::move(handler);
+    }
+
 signals:
     // Raised synchronously with every change of the text.
     void changed();
@@ -315,6 +345,12 @@ signals:
     void characterTyped(int ch);
     // A name of the completion list is about to go in: closing the list now keeps it out.
     void completionChosen();
+    // A change is about to be made: `removed` bytes at `position` give way to
+    // `inserted` bytes. Raised before the text changes.
+    void editing(int64_t position, int64_t removed, int64_t inserted);
+    // The mouse rests over the text at `position`; `global` is where on the screen.
+    void hoverStarted(int64_t position, const QPoint& global);
+    void hoverEnded();
 
 protected:
     bool event(QEvent* event) override;
@@ -395,6 +431,9 @@ private:
     // A key the component left: on its way to the window, not back to the component.
     const QEvent* m_passedOn = nullptr;
     QList<QPointer<QObject>> m_keyFilters;
+    std::function<bool(int64_t)> m_controlClick;
+    void showMarkMargin();
+    bool m_markMargin = false;
     struct AccessibleEdit {
         bool insert = false;
         int offset = 0;

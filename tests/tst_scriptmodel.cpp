@@ -150,6 +150,8 @@ private slots:
     void navigation();
     void rename_data();
     void rename();
+    void aWordOfTheLanguageIsNotRenamed_data();
+    void aWordOfTheLanguageIsNotRenamed();
     void hoverAndSignature();
     void completions();
     void referenceMarkdownOfAnItem();
@@ -427,6 +429,36 @@ void TestScriptModel::rename() {
     QCOMPARE(result.ok, refusal.isEmpty());
     QCOMPARE(QString::fromStdString(result.message), refusal);
     QCOMPARE(whereAll(model, result.edits), edits);
+}
+
+void TestScriptModel::aWordOfTheLanguageIsNotRenamed_data() {
+    QTest::addColumn<std::string>("text");
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<QString>("described");
+    // Left open, the first list goes on into the next line, whose
+    // parenthesis it reads as the name "begin".
+    QTest::newRow("a parenthesis read as a name")
+        << std::string("define constant (100, x\r\ndefine constant (1, y)\r\n") << "main.vgs:1:16"
+        << "constant ( = defineconstant (main.vgs line 2)";
+    QTest::newRow("the word itself")
+        << std::string("define constant (1, Begin)\r\n") << "main.vgs:0:21"
+        << "constant Begin = 1 (main.vgs line 1)";
+}
+
+void TestScriptModel::aWordOfTheLanguageIsNotRenamed() {
+    QFETCH(std::string, text);
+    QFETCH(QString, position);
+    QFETCH(QString, described);
+    const ScriptModel model = modelOf(text);
+    const Position p = at(model, position);
+    QCOMPARE(QString::fromStdString(model.describe(p.file, p.line, p.column)), described);
+    TokenRange range;
+    QVERIFY(!model.canRename(p.file, p.line, p.column, range));
+    const RenameResult result = model.rename(p.file, p.line, p.column, "other");
+    QVERIFY(!result.ok);
+    QVERIFY(result.edits.empty());
+    QCOMPARE(result.message, std::string("\"begin\" is a word of the language, also read from a "
+                                         "parenthesis; it cannot be renamed."));
 }
 
 void TestScriptModel::hoverAndSignature() {

@@ -643,9 +643,19 @@ std::vector<Occurrence> ScriptModel::highlights(int file, int line, int column) 
     return out;
 }
 
+namespace {
+
+// A name read from a parenthesis ("begin" once a declaration is left open)
+// is written as one: renamed, the parentheses would be replaced.
+bool isLanguageWord(const std::string& name) {
+    return name == kBegin || name == kEnd;
+}
+
+} // namespace
+
 bool ScriptModel::canRename(int file, int line, int column, TokenRange& range) const {
     const Occurrence* occurrence = occurrenceAt(file, line, column);
-    if (!occurrence)
+    if (!occurrence || isLanguageWord(m_symbols[size_t(occurrence->symbol)].name))
         return false;
     range = occurrence->range;
     return true;
@@ -656,6 +666,12 @@ RenameResult ScriptModel::rename(int file, int line, int column, const std::stri
     const int symbol = symbolAt(file, line, column);
     if (symbol < 0) {
         result.message = "There is no declared name here to rename.";
+        return result;
+    }
+    if (isLanguageWord(m_symbols[size_t(symbol)].name)) {
+        result.message = "\"" + m_symbols[size_t(symbol)].name +
+                         "\" is a word of the language, also read from a parenthesis; it "
+                         "cannot be renamed.";
         return result;
     }
     if (!isValidName(newName)) {
