@@ -34,6 +34,7 @@ class RecoveryStore;
 class RecoveryWriter;
 struct RecoveryCopy;
 class CompletionPopup;
+class DesktopFeatures;
 namespace completion {
 class CompletionSource;
 }
@@ -92,6 +93,8 @@ public:
     DiskWatch* diskWatch() const { return m_diskWatch; }
     CompletionPopup* completionPopup() const { return m_completionPopup; }
     completion::CompletionSource* completionSource() const { return m_completionSource.get(); }
+    // The look, printing, dropped files and completion's names from the start.
+    DesktopFeatures* desktop() const { return m_desktop; }
 
     // Moves the caret to a line of the open document (the information window
     // and the error console use it).
@@ -192,6 +195,7 @@ private:
     // Highlighting and completion; the settings read at start may turn them off.
     void createExtras();
     void applyExtras();
+    void createDesktop();
 
     void buildControls();
     void buildMenus();
@@ -226,6 +230,7 @@ private:
     DiskWatch* m_diskWatch = nullptr;
     CompletionPopup* m_completionPopup = nullptr;
     std::unique_ptr<completion::CompletionSource> m_completionSource;
+    DesktopFeatures* m_desktop = nullptr;
     // Windows whose placement the settings keep, by prefix ("help", "info", "error").
     std::map<std::string, QWidget*> m_placedWindows;
     MainHooks m_hooks;

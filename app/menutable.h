@@ -38,6 +38,8 @@ enum class Command {
     LineBreaksCrLf,
     LineBreaksLf,
     LineBreaksCr,
+    Print,
+    PrintPreview,
 };
 
 struct MenuRow {

@@ -10,6 +10,7 @@
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 #include <Qsci/qscilexer.h>
+#include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <QAccessible>
@@ -1033,6 +1034,23 @@ void EditorControl::setBackgroundColour(int colour) {
     applyStyle();
 }
 
+void EditorControl::setDarkLook(bool on) {
+    m_dark = on;
+    applyStyle();
+}
+
+bool EditorControl::print(QsciPrinter& printer) {
+    // A dark look would print light text on white paper: the light one's
+    // colours for the text the settings leave black, black for the rest.
+    const bool dark = m_dark;
+    if (dark)
+        setDarkLook(false);
+    const bool printed = printer.printRange(m_sci) != 0;
+    if (dark)
+        setDarkLook(true);
+    return printed;
+}
+
 void EditorControl::setLineNumbers(bool on) {
     m_lineNumbers = on;
     m_numberDigits = 0;
@@ -1073,6 +1091,7 @@ void EditorControl::setWrapping(bool on) {
 }
 
 void EditorControl::applyStyle() {
+    m_look = theme::editorLook(m_font.color, m_background, m_dark);
     // The chosen name and size are kept as chosen.
     const QFont drawn = drawnFont(m_font);
     const QByteArray family = drawn.family().toUtf8();
@@ -1080,13 +1099,13 @@ void EditorControl::applyStyle() {
     const unsigned long def = B::STYLE_DEFAULT;
     if (!lexer()) {
         // QScintilla restores its own colours when the control is enabled again.
-        m_sci->setColor(colourFromValue(m_font.color));
-        m_sci->setPaper(colourFromValue(m_background));
+        m_sci->setColor(colourFromValue(m_look.text));
+        m_sci->setPaper(colourFromValue(m_look.paper));
     }
     m_sci->SendScintilla(B::SCI_STYLESETFONT, def, family.constData());
     m_sci->SendScintilla(B::SCI_STYLESETSIZE, def, static_cast<long>(points));
-    m_sci->SendScintilla(B::SCI_STYLESETFORE, def, static_cast<long>(m_font.color & 0xFFFFFF));
-    m_sci->SendScintilla(B::SCI_STYLESETBACK, def, static_cast<long>(m_background & 0xFFFFFF));
+    m_sci->SendScintilla(B::SCI_STYLESETFORE, def, static_cast<long>(m_look.text));
+    m_sci->SendScintilla(B::SCI_STYLESETBACK, def, static_cast<long>(m_look.paper));
     m_sci->SendScintilla(B::SCI_STYLESETBOLD, def, static_cast<long>(m_font.bold));
     m_sci->SendScintilla(B::SCI_STYLESETITALIC, def, static_cast<long>(m_font.italic));
     m_sci->SendScintilla(B::SCI_STYLESETUNDERLINE, def, static_cast<long>(m_font.underline));
@@ -1094,10 +1113,28 @@ void EditorControl::applyStyle() {
     // Clearing gave the brace styles the plain look: matched and unmatched
     // braces get backgrounds of their own again.
     m_sci->SendScintilla(B::SCI_STYLESETBACK, static_cast<unsigned long>(B::STYLE_BRACELIGHT),
-                         static_cast<long>(braceBackground(m_background, 0xFF9600)));
+                         static_cast<long>(braceBackground(m_look.paper, 0xFF9600)));
     m_sci->SendScintilla(B::SCI_STYLESETBACK, static_cast<unsigned long>(B::STYLE_BRACEBAD),
-                         static_cast<long>(braceBackground(m_background, 0x0000FF)));
-    m_sci->SendScintilla(B::SCI_SETCARETFORE, static_cast<unsigned long>(m_font.color & 0xFFFFFF));
+                         static_cast<long>(braceBackground(m_look.paper, 0x0000FF)));
+    m_sci->SendScintilla(B::SCI_SETCARETFORE, static_cast<unsigned long>(m_look.text));
+    // The margins and the selection: the dark look's own, the component's
+    // defaults otherwise.
+    const unsigned long numbers = B::STYLE_LINENUMBER;
+    m_sci->SendScintilla(B::SCI_STYLESETFORE, numbers, static_cast<long>(m_look.marginText));
+    m_sci->SendScintilla(B::SCI_STYLESETBACK, numbers, static_cast<long>(m_look.marginPaper));
+    m_sci->SendScintilla(B::SCI_SETFOLDMARGINCOLOUR, static_cast<unsigned long>(m_dark),
+                         static_cast<long>(m_look.marginPaper));
+    m_sci->SendScintilla(B::SCI_SETFOLDMARGINHICOLOUR, static_cast<unsigned long>(m_dark),
+                         static_cast<long>(m_look.marginPaper));
+    if (m_dark) {
+        m_sci->setSelectionBackgroundColor(colourFromValue(m_look.selection));
+        m_sci->setSelectionForegroundColor(colourFromValue(m_look.text));
+        m_darkSelection = true;
+    } else if (m_darkSelection) {
+        m_sci->resetSelectionBackgroundColor();
+        m_sci->resetSelectionForegroundColor();
+        m_darkSelection = false;
+    }
     refillStrikeout();
     m_numberDigits = 0;
     updateNumberMargin();
@@ -1108,7 +1145,7 @@ void EditorControl::refillStrikeout() {
     // Styles have no strikeout: an indicator over the whole text draws it.
     const int64_t n = textLength();
     m_sci->SendScintilla(B::SCI_INDICSETFORE, static_cast<unsigned long>(kStrikeIndicator),
-                         static_cast<long>(m_font.color & 0xFFFFFF));
+                         static_cast<long>(m_look.text));
     m_sci->SendScintilla(B::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(kStrikeIndicator));
     m_sci->SendScintilla(B::SCI_INDICATORCLEARRANGE, 0ul, static_cast<long>(n));
     if (m_font.strikeout && n > 0)
