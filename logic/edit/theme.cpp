@@ -77,10 +77,11 @@ int blend(int from, int to, int percent) {
 
 int readable(int colour, int paper, double minimum) {
     colour &= 0xFFFFFF;
-    const int target = isLight(paper) ? 0x000000 : 0xFFFFFF;
-    // Ten steps towards black or white; the last is the target itself, which
-    // has the most contrast there is on that paper.
-    for (int percent = 0; percent < 100; percent += 10) {
+    // Towards whichever of black and white stands out more on this paper.
+    const int target = contrast(0x000000, paper) >= contrast(0xFFFFFF, paper) ? 0x000000 : 0xFFFFFF;
+    // Twenty steps towards black or white; the last is the target itself,
+    // which has the most contrast there is on that paper.
+    for (int percent = 0; percent < 100; percent += 5) {
         const int c = blend(colour, target, percent);
         if (contrast(c, paper) >= minimum)
             return c;
@@ -100,18 +101,20 @@ EditorLook editorLook(int fontColour, int background, bool dark) {
     }
     if (look.paper == 0xFFFFFF)
         look.paper = kDarkPaper;
-    if (look.text == 0)
+    // Black text stays on a light paper the settings chose.
+    if (look.text == 0 && !isLight(look.paper))
         look.text = kDarkText;
     // A text colour set for the light paper may be lost on the dark one.
     look.text = readable(look.text, look.paper, 4.5);
     look.marginPaper = blend(look.paper, look.text, 8);
     look.marginText = readable(blend(look.text, look.paper, 40), look.marginPaper, 3.0);
-    look.selection = blend(look.paper, 0xC07830, 45);
+    look.selection = readable(blend(look.paper, 0xC07830, 45), look.text, 3.0);
     return look;
 }
 
 int styleColour(int style, int text, int paper) {
-    const bool light = isLight(paper);
+    // The deep colours where dark text stands out more, the pale ones elsewhere.
+    const bool light = contrast(0x000000, paper) >= contrast(0xFFFFFF, paper);
     int wanted = text;
     switch (style) {
     case highlight::Comment:

@@ -18,8 +18,8 @@ bool darkWanted(Choice choice, int desktopWindowColour);
 bool isLight(int colour);
 // The contrast ratio of two colours, 1 (the same) to 21 (black and white).
 double contrast(int a, int b);
-// The colour moved towards white on a dark paper, towards black on a light
-// one, just far enough to reach `minimum` contrast with the paper; a colour
+// The colour moved towards black or white, whichever stands out more on
+// the paper, just far enough to reach `minimum` contrast with the paper; a colour
 // that has it already stays as it is.
 int readable(int colour, int paper, double minimum);
 // `from` moved towards `to` by `percent`.
