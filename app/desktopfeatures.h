@@ -16,6 +16,7 @@ class MainWindow;
 class EditorPrinter;
 class FileDropFilter;
 class DocumentWords;
+class ProcessLauncher;
 class QWidget;
 
 class DesktopFeatures : public QObject {
@@ -39,8 +40,12 @@ public:
     void print();
     void preview();
 
-    // Opens dropped files as the command line's files are opened.
+    // Opens dropped files as the command line's files are opened: the first
+    // here (after the save question), each further one in an editor of its own.
     void openDropped(const std::vector<std::string>& files);
+    // The program started for those further files (this one's own).
+    void setEditorProgram(const std::string& program) { m_editorProgram = program; }
+    ProcessLauncher& editorLauncher() { return *m_launcher; }
     FileDropFilter* dropFilter() const { return m_drop; }
     DocumentWords* documentWords() const { return m_words; }
     // The reference is being read for completion and highlighting.
@@ -56,6 +61,9 @@ private:
     MainWindow& m_main;
     std::unique_ptr<EditorPrinter> m_printer;
     FileDropFilter* m_drop = nullptr;
+    ProcessLauncher* m_launcher = nullptr;
+    std::string m_editorProgram;
+    size_t m_editorsStarted = 0;
     DocumentWords* m_words = nullptr;
     theme::Choice m_choice = theme::Choice::Auto;
     bool m_dark = false;

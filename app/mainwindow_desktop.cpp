@@ -1,6 +1,7 @@
 // The main window's part in the desktop: the look, printing, dropped files
 // and completion's names from the start.
 #include "app/desktopfeatures.h"
+#include "app/furthereditors.h"
 #include "app/mainwindow.h"
 
 #include "document/document.h"
@@ -18,6 +19,7 @@
 #include "platform/filedialogs.h"
 #include "platform/filedrop.h"
 #include "platform/filesystem.h"
+#include "platform/processlauncher.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,6 +44,8 @@ void MainWindow::createDesktop() {
 
 DesktopFeatures::DesktopFeatures(MainWindow& main)
     : QObject(&main), m_main(main), m_printer(std::make_unique<EditorPrinter>()) {
+    m_launcher = new ProcessLauncher(this);
+    m_editorProgram = editorProgram();
     m_drop = new FileDropFilter(
         [this](const std::vector<std::string>& files) { openDropped(files); }, this);
     // Drops anywhere on the window; the text area takes text drops itself.
@@ -52,7 +56,13 @@ DesktopFeatures::DesktopFeatures(MainWindow& main)
     m_main.installEventFilter(this);
 }
 
-DesktopFeatures::~DesktopFeatures() = default;
+DesktopFeatures::~DesktopFeatures() {
+    // The desktop's palette again for whatever outlives the window.
+    if (m_desktopPalette) {
+        m_settingPalette = true;
+        QApplication::setPalette(*m_desktopPalette);
+    }
+}
 
 void DesktopFeatures::applySettings() {
     const Settings& settings = m_main.settings();
@@ -178,13 +188,10 @@ void DesktopFeatures::openDropped(const std::vector<std::string>& files) {
             "Do you want to save the changes you have made to the current file before you open "
             "a different one?"))
         return;
-    // As with the command line's files: one after the other, stopping at one
-    // that cannot be opened.
-    for (const std::string& path : files) {
-        m_main.openDialog()->setFileName(path);
-        if (!m_main.openPath(path))
-            break;
-    }
+    m_main.openDialog()->setFileName(files.front());
+    m_main.openPath(files.front());
+    startFurtherEditors(*m_launcher, m_editorProgram, {files.begin() + 1, files.end()}, &m_main,
+                        m_editorsStarted);
 }
 
 // Completion from the start ---------------------------------------------------

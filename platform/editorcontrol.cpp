@@ -17,6 +17,7 @@
 #include <QAccessibleWidget>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -1040,15 +1041,31 @@ void EditorControl::setDarkLook(bool on) {
 }
 
 bool EditorControl::print(QsciPrinter& printer) {
+    // The painter is ours, so that a printer or file that cannot be opened
+    // is seen: the component's own would print into nothing.
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
     // A dark look would print light text on white paper: the light one's
-    // colours for the text the settings leave black, black for the rest.
+    // colours for the text the settings leave black.
     const bool dark = m_dark;
     if (dark)
         setDarkLook(false);
-    const bool printed = printer.printRange(m_sci) != 0;
+    // Backgrounds white, whatever the paper on the screen.
+    m_sci->SendScintilla(B::SCI_SETPRINTCOLOURMODE,
+                         static_cast<unsigned long>(B::SC_PRINT_COLOURONWHITE));
+    bool printed = true;
+    if (textLength() > 0) {
+        printed = printer.printRange(m_sci, painter) != 0;
+    } else {
+        // The component prints nothing for no text: one page with its header.
+        const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+        QRect area(0, 0, page.width(), page.height());
+        printer.formatPage(painter, true, area, 1);
+    }
     if (dark)
         setDarkLook(true);
-    return printed;
+    return painter.end() && printed;
 }
 
 void EditorControl::setLineNumbers(bool on) {

@@ -10,9 +10,22 @@ std::vector<std::string> droppedFiles(const QMimeData* mime) {
     std::vector<std::string> files;
     if (!mime || !mime->hasUrls())
         return files;
-    for (const QUrl& url : mime->urls())
-        if (url.isLocalFile())
-            files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    // The list as it was sent: a name's percent-encoded bytes are taken as
+    // they are, where QUrl would decode them as UTF-8 and lose the others.
+    const QByteArray list = mime->data(QStringLiteral("text/uri-list"));
+    for (const QByteArray& entry : list.split('\n')) {
+        const QByteArray line = entry.trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QUrl url = QUrl::fromEncoded(line);
+        if (!url.isLocalFile())
+            continue;
+        QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        if (!url.host().isEmpty())
+            path.prepend("//" + url.host().toUtf8());
+        if (!path.isEmpty())
+            files.push_back(path.toStdString());
+    }
     return files;
 }
 
