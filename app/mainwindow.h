@@ -34,6 +34,10 @@ class RecoveryStore;
 class RecoveryWriter;
 struct RecoveryCopy;
 class CompletionPopup;
+class FindResultsWindow;
+namespace includefind {
+struct Hit;
+}
 class DesktopFeatures;
 namespace completion {
 class CompletionSource;
@@ -63,6 +67,13 @@ public:
     QLabel* tokenLabel() const { return m_tokenLabel; }
     // The document's line breaks: "CR LF", "LF" or "CR".
     QLabel* lineBreakLabel() const { return m_lineBreakLabel; }
+    // What the last search came to when it found nothing; hidden otherwise.
+    QLabel* searchLabel() const { return m_searchLabel; }
+    // Lists every match in the document and its include files; choosing one
+    // opens it (an include file as the document, after the save question).
+    void findInIncludes();
+    // The list, made at the first search.
+    FindResultsWindow* existingFindResults() const { return m_findResults; }
     EditorFileDialog* openDialog() const { return m_openDialog; }
     EditorFileDialog* saveDialog() const { return m_saveDialog; }
     // The recent-files menu's items, 0 to 9.
@@ -192,9 +203,18 @@ private:
     void createHelp();
     void createEditingTools();
     void createCompiler();
+    // Redo, find previous, find in includes and the search notices.
+    void createFind();
+    void createFindInIncludes();
+    FindResultsWindow* findResults();
+    void openHit(const includefind::Hit& hit);
     // Highlighting and completion; the settings read at start may turn them off.
     void createExtras();
     void applyExtras();
+    // The view menu and the line commands; the settings turn them on and off.
+    void createView();
+    void applyView();
+    void keepView();
     void createDesktop();
 
     void buildControls();
@@ -212,6 +232,8 @@ private:
     QLabel* m_caretLabel = nullptr;
     QLabel* m_tokenLabel = nullptr;
     QLabel* m_lineBreakLabel = nullptr;
+    QLabel* m_searchLabel = nullptr; // "not found"; hidden when empty
+    FindResultsWindow* m_findResults = nullptr;
     EditorFileDialog* m_openDialog = nullptr;
     EditorFileDialog* m_saveDialog = nullptr;
     QMenu* m_recentMenu = nullptr;

@@ -5,6 +5,7 @@
 
 #include "document/diskwatch.h"
 #include "platform/filesystem.h"
+#include "platform/longtask.h"
 
 #include <QApplication>
 
@@ -20,9 +21,10 @@ void MainWindow::watchDocument(const std::string& path) {
 void MainWindow::checkDiskChange() {
     if (!m_diskWatch || !m_settings.featureOn("diskwatch") || !m_diskWatch->hasUnreportedChange())
         return;
-    // Never in the middle of another question or dialog; the change stays
-    // unreported until the editor is active again.
-    if (QApplication::activeModalWidget())
+    // Never in the middle of another question or dialog, nor of long work
+    // that lets the windows paint; the change stays unreported until the
+    // editor is active again.
+    if (QApplication::activeModalWidget() || LongTask::anyRunning())
         return;
     m_diskWatch->markReported();
     const std::string path = m_diskWatch->path();

@@ -6,6 +6,7 @@
 #include "platform/errorreport.h"
 #include "platform/filedialogs.h"
 #include "platform/filesystem.h"
+#include "platform/longtask.h"
 
 void MainWindow::documentRenamed() {
     m_settings.setValue("filename", m_document->name());
@@ -38,11 +39,18 @@ void MainWindow::openFile() {
 }
 
 bool MainWindow::openPath(const std::string& path) {
-    const std::string error = m_document->open(path, [this, &path] {
-        // The settings file shows what this session has set so far.
-        if (isSettingsFile(path))
-            writeSettings();
-    });
+    LongTask task(this, QStringLiteral("Opening file ") + fsys::toQt(path), true);
+    bool cancelled = false;
+    const std::string error = m_document->open(
+        path,
+        [this, &path] {
+            // The settings file shows what this session has set so far.
+            if (isSettingsFile(path))
+                writeSettings();
+        },
+        task.callback(), &cancelled);
+    if (cancelled)
+        return false;
     if (!error.empty()) {
         showErrorReport(this, error);
         return false;
@@ -91,7 +99,11 @@ void MainWindow::saveToChosenFile() {
         return;
     if (m_recoveryWriter)
         m_recoveryWriter->documentSaving();
-    const std::string error = m_document->save();
+    // The text is written on another thread, the window painting; a save
+    // stopped half-way would leave neither file, so it has no Cancel.
+    LongTask task(this, QStringLiteral("Saving file ") + fsys::toQt(path), false);
+    const std::string error = m_document->save(
+        [&task](const std::function<bool()>& write) { return task.runAside(write); });
     if (!error.empty()) {
         showErrorReport(this, error);
         return;

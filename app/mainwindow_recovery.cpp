@@ -51,6 +51,8 @@ void MainWindow::startRecovery() {
         return m_diskWatch && !m_diskWatch->path().empty() ? m_diskWatch->accepted().toText()
                                                            : std::string();
     });
+    // A load in progress shows a text that is neither the old one nor the new.
+    m_recoveryWriter->setTextReady([this] { return !m_editor->isLoading(); });
     m_recoveryWriter->setOnResult(
         [this](bool written, const QString& error) { recoveryCopyWritten(written, error); });
     connect(m_editor, &EditorControl::changed, m_recoveryWriter, &RecoveryWriter::documentChanged);

@@ -153,15 +153,19 @@ void MainWindow::createSubsystems() {
     createEditingTools();
     createCompiler();
     createExtras();
+    createFind();
+    createView();
     m_hooks.afterSettingsRead = [this] {
         m_compiler->showOptionsInMenu();
         if (ScriptInfoWindow* form = m_analysis->existingInfoWindow())
             form->selectPageStepping(settings().infoPage());
         applyExtras();
+        applyView();
     };
     m_hooks.beforeSettingsWritten = [this] {
         if (ScriptInfoWindow* form = m_analysis->existingInfoWindow())
             settings().setInfoPage(form->pageIndex());
+        keepView();
     };
     m_hooks.escapeReleased = [this] {
         if (ScriptInfoWindow* form = m_analysis->existingInfoWindow())

@@ -1,12 +1,19 @@
 // Showing a compiler report in the error console: a report of the usual kind
 // (one link per message) at 1 MB and at 20 MB, against loading the same HTML
-// straight into the console's view (the cost of the console's own work on top).
+// straight into the console's view (the cost of the console's own work on top),
+// and how long the window waits for its event loop meanwhile at 20 MB (a long
+// report is read on another thread while the window paints).
 #include "bench/benchutil.h"
 #include "features/compiler/errorconsole.h"
 #include "logic/text/lines.h"
 #include "platform/htmlview.h"
 
 #include <QApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -24,6 +31,34 @@ std::vector<std::string> report(size_t bytes) {
     return lines;
 }
 
+// The longest time between two turns of the event loop while `work` runs.
+double longestStall(const std::function<void()>& work) {
+    QTimer ticker;
+    ticker.setInterval(1);
+    double last = bench::nowMs(), longest = 0;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const double now = bench::nowMs();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    ticker.start();
+    QCoreApplication::processEvents();
+    last = bench::nowMs();
+    work();
+    longest = std::max(longest, bench::nowMs() - last);
+    return longest;
+}
+
+// The report's last link is what the view shows at its end.
+void check(const ErrorConsole& console, size_t lineCount) {
+    const QString text = console.reportView->toPlainText();
+    const QString last = QStringLiteral("game.vgs(%1)").arg(lineCount - 2);
+    if (!text.contains(last)) {
+        std::fprintf(stderr, "error console: the report does not end in %s\n", qPrintable(last));
+        std::exit(1);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -35,8 +70,17 @@ int main(int argc, char** argv) {
         const int runs = size > (size_t(1) << 20) ? 3 : 7;
         const double base = bench::timeMedian(runs, [&] { console.reportView->loadLines(lines); });
         const double ms = bench::timeMedian(runs, [&] { console.showReport(lines); });
+        check(console, lines.size());
         bench::row("error console: show report", std::to_string(size >> 20) + " MB", ms, base, 1.5,
                    -1);
+        if (size > (size_t(1) << 20)) {
+            std::vector<double> stalls;
+            for (int i = 0; i < runs; ++i)
+                stalls.push_back(longestStall([&] { console.showReport(lines); }));
+            check(console, lines.size());
+            bench::row("error console: longest stall showing a report",
+                       std::to_string(size >> 20) + " MB", bench::median(stalls), 0, 0, 50);
+        }
     }
     return 0;
 }

@@ -54,7 +54,8 @@ void Document::clear() {
     setModified(false);
 }
 
-std::string Document::open(const std::string& path, const std::function<void()>& named) {
+std::string Document::open(const std::string& path, const std::function<void()>& named,
+                           const ProgressCallback& progress, bool* cancelled) {
     const std::string previousDirectory = m_directory;
     const std::string previousName = m_name;
     setPath(path);
@@ -63,7 +64,18 @@ std::string Document::open(const std::string& path, const std::function<void()>&
     if (!fsys::pathExists(path))
         return "Cannot open file " + path;
     QString reason;
-    if (!m_editor.loadFile(path, &reason)) {
+    bool stopped = false;
+    const bool loaded = m_editor.loadFile(path, &reason, [&](uint64_t done, uint64_t total) {
+        stopped = !reportProgress(progress, done, total);
+        return !stopped;
+    });
+    if (stopped) {
+        setIdentity(previousDirectory, previousName);
+        if (cancelled)
+            *cancelled = true;
+        return {};
+    }
+    if (!loaded) {
         // Keeping the new name would let a save write this text over that
         // file, or over the device or FIFO that the name is.
         setIdentity(previousDirectory, previousName);
@@ -73,22 +85,21 @@ std::string Document::open(const std::string& path, const std::function<void()>&
     return {};
 }
 
-std::string Document::save() {
+std::string Document::save(const std::function<bool(const std::function<bool()>&)>& run) {
     const std::string path = this->path();
     const auto [before, after] = m_editor.textPieces();
     // The editor holds CR LF: a file with other breaks gets its own back,
     // converted around the gap into pieces of a megabyte, so that neither the
     // gap moves nor one block the size of the text is allocated.
     const LineBreakStyle style = m_editor.lineBreakStyle();
-    bool written = false;
-    if (style == LineBreakStyle::CrLf) {
-        written = fsys::writeWholeFile(path, {before, after});
-    } else {
+    const auto write = [&, before = before, after = after] {
+        if (style == LineBreakStyle::CrLf)
+            return fsys::writeWholeFile(path, {before, after});
         const std::vector<std::string> converted = withLineBreaks({before, after}, style);
-        written = fsys::writeWholeFile(
+        return fsys::writeWholeFile(
             path, std::vector<std::string_view>(converted.begin(), converted.end()));
-    }
-    if (!written)
+    };
+    if (!(run ? run(write) : write()))
         return "Cannot create file " + path;
     setModified(false);
     return {};

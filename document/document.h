@@ -4,6 +4,8 @@
 // as the message to show; showing them is the caller's part.
 #pragma once
 
+#include "logic/text/progress.h"
+
 #include <QObject>
 
 #include <functional>
@@ -51,11 +53,17 @@ public:
     // read. Returns the error to show, empty when the file was loaded: a file
     // that is not there keeps the new name (a save creates it); one that could
     // not be read gives the previous name back, so that a save cannot write
-    // this text over it.
-    std::string open(const std::string& path, const std::function<void()>& named = {});
+    // this text over it. When `progress` stops the load, the document is
+    // left as it was (name, text, undo and modified flag), `cancelled` is set
+    // and the error is empty.
+    std::string open(const std::string& path, const std::function<void()>& named = {},
+                     const ProgressCallback& progress = {}, bool* cancelled = nullptr);
     // Writes the text to path() with the document's line breaks. Returns the
     // error to show, empty when written; the document is unmodified then.
-    std::string save();
+    // `run` runs the writing, which reads the text and touches nothing
+    // else, and gives back its result (a caller that keeps the window
+    // painting runs it on another thread); without it, it runs here.
+    std::string save(const std::function<bool(const std::function<bool()>& write)>& run = {});
 
 signals:
     // The directory or the name changed.

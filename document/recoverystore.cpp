@@ -424,7 +424,7 @@ bool RecoveryWriter::copyDue() {
         documentClean();
         return false;
     }
-    return true;
+    return !m_ready || m_ready();
 }
 
 void RecoveryWriter::tick() {

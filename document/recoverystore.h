@@ -127,6 +127,9 @@ public:
                    int intervalMs = 5000, QObject* parent = nullptr);
     // Where each copy takes its base line from (RecoveryHeader::base).
     void setBase(std::function<std::string()> base) { m_base = std::move(base); }
+    // Whether the text may be taken now; while it answers false a copy that
+    // is due waits for a later tick.
+    void setTextReady(std::function<bool()> ready) { m_ready = std::move(ready); }
     // Told on this thread after every attempt to write a copy: whether the
     // copy is on disk, and why not. A copy given up for a change is no attempt.
     void setOnResult(std::function<void(bool written, const QString& error)> onResult) {
@@ -184,6 +187,7 @@ private:
     std::function<std::string()> m_originalPath;
     std::function<Text()> m_text;
     std::function<std::string()> m_base;
+    std::function<bool()> m_ready;
     std::function<void(bool, const QString&)> m_onResult;
     QTimer* m_timer;
     QTimer* m_feeder;                 // hands over the next piece once the events waiting are done

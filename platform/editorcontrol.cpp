@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
@@ -40,6 +41,11 @@ static_assert(EditorControl::kBaseStyle == B::STYLE_DEFAULT &&
 constexpr size_t kStylelessBytes = size_t(32) << 20;
 constexpr size_t kLoadChunk = size_t(4) << 20;
 constexpr int kStrikeIndicator = 8;
+// Margins: 0 line numbers, 1 bookmarks, 2 fold marks.
+constexpr unsigned long kBookmarkMargin = 1;
+constexpr unsigned long kFoldMargin = 2;
+constexpr int kBookmarkMarker = 1;
+constexpr int kZoomMin = -10, kZoomMax = 20;
 
 // The bytes before the first that is not ASCII, eight at a time.
 size_t asciiPrefix(std::string_view bytes) {
@@ -177,6 +183,14 @@ protected:
         QsciScintilla::mouseMoveEvent(event);
         m_owner.flushChange();
     }
+    void wheelEvent(QWheelEvent* event) override {
+        // Ctrl+wheel zooms, unless zooming is off; then it does nothing.
+        if ((event->modifiers() & Qt::ControlModifier) && !m_owner.m_zoomable) {
+            event->accept();
+            return;
+        }
+        QsciScintilla::wheelEvent(event);
+    }
 
 private:
     EditorControl& m_owner;
@@ -202,6 +216,42 @@ EditorControl::EditorControl(QWidget* parent) : QWidget(parent) {
     connect(m_sci, &QsciScintillaBase::SCN_MODIFIED, this, &EditorControl::onModified);
     connect(m_sci, &QsciScintillaBase::SCN_UPDATEUI, this, &EditorControl::onUpdateUi);
     connect(m_sci, &QsciScintillaBase::SCN_CHARADDED, this, &EditorControl::characterTyped);
+    connect(m_sci, &QsciScintillaBase::SCN_ZOOM, this, [this] {
+        m_numberDigits = 0;
+        updateNumberMargin();
+        applyMarginLooks();
+        emit zoomChanged();
+    });
+    m_sci->SendScintilla(B::SCI_MARKERDEFINE, static_cast<unsigned long>(kBookmarkMarker),
+                         static_cast<long>(B::SC_MARK_BOOKMARK));
+    m_sci->SendScintilla(B::SCI_SETMARGINTYPEN, kBookmarkMargin,
+                         static_cast<long>(B::SC_MARGIN_SYMBOL));
+    m_sci->SendScintilla(B::SCI_SETMARGINMASKN, kBookmarkMargin, 1l << kBookmarkMarker);
+    m_sci->SendScintilla(B::SCI_SETMARGINTYPEN, kFoldMargin,
+                         static_cast<long>(B::SC_MARGIN_SYMBOL));
+    m_sci->SendScintilla(B::SCI_SETMARGINMASKN, kFoldMargin,
+                         static_cast<long>(static_cast<unsigned int>(B::SC_MASK_FOLDERS)));
+    m_sci->SendScintilla(B::SCI_SETMARGINSENSITIVEN, kFoldMargin, 1l);
+    m_sci->SendScintilla(B::SCI_SETMARGINWIDTHN, kFoldMargin, 0l);
+    const std::pair<int, int> foldMarks[] = {
+        {B::SC_MARKNUM_FOLDEROPEN, B::SC_MARK_BOXMINUS},
+        {B::SC_MARKNUM_FOLDER, B::SC_MARK_BOXPLUS},
+        {B::SC_MARKNUM_FOLDERSUB, B::SC_MARK_VLINE},
+        {B::SC_MARKNUM_FOLDERTAIL, B::SC_MARK_LCORNER},
+        {B::SC_MARKNUM_FOLDEREND, B::SC_MARK_BOXPLUSCONNECTED},
+        {B::SC_MARKNUM_FOLDEROPENMID, B::SC_MARK_BOXMINUSCONNECTED},
+        {B::SC_MARKNUM_FOLDERMIDTAIL, B::SC_MARK_TCORNER}};
+    for (const auto& [marker, symbol] : foldMarks)
+        m_sci->SendScintilla(B::SCI_MARKERDEFINE, static_cast<unsigned long>(marker),
+                             static_cast<long>(symbol));
+    // The component folds on a click in the margin, shows a line that is
+    // moved into view, and unfolds a fold whose header goes away.
+    m_sci->SendScintilla(B::SCI_SETAUTOMATICFOLD,
+                         static_cast<unsigned long>(B::SC_AUTOMATICFOLD_SHOW |
+                                                    B::SC_AUTOMATICFOLD_CLICK |
+                                                    B::SC_AUTOMATICFOLD_CHANGE));
+    m_sci->SendScintilla(B::SCI_SETFOLDFLAGS,
+                         static_cast<unsigned long>(B::SC_FOLDFLAG_LINEAFTER_CONTRACTED));
     connect(m_sci, qOverload<const char*, int, int, int>(&QsciScintillaBase::SCN_AUTOCSELECTION),
             this, &EditorControl::completionChosen);
     applyStyle();
@@ -288,6 +338,8 @@ void EditorControl::onModified(int position, int modificationType, const char*, 
     if (!(modificationType & (B::SC_MOD_BEFOREINSERT | B::SC_MOD_BEFOREDELETE)))
         return;
     ++m_textVersion;
+    if (m_lowestChange < 0 || position < m_lowestChange)
+        m_lowestChange = position;
     // A few changes between two readers' turns are kept; more (a replace of
     // everything) say that any byte may have changed.
     constexpr size_t kEditsKept = 256;
@@ -307,6 +359,10 @@ void EditorControl::onModified(int position, int modificationType, const char*, 
 }
 
 void EditorControl::flushChange() {
+    // The part of a text loaded so far is no change: endLoad announces the
+    // whole, and abortLoad the previous text, unchanged.
+    if (isLoading())
+        return;
     if (m_changePending) {
         m_changePending = false;
         m_contentChanged = true;
@@ -340,12 +396,38 @@ bool EditorControl::keyTakenFirst(QKeyEvent* event) {
         m_sci->SendScintilla(B::SCI_CHOOSECARETX);
     }
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
-    if (event->key() == Qt::Key_Tab && mods == Qt::NoModifier && !isReadOnly()) {
-        replaceSelection("\t");
+    if (isReadOnly())
+        return false;
+    const bool taken = (event->key() == Qt::Key_Tab && mods == Qt::NoModifier && tabTakenFirst()) ||
+                       ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                        mods == Qt::NoModifier && !columnSelection() && newLineTakenFirst());
+    if (taken)
         event->accept();
+    return taken;
+}
+
+bool EditorControl::tabTakenFirst() {
+    if (m_indentWithTabs) {
+        replaceSelection("\t");
         return true;
     }
-    return false;
+    const long column =
+        m_sci->SendScintilla(B::SCI_GETCOLUMN, static_cast<unsigned long>(selStart()));
+    replaceSelection(std::string(size_t(m_tabWidth - column % m_tabWidth), ' '));
+    return true;
+}
+
+bool EditorControl::newLineTakenFirst() {
+    if (!m_autoIndent || completionListShown())
+        return false;
+    // The blanks and tabs that start the line, as far as the selection start.
+    const int64_t start = selStart();
+    const int64_t lineBegin = lineStart(lineOf(start));
+    const std::string_view before = rangeView(lineBegin, start);
+    const size_t blanks = std::min(before.find_first_not_of(" \t"), before.size());
+    replaceSelection("\r\n" + std::string(before.substr(0, blanks)));
+    ensureCursorVisible();
+    return true;
 }
 
 void EditorControl::releaseShortcuts(const QList<QKeySequence>& shortcuts) {
@@ -371,8 +453,8 @@ void EditorControl::applyDocumentSettings(bool utf8) {
     m_sci->SendScintilla(B::SCI_SETMODEVENTMASK, B::SC_MOD_BEFOREINSERT | B::SC_MOD_BEFOREDELETE);
     m_sci->SendScintilla(B::SCI_SETCODEPAGE, static_cast<unsigned long>(utf8 ? B::SC_CP_UTF8 : 0));
     m_sci->SendScintilla(B::SCI_SETEOLMODE, static_cast<unsigned long>(B::SC_EOL_CRLF));
-    m_sci->SendScintilla(B::SCI_SETTABWIDTH, static_cast<unsigned long>(8));
-    m_sci->SendScintilla(B::SCI_SETUSETABS, static_cast<unsigned long>(1));
+    m_sci->SendScintilla(B::SCI_SETTABWIDTH, static_cast<unsigned long>(m_tabWidth));
+    m_sci->SendScintilla(B::SCI_SETUSETABS, static_cast<unsigned long>(m_indentWithTabs));
 }
 
 void EditorControl::beginLoad(size_t sizeHint, bool utf8) {
@@ -380,10 +462,15 @@ void EditorControl::beginLoad(size_t sizeHint, bool utf8) {
     m_breaks = LineBreakCounter();
     ++m_textVersion;
     m_editsKnown = false;
+    m_lowestChange = 0;
     // The text goes into a new document, which replaces the shown one only
     // when the whole load succeeded. The code page is set while it is empty,
     // since changing it afterwards makes the component scan the whole text.
     m_previousDocument = reinterpret_cast<void*>(m_sci->SendScintilla(B::SCI_GETDOCPOINTER));
+    m_previousAnchor = m_sci->SendScintilla(B::SCI_GETANCHOR);
+    m_previousCaret = m_sci->SendScintilla(B::SCI_GETCURRENTPOS);
+    m_previousFirstLine = m_sci->SendScintilla(B::SCI_GETFIRSTVISIBLELINE);
+    m_previousX = m_sci->SendScintilla(B::SCI_GETXOFFSET);
     m_sci->SendScintilla(B::SCI_ADDREFDOCUMENT, 0ul,
                          static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
     // Huge texts keep no style bytes: that halves their memory.
@@ -477,8 +564,16 @@ void EditorControl::abortLoad() {
                          static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
     m_previousDocument = nullptr;
     applyDocumentSettings(m_sci->SendScintilla(B::SCI_GETCODEPAGE) == B::SC_CP_UTF8);
+    // Taking the document back put the caret and view at the start; neither
+    // call scrolls, which would lay out the caret's whole line.
+    m_sci->SendScintilla(B::SCI_SETANCHOR, static_cast<unsigned long>(m_previousAnchor));
+    m_sci->SendScintilla(B::SCI_SETCURRENTPOS, static_cast<unsigned long>(m_previousCaret));
+    m_sci->SendScintilla(B::SCI_SETFIRSTVISIBLELINE,
+                         static_cast<unsigned long>(m_previousFirstLine));
+    m_sci->SendScintilla(B::SCI_SETXOFFSET, static_cast<unsigned long>(m_previousX));
     // The shown text is the one from before: nothing changed.
     m_changePending = false;
+    checkCaret();
 }
 
 void EditorControl::loadText(std::string_view bytes) {
@@ -487,7 +582,8 @@ void EditorControl::loadText(std::string_view bytes) {
     endLoad();
 }
 
-bool EditorControl::loadFile(const std::string& path, QString* reason) {
+bool EditorControl::loadFile(const std::string& path, QString* reason,
+                             const ProgressCallback& progress) {
     QFile file;
     auto fail = [&](const QString& why) {
         if (reason)
@@ -524,6 +620,10 @@ bool EditorControl::loadFile(const std::string& path, QString* reason) {
         }
         checker.feed(piece);
         appendLoad(piece);
+        if (!reportProgress(progress, uint64_t(file.pos()), uint64_t(file.size()))) {
+            abortLoad();
+            return false;
+        }
     }
     if (!begun)
         beginLoad(0, true);
@@ -1014,6 +1114,15 @@ void EditorControl::undoLast() {
     flushChange();
 }
 
+bool EditorControl::canRedoNow() const {
+    return m_sci->SendScintilla(B::SCI_CANREDO) != 0;
+}
+
+void EditorControl::redoLast() {
+    m_sci->SendScintilla(B::SCI_REDO);
+    flushChange();
+}
+
 void EditorControl::beginUndoStep() {
     m_sci->SendScintilla(B::SCI_BEGINUNDOACTION);
 }
@@ -1155,6 +1264,7 @@ void EditorControl::applyStyle() {
     refillStrikeout();
     m_numberDigits = 0;
     updateNumberMargin();
+    applyMarginLooks();
     emit lookChanged();
 }
 
@@ -1167,4 +1277,200 @@ void EditorControl::refillStrikeout() {
     m_sci->SendScintilla(B::SCI_INDICATORCLEARRANGE, 0ul, static_cast<long>(n));
     if (m_font.strikeout && n > 0)
         m_sci->SendScintilla(B::SCI_INDICATORFILLRANGE, 0ul, static_cast<long>(n));
+}
+
+// Whole lines ------------------------------------------------------------------
+
+void EditorControl::replaceLines(int first, int last, const std::vector<std::string>& lines) {
+    std::string joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i)
+            joined += "\r\n";
+        joined += lines[i];
+    }
+    const std::string converted = isCrLfOnly(joined) ? joined : toCrLf(joined);
+    EditorUndoStep step(*this);
+    m_sci->SendScintilla(B::SCI_SETTARGETRANGE, static_cast<unsigned long>(lineStart(first)),
+                         static_cast<long>(lineEnd(last)));
+    m_sci->SendScintilla(B::SCI_REPLACETARGET, static_cast<unsigned long>(converted.size()),
+                         converted.data());
+}
+
+void EditorControl::selectLines(int first, int last) {
+    selectRange(lineStart(first), lineEnd(last) - lineStart(first));
+}
+
+// Folding ------------------------------------------------------------------------
+
+void EditorControl::setFoldMargin(bool on) {
+    m_foldMargin = on;
+    applyMarginLooks();
+    if (!on)
+        m_sci->SendScintilla(B::SCI_FOLDALL, static_cast<unsigned long>(B::SC_FOLDACTION_EXPAND));
+}
+
+void EditorControl::setLineFold(int line, int level, bool header) {
+    const long value = (B::SC_FOLDLEVELBASE + level) | (header ? B::SC_FOLDLEVELHEADERFLAG : 0);
+    m_sci->SendScintilla(B::SCI_SETFOLDLEVEL, static_cast<unsigned long>(line), value);
+}
+
+int EditorControl::lineFoldLevel(int line) const {
+    const long value = m_sci->SendScintilla(B::SCI_GETFOLDLEVEL, static_cast<unsigned long>(line));
+    return int((value & B::SC_FOLDLEVELNUMBERMASK) - B::SC_FOLDLEVELBASE);
+}
+
+bool EditorControl::lineFoldHeader(int line) const {
+    return m_sci->SendScintilla(B::SCI_GETFOLDLEVEL, static_cast<unsigned long>(line)) &
+           B::SC_FOLDLEVELHEADERFLAG;
+}
+
+int EditorControl::lineState(int line) const {
+    return int(m_sci->SendScintilla(B::SCI_GETLINESTATE, static_cast<unsigned long>(line)));
+}
+
+void EditorControl::setLineState(int line, int state) {
+    m_sci->SendScintilla(B::SCI_SETLINESTATE, static_cast<unsigned long>(line),
+                         static_cast<long>(state));
+}
+
+int64_t EditorControl::takeLowestChange() {
+    return std::exchange(m_lowestChange, -1);
+}
+
+void EditorControl::foldAll(bool fold) {
+    m_sci->SendScintilla(
+        B::SCI_FOLDALL,
+        static_cast<unsigned long>(fold ? B::SC_FOLDACTION_CONTRACT : B::SC_FOLDACTION_EXPAND));
+    flushChange();
+}
+
+void EditorControl::toggleFold(int line) {
+    m_sci->SendScintilla(B::SCI_TOGGLEFOLD, static_cast<unsigned long>(line));
+}
+
+bool EditorControl::lineShown(int line) const {
+    return m_sci->SendScintilla(B::SCI_GETLINEVISIBLE, static_cast<unsigned long>(line)) != 0;
+}
+
+// Bookmarks ----------------------------------------------------------------------
+
+void EditorControl::setBookmarkMargin(bool on) {
+    m_bookmarkMargin = on;
+    applyMarginLooks();
+    if (!on)
+        m_sci->SendScintilla(B::SCI_MARKERDELETEALL, static_cast<unsigned long>(kBookmarkMarker));
+}
+
+void EditorControl::toggleBookmark(int line) {
+    if (line < 0 || line >= lineTotal())
+        return;
+    const auto l = static_cast<unsigned long>(line);
+    if (hasBookmark(line))
+        m_sci->SendScintilla(B::SCI_MARKERDELETE, l, static_cast<long>(kBookmarkMarker));
+    else
+        m_sci->SendScintilla(B::SCI_MARKERADD, l, static_cast<long>(kBookmarkMarker));
+}
+
+bool EditorControl::hasBookmark(int line) const {
+    return (m_sci->SendScintilla(B::SCI_MARKERGET, static_cast<unsigned long>(line)) >>
+            kBookmarkMarker) &
+           1;
+}
+
+int EditorControl::nextBookmark(int line, bool forward) const {
+    const long mask = 1l << kBookmarkMarker;
+    const int total = lineTotal();
+    const auto find = [&](int from) {
+        return int(m_sci->SendScintilla(forward ? B::SCI_MARKERNEXT : B::SCI_MARKERPREVIOUS,
+                                        static_cast<unsigned long>(from), mask));
+    };
+    int found = forward ? find(line + 1) : (line > 0 ? find(line - 1) : -1);
+    if (found < 0)
+        found = find(forward ? 0 : total - 1);
+    return found;
+}
+
+// Zoom and view ------------------------------------------------------------------
+
+int EditorControl::zoom() const {
+    return int(m_sci->SendScintilla(B::SCI_GETZOOM));
+}
+
+void EditorControl::setZoom(int points) {
+    m_sci->SendScintilla(B::SCI_SETZOOM,
+                         static_cast<unsigned long>(std::clamp(points, kZoomMin, kZoomMax)));
+}
+
+void EditorControl::zoomIn() {
+    setZoom(zoom() + 1);
+}
+
+void EditorControl::zoomOut() {
+    setZoom(zoom() - 1);
+}
+
+void EditorControl::setZoomable(bool on) {
+    m_zoomable = on;
+}
+
+void EditorControl::setShowWhitespace(bool on) {
+    m_sci->SendScintilla(B::SCI_SETVIEWWS, static_cast<unsigned long>(on ? B::SCWS_VISIBLEALWAYS
+                                                                         : B::SCWS_INVISIBLE));
+}
+
+bool EditorControl::showWhitespace() const {
+    return m_sci->SendScintilla(B::SCI_GETVIEWWS) != B::SCWS_INVISIBLE;
+}
+
+void EditorControl::setShowLineEnds(bool on) {
+    m_sci->SendScintilla(B::SCI_SETVIEWEOL, static_cast<unsigned long>(on));
+}
+
+bool EditorControl::showLineEnds() const {
+    return m_sci->SendScintilla(B::SCI_GETVIEWEOL) != 0;
+}
+
+void EditorControl::setCurrentLineHighlight(bool on) {
+    m_currentLine = on;
+    applyMarginLooks();
+}
+
+void EditorControl::setTabWidth(int width) {
+    m_tabWidth = std::clamp(width, 1, 32);
+    m_sci->SendScintilla(B::SCI_SETTABWIDTH, static_cast<unsigned long>(m_tabWidth));
+}
+
+void EditorControl::setIndentWithTabs(bool on) {
+    m_indentWithTabs = on;
+    m_sci->SendScintilla(B::SCI_SETUSETABS, static_cast<unsigned long>(on));
+}
+
+void EditorControl::applyMarginLooks() {
+    // The marks' sizes follow the text's height, zoom included.
+    const long height = m_sci->SendScintilla(B::SCI_TEXTHEIGHT, 0ul);
+    const long width = std::max(12l, height);
+    m_sci->SendScintilla(B::SCI_SETMARGINWIDTHN, kFoldMargin, m_foldMargin ? width : 0l);
+    m_sci->SendScintilla(B::SCI_SETMARGINWIDTHN, kBookmarkMargin, m_bookmarkMargin ? width : 0l);
+    const long paper = m_background & 0xFFFFFF;
+    const long ink = m_font.color & 0xFFFFFF;
+    // The paper a little towards the text's colour: the margins and the caret's line.
+    const QColor from = colourFromValue(m_background), to = colourFromValue(m_font.color);
+    const auto mix = [](int a, int b) { return (a * 9 + b) / 10; };
+    const long tint = colourValue(QColor(mix(from.red(), to.red()), mix(from.green(), to.green()),
+                                         mix(from.blue(), to.blue()))) &
+                      0xFFFFFF;
+    m_sci->SendScintilla(B::SCI_SETFOLDMARGINCOLOUR, 1ul, tint);
+    m_sci->SendScintilla(B::SCI_SETFOLDMARGINHICOLOUR, 1ul, tint);
+    for (int marker = int(B::SC_MARKNUM_FOLDEREND); marker <= int(B::SC_MARKNUM_FOLDEROPEN);
+         ++marker) {
+        m_sci->SendScintilla(B::SCI_MARKERSETFORE, static_cast<unsigned long>(marker), paper);
+        m_sci->SendScintilla(B::SCI_MARKERSETBACK, static_cast<unsigned long>(marker), ink);
+    }
+    m_sci->SendScintilla(B::SCI_MARKERSETFORE, static_cast<unsigned long>(kBookmarkMarker), ink);
+    m_sci->SendScintilla(B::SCI_MARKERSETBACK, static_cast<unsigned long>(kBookmarkMarker),
+                         braceBackground(m_background, 0xFF9600));
+    m_sci->SendScintilla(B::SCI_SETCARETLINEVISIBLE, static_cast<unsigned long>(m_currentLine));
+    m_sci->SendScintilla(B::SCI_SETCARETLINEVISIBLEALWAYS,
+                         static_cast<unsigned long>(m_currentLine));
+    m_sci->SendScintilla(B::SCI_SETCARETLINEBACK, static_cast<unsigned long>(tint));
 }

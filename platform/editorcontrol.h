@@ -7,6 +7,7 @@
 
 #include "logic/edit/theme.h"
 #include "logic/text/linebreaks.h"
+#include "logic/text/progress.h"
 #include "platform/editorfont.h"
 
 #include <QPointer>
@@ -34,13 +35,20 @@ public:
     // Loads a file a chunk at a time; false, with the shown text untouched,
     // when it cannot be opened or read, is not a regular file, or starts with
     // a UTF-16 or UTF-32 byte order mark. The path is the file name's bytes.
-    bool loadFile(const std::string& path, QString* reason = nullptr);
+    // `progress` hears of the bytes read after each chunk; when it answers
+    // false the load stops there, the shown text untouched, and `reason`
+    // stays empty.
+    bool loadFile(const std::string& path, QString* reason = nullptr,
+                  const ProgressCallback& progress = {});
     // Loading in pieces: the pieces go into a new text that replaces the shown
     // one at endLoad, or is dropped at abortLoad.
     void beginLoad(size_t sizeHint, bool utf8);
     void appendLoad(std::string_view chunk);
     void endLoad();
     void abortLoad();
+    // Between beginLoad and endLoad or abortLoad: the text shown is the part
+    // of the new one loaded so far.
+    bool isLoading() const { return m_previousDocument != nullptr; }
     void clearText();
     // The line breaks the loaded text had, which a save writes back (CR LF
     // for a new text and for mixed breaks); a conversion sets another.
@@ -133,6 +141,8 @@ public:
 
     bool canUndoNow() const;
     void undoLast();
+    bool canRedoNow() const;
+    void redoLast();
     // Groups the edits between begin and end into one undo step.
     void beginUndoStep();
     void endUndoStep();
@@ -209,6 +219,65 @@ public:
     // one at index `main` is the main piece.
     void selectPieces(const std::vector<std::pair<int64_t, int64_t>>& pieces, size_t main);
 
+    // Whole lines: replaces the text of lines first..last (their last line
+    // break stays) with `lines` joined by CR LF, in one undo step.
+    void replaceLines(int first, int last, const std::vector<std::string>& lines);
+    // Selects lines first..last whole, up to the end of the last one's text.
+    void selectLines(int first, int last);
+
+    // Folding: a margin of fold marks over the levels that a lexer sets; a
+    // click there folds or unfolds.
+    void setFoldMargin(bool on);
+    bool foldMargin() const { return m_foldMargin; }
+    // A lexer's fold of a line: the depth it starts at and whether it opens a fold.
+    void setLineFold(int line, int level, bool header);
+    int lineFoldLevel(int line) const;
+    bool lineFoldHeader(int line) const;
+    // A number a lexer keeps for each line; it moves with the line as lines
+    // are added and removed above it.
+    int lineState(int line) const;
+    void setLineState(int line, int state);
+    // The lowest position changed since the last call (0 after a load), or
+    // -1 when nothing changed: for a lexer that keeps its own per-line state.
+    int64_t takeLowestChange();
+    // Folds every fold (or unfolds them all); the whole text is styled first.
+    void foldAll(bool fold);
+    // Folds or unfolds the fold a header line opens.
+    void toggleFold(int line);
+    // False for a line hidden in a fold.
+    bool lineShown(int line) const;
+
+    // Bookmarks, shown in a margin of their own. They go with a new text.
+    void setBookmarkMargin(bool on);
+    void toggleBookmark(int line);
+    bool hasBookmark(int line) const;
+    // The nearest bookmarked line after (or before) `line`, going round past
+    // the end (or start); -1 when there is none.
+    int nextBookmark(int line, bool forward) const;
+
+    // Zoom: points added to every font size, as the component counts them.
+    // Ctrl+wheel zooms too, unless zooming is off.
+    int zoom() const;
+    void setZoom(int points);
+    void zoomIn();
+    void zoomOut();
+    void setZoomable(bool on);
+
+    // The view: blanks and tabs shown as marks, line breaks shown, the
+    // caret's line tinted.
+    void setShowWhitespace(bool on);
+    bool showWhitespace() const;
+    void setShowLineEnds(bool on);
+    bool showLineEnds() const;
+    void setCurrentLineHighlight(bool on);
+    // Tab stops every `width` columns; Tab types a tab or blanks to the next stop.
+    void setTabWidth(int width);
+    int tabWidth() const { return m_tabWidth; }
+    void setIndentWithTabs(bool on);
+    bool indentWithTabs() const { return m_indentWithTabs; }
+    // Enter keeps the indentation of the caret's line.
+    void setAutoIndent(bool on) { m_autoIndent = on; }
+
     // Installs an accessibility factory that keeps QScintilla's own accessible
     // text interface away: it counts characters from the start of the document
     // on every edit and caret move. Called once before the first control exists.
@@ -247,6 +316,8 @@ signals:
     void lookChanged();
     // A whole new text was loaded (open, new, restore); raised after changed().
     void loaded();
+    // The zoom changed (the view menu, Ctrl+wheel).
+    void zoomChanged();
     // A character was typed in; raised after it went in.
     void characterTyped(int ch);
     // A name of the completion list is about to go in: closing the list now keeps it out.
@@ -272,6 +343,9 @@ private:
     void applyStyle();
     void refillStrikeout();
     void updateNumberMargin();
+    bool newLineTakenFirst();
+    bool tabTakenFirst();
+    void applyMarginLooks();
 
     EditorFont m_font;
     int m_background = 16777215;
@@ -294,6 +368,8 @@ private:
     LineBreakStyle m_lineBreakStyle = LineBreakStyle::CrLf;
     size_t m_longestLoadedLine = 0;
     void* m_previousDocument = nullptr;
+    // Where the previous document's caret and view were, for abortLoad.
+    int64_t m_previousAnchor = 0, m_previousCaret = 0, m_previousFirstLine = 0, m_previousX = 0;
     uint64_t m_textVersion = 0;
     std::vector<Edit> m_edits; // since the last takeEdits
     bool m_editsKnown = false;
@@ -301,6 +377,14 @@ private:
     // A key the component left: on its way to the window, not back to the component.
     const QEvent* m_passedOn = nullptr;
     QList<QPointer<QObject>> m_keyFilters;
+    bool m_foldMargin = false;
+    bool m_bookmarkMargin = false;
+    bool m_zoomable = true;
+    bool m_autoIndent = false;
+    bool m_currentLine = false;
+    int m_tabWidth = 8;
+    bool m_indentWithTabs = true;
+    int64_t m_lowestChange = 0;
 };
 
 // Scoped undo step: every edit while it lives undoes as one.

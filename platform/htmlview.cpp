@@ -52,6 +52,10 @@ public:
     }
 };
 
+void registerInertImages(QTextDocument* doc) {
+    doc->documentLayout()->registerHandler(QTextFormat::ImageObject, new InertImageHandler(doc));
+}
+
 QString cssColour(const QColor& colour) {
     return colour.name(QColor::HexRgb);
 }
@@ -79,7 +83,7 @@ HtmlView::HtmlView(QWidget* parent) : QTextBrowser(parent) {
     auto* doc = new InertDocument(this);
     doc->setUndoRedoEnabled(false);
     setDocument(doc);
-    doc->documentLayout()->registerHandler(QTextFormat::ImageObject, new InertImageHandler(doc));
+    registerInertImages(doc);
 
     m_font = font();
     m_fixed = QFont(QStringLiteral("Courier New"));
@@ -98,6 +102,10 @@ void HtmlView::clearView() {
 }
 
 void HtmlView::loadLines(const std::vector<std::string>& lines) {
+    loadHtml(joinedLines(lines));
+}
+
+std::string HtmlView::joinedLines(const std::vector<std::string>& lines) {
     std::string html;
     size_t total = 0;
     for (const auto& line : lines)
@@ -107,7 +115,7 @@ void HtmlView::loadLines(const std::vector<std::string>& lines) {
         html += line;
         html += '\n';
     }
-    loadHtml(html);
+    return html;
 }
 
 void HtmlView::loadHtml(const std::string& html) {
@@ -117,6 +125,37 @@ void HtmlView::loadHtml(const std::string& html) {
     const QString text = shownText(bounded, isValidUtf8(html));
     applyDefaults();
     setHtml(text);
+    showFromTheTop();
+}
+
+HtmlView::PageDefaults HtmlView::pageDefaults() const {
+    return {document()->defaultFont(), document()->defaultStyleSheet()};
+}
+
+std::unique_ptr<QTextDocument> HtmlView::preparePage(const PageDefaults& defaults,
+                                                     const std::string& html) {
+    const std::string bounded = boundedhtml::bound(html);
+    const QString text = shownText(bounded, isValidUtf8(html));
+    auto page = std::make_unique<InertDocument>(nullptr);
+    page->setUndoRedoEnabled(false);
+    page->setDefaultFont(defaults.font);
+    page->setDefaultStyleSheet(defaults.styleSheet);
+    page->setHtml(text);
+    return page;
+}
+
+void HtmlView::showPage(std::unique_ptr<QTextDocument> page) {
+    QTextDocument* previous = document();
+    QTextDocument* shown = page.release();
+    shown->setParent(this);
+    registerInertImages(shown);
+    setDocument(shown);
+    if (previous && previous->parent() == this)
+        delete previous;
+    showFromTheTop();
+}
+
+void HtmlView::showFromTheTop() {
     clearHistory();
     moveCursor(QTextCursor::Start);
     verticalScrollBar()->setValue(0);

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QTextBrowser>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,22 @@ public:
     // The lines are joined with line breaks and shown from the top. Bytes are
     // read as UTF-8 when they are valid UTF-8, else as Latin-1.
     void loadLines(const std::vector<std::string>& lines);
+    // The HTML that loadLines shows.
+    static std::string joinedLines(const std::vector<std::string>& lines);
     void loadHtml(const std::string& html);
+
+    // Loading in two halves, for a page that takes seconds to read: the page
+    // is read into a document on any thread (preparePage, from the view's
+    // defaults taken before; the document belongs to that thread until moved
+    // to the view's), which showPage then shows here as loadHtml would have.
+    struct PageDefaults {
+        QFont font;
+        QString styleSheet;
+    };
+    PageDefaults pageDefaults() const;
+    static std::unique_ptr<QTextDocument> preparePage(const PageDefaults& defaults,
+                                                      const std::string& html);
+    void showPage(std::unique_ptr<QTextDocument> page);
 
     // Defaults for this view only: they apply where the HTML sets nothing.
     void setDefaultColours(const QColor& background, const QColor& text, const QColor& link);
@@ -49,6 +65,7 @@ protected:
 
 private:
     void applyDefaults();
+    void showFromTheTop();
     void reportAnchor();
 
     QColor m_background{Qt::white};

@@ -102,6 +102,13 @@ private:
     }
 };
 
+// The same over an 8-bit text.
+class FakeLatin1 : public FakeEditor {
+public:
+    using FakeEditor::FakeEditor;
+    bool isUtf8() const override { return false; }
+};
+
 FindOptions options(const std::string& find, const std::string& replace = {},
                     bool matchCase = false, bool wholeWord = false) {
     FindOptions o;
@@ -130,6 +137,12 @@ private slots:
     void unwritableTextsChangeNothing();
     void replaceAll_data();
     void replaceAll();
+    void regexReplaceAll_data();
+    void regexReplaceAll();
+    void regexFindAndReplaceOne();
+    void invalidPatternIsReported();
+    void findPrevious_data();
+    void findPrevious();
 };
 
 void TestFindReplace::findNextGoesOnAndWraps() {
@@ -385,6 +398,165 @@ void TestFindReplace::replaceAll() {
     QCOMPARE(onePass.start, caret);
     QCOMPARE(onePass.length, 0);
     QVERIFY(onePass.edits <= std::max(oneByOne.edits, 1));
+}
+
+void TestFindReplace::regexReplaceAll_data() {
+    QTest::addColumn<std::string>("text");
+    QTest::addColumn<std::string>("find");
+    QTest::addColumn<std::string>("replace");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<std::string>("result");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("groups with backslash and dollar")
+        << "set a=1\r\nset bb=22\r\n"s
+        << "(\\w+)=(\\d+)"s
+        << "\\2=$1"s << false << false << "set 1=a\r\nset 22=bb\r\n"s << 2;
+    QTest::newRow("whole match, braces, two digits and literals")
+        << "ab"s
+        << "(a)(b)"s
+        << "[$0|${2}|$&|\\0|$$|\\\\|$12]"s << false << false << "[ab|b|ab|ab|$|\\|a2]"s << 1;
+    QTest::newRow("a group that took no part is empty") << "b"s
+                                                        << "(a)?b"s
+                                                        << "<\\1>"s << false << false << "<>"s << 1;
+    QTest::newRow("line anchors on CR LF lines")
+        << "ab\r\ncd\r\n"s
+        << "^(.)(.)$"s
+        << "$2$1"s << false << false << "ba\r\ndc\r\n"s << 2;
+    QTest::newRow("a match across lines") << "end\r\nbegin"s
+                                          << "d\\R(b)"s
+                                          << "D $1"s << false << false << "enD begin"s << 1;
+    QTest::newRow("\\n in the replacement is CR LF") << "a;b"s
+                                                     << ";"s
+                                                     << "\\n"s << false << false << "a\r\nb"s << 1;
+    QTest::newRow("empty matches") << "ab\r\ncd"s
+                                   << "^"s
+                                   << "# "s << false << false << "# ab\r\n# cd"s << 2;
+    QTest::newRow("case-blind beyond ASCII")
+        << "\xc3\xa9t\xc3\xa9 \xc3\x89T\xc3\x89"s
+        << "\xc3\xa9(t)"s
+        << "<$1>"s << false << false << "<t>\xc3\xa9 <T>\xc3\x89"s << 2;
+    QTest::newRow("match case") << "Ab ab"s
+                                << "a(b)"s
+                                << "$1"s << true << false << "Ab b"s << 1;
+    QTest::newRow("whole words") << "cat concat cat"s
+                                 << "c(a)t"s
+                                 << "$1"s << false << true << "a concat a"s << 2;
+    QTest::newRow("characters after four-byte ones")
+        << "\xf0\x9f\x98\x80x \xf0\x9f\x98\x80y"s
+        << "(.)([xy])"s
+        << "$2$1"s << false << false << "x\xf0\x9f\x98\x80 y\xf0\x9f\x98\x80"s << 2;
+    QTest::newRow("nothing found") << "abc"s
+                                   << "z+"s
+                                   << "y"s << false << false << "abc"s << 0;
+}
+
+void TestFindReplace::regexReplaceAll() {
+    QFETCH(std::string, text);
+    QFETCH(std::string, find);
+    QFETCH(std::string, replace);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, wholeWord);
+    QFETCH(std::string, result);
+    QFETCH(int, count);
+    FindOptions o = options(find, replace, matchCase, wholeWord);
+    o.regex = true;
+    FakeEditor editor(text);
+    QCOMPARE(findreplace::countAll(editor, o), int64_t(count));
+    QCOMPARE(findreplace::replaceAll(editor, o), int64_t(count));
+    QCOMPARE(editor.text, result);
+    QVERIFY(editor.edits <= 1);
+}
+
+void TestFindReplace::regexFindAndReplaceOne() {
+    FakeEditor editor("x1 yy22 z");
+    FindOptions o = options("([a-z]+)(\\d+)", "$2\\1");
+    o.regex = true;
+    QVERIFY(findreplace::findNext(editor, o));
+    QCOMPARE(editor.start, 0);
+    QCOMPARE(editor.length, 2);
+    // Replace wants the selection to be the match that starts there.
+    editor.selectRange(0, 1);
+    QVERIFY(!findreplace::replaceSelected(editor, o));
+    editor.selectRange(3, 4);
+    QVERIFY(findreplace::replaceSelected(editor, o));
+    QCOMPARE(editor.text, "x1 22yy z"s);
+    // Empty matches are passed over by find next.
+    o.findText = "\\d*";
+    editor.selectRange(0, 0);
+    QVERIFY(findreplace::findNext(editor, o));
+    QCOMPARE(editor.start, 1);
+    QCOMPARE(editor.length, 1);
+    // An 8-bit text is read as Latin-1: one character a byte.
+    FakeLatin1 latin("\xe9t\xe9");
+    o.findText = "t(.)";
+    o.replaceText = "[$1]";
+    QCOMPARE(findreplace::replaceAll(latin, o), int64_t(1));
+    QCOMPARE(latin.text, "\xe9[\xe9]"s);
+}
+
+void TestFindReplace::invalidPatternIsReported() {
+    FakeEditor editor("a(b");
+    FindOptions o = options("a(b", "x");
+    QVERIFY(findreplace::patternError(editor, o).empty());
+    o.regex = true;
+    const std::string error = findreplace::patternError(editor, o);
+    QVERIFY2(error.find("invalid regular expression") == 0, error.c_str());
+    QVERIFY2(error.find("character 4") != std::string::npos, error.c_str());
+    QVERIFY(!findreplace::findNext(editor, o));
+    QCOMPARE(findreplace::replaceAll(editor, o), int64_t(0));
+    QCOMPARE(editor.text, "a(b"s);
+    // Brackets put around the pattern for whole words do not make it valid.
+    o.findText = "a)|(b";
+    o.wholeWord = true;
+    QVERIFY(!findreplace::patternError(editor, o).empty());
+}
+
+void TestFindReplace::findPrevious_data() {
+    QTest::addColumn<std::string>("text");
+    QTest::addColumn<std::string>("find");
+    QTest::addColumn<bool>("regex");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("the one before") << "ab ab ab"s
+                                    << "ab"s << false << 6 << 2 << 3 << 2 << true;
+    QTest::newRow("wraps to the last") << "ab ab ab"s
+                                       << "ab"s << false << 0 << 2 << 6 << 2 << true;
+    QTest::newRow("the only match stays") << "x ab"s
+                                          << "AB"s << false << 2 << 2 << 2 << 2 << true;
+    QTest::newRow("wholly before the selection") << "aaa"s
+                                                 << "aa"s << false << 1 << 0 << 0 << 2 << true;
+    QTest::newRow("as the forward search takes them") << "aaaa"s
+                                                      << "aa"s << false << 4 << 0 << 2 << 2 << true;
+    QTest::newRow("regex") << "a1 b22 c3"s
+                           << "[a-z]\\d+"s << true << 7 << 2 << 3 << 3 << true;
+    QTest::newRow("regex wraps") << "a1 b22 c3"s
+                                 << "[a-z]\\d+"s << true << 0 << 0 << 7 << 2 << true;
+    QTest::newRow("nothing found") << "abc"s
+                                   << "z"s << false << 1 << 1 << 1 << 1 << false;
+}
+
+void TestFindReplace::findPrevious() {
+    QFETCH(std::string, text);
+    QFETCH(std::string, find);
+    QFETCH(bool, regex);
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(bool, found);
+    FakeEditor editor(text);
+    FindOptions o = options(find);
+    o.regex = regex;
+    editor.selectRange(selStart, selLength);
+    QCOMPARE(findreplace::findPrevious(editor, o), found);
+    QCOMPARE(editor.start, start);
+    QCOMPARE(editor.length, length);
 }
 
 QTEST_GUILESS_MAIN(TestFindReplace)

@@ -23,6 +23,8 @@ class TestHighlightRules : public QObject {
 private slots:
     void styleLine_data();
     void styleLine();
+    void foldLevels_data();
+    void foldLevels();
 };
 
 void TestHighlightRules::styleLine_data() {
@@ -64,6 +66,55 @@ void TestHighlightRules::styleLine() {
     std::vector<Run> got;
     highlight::styleLine(std::string_view(line.constData(), size_t(line.size())), &items, got);
     QCOMPARE(describe(got), runs);
+}
+
+// A script's lines, one "|" apart, folded in turn: each line's level, "h"
+// after a header, the levels blank-separated. The styling pass must give the
+// same levels as the quick pass.
+void TestHighlightRules::foldLevels_data() {
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("levels");
+
+    QTest::newRow("begin and end")
+        << QByteArray("define script, begin|  7, a, 0|end|x") << "0h 1 1 0";
+    QTest::newRow("nested blocks, words in any case")
+        << QByteArray("BEGIN|Be gin|end|End|after") << "0h 1h 2 1 0";
+    QTest::newRow("script header spread over lines")
+        << QByteArray("script, fight,|  who,|begin|  x|end|y") << "0h 1 1 1 1 0";
+    QTest::newRow("script header and begin on one line")
+        << QByteArray("script, fight, begin|  x|end") << "0h 1 1";
+    QTest::newRow("script header ended by end")
+        << QByteArray("script, a|end|begin|end") << "0h 1 0h 1";
+    QTest::newRow("parenthesised list over lines")
+        << QByteArray("global variable (1, a,|  2, b)|x") << "0h 1 0";
+    QTest::newRow("parentheses closed on their own line") << QByteArray("(a, (b)|)") << "0h 1";
+    QTest::newRow("comments and words that only look alike")
+        << QByteArray("# begin|endless, beginner, scripts|x # (") << "0 0 0";
+    QTest::newRow("unmatched end stays at the base level")
+        << QByteArray("end|)|begin|x") << "0 0 0h 1";
+    QTest::newRow("end and begin on one line keep the depth")
+        << QByteArray("begin|end, begin|x|end") << "0h 1 1 1";
+    QTest::newRow("tokens glued by delimiters")
+        << QByteArray("definescript,begin,(1,a)|end") << "0h 1";
+}
+
+void TestHighlightRules::foldLevels() {
+    QFETCH(QByteArray, script);
+    QFETCH(QString, levels);
+    highlight::FoldState quick, styled;
+    std::vector<Run> runs;
+    QStringList quickLevels, styledLevels;
+    for (const QByteArray& line : script.split('|')) {
+        const std::string_view text(line.constData(), size_t(line.size()));
+        const highlight::LineFold fold = highlight::foldLine(text, quick);
+        quickLevels << QString::number(fold.level) + (fold.header ? "h" : "");
+        const int level = styled.depth;
+        highlight::styleLine(text, nullptr, runs, &styled);
+        styledLevels << QString::number(level) + (styled.depth > level ? "h" : "");
+        QCOMPARE(styled, quick);
+    }
+    QCOMPARE(quickLevels.join(' '), levels);
+    QCOMPARE(styledLevels.join(' '), levels);
 }
 
 QTEST_GUILESS_MAIN(TestHighlightRules)

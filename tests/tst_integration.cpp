@@ -110,13 +110,16 @@ void IntegrationTest::everyMenuItemHasItsCommand() {
         {Command::LineBreaksCrLf, "breakscrlf"},
         {Command::LineBreaksLf, "breakslf"},
         {Command::LineBreaksCr, "breakscr"},
+        {Command::Redo, "redo"},
+        {Command::FindPrevious, "findprevious"},
+        {Command::FindInIncludes, "findinincludes"},
     };
     for (const auto& [command, name] : items) {
         QAction* item = w->action(command);
         QVERIFY2(item, name);
         QCOMPARE(item->objectName(), QString::fromLatin1(name));
-        // Undo waits for a change; every other command is available.
-        if (command != Command::Undo)
+        // Undo and redo wait for a change; every other command is available.
+        if (command != Command::Undo && command != Command::Redo)
             QVERIFY2(item->isEnabled(), name);
     }
     QCOMPARE(w->action(Command::SaveAs)->shortcut(), QKeySequence("Ctrl+A"));

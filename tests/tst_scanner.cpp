@@ -90,6 +90,8 @@ private slots:
     void readAheadGivesTheSameLists_data();
     void readAheadGivesTheSameLists();
     void unreadableIncludeStops();
+    void progressStopsTheScan_data();
+    void progressStopsTheScan();
     void documentScanStartsAfresh();
     void badInputFinishes_data();
     void badInputFinishes();
@@ -355,6 +357,55 @@ void TestScanner::unreadableIncludeStops() {
     QCOMPARE(files.busy, 0);
     QCOMPARE(unreadableIncludeMessage("/doc/bad.vgi", "Permission denied"),
              std::string("Cannot open file /doc/bad.vgi. Permission denied"));
+}
+
+void TestScanner::progressStopsTheScan_data() {
+    QTest::addColumn<int>("workers");
+    QTest::addColumn<int>("stopAt"); // the call to the callback that answers false; -1 for none
+    QTest::addColumn<int>("includesRead");
+    // Two calls in the document's 2500 lines, read in batches of 1024, then
+    // one before each of the three include files.
+    QTest::newRow("in the document") << 0 << 0 << 0;
+    QTest::newRow("in the document, reading ahead") << 2 << 1 << 0;
+    QTest::newRow("before the first include") << 0 << 2 << 0;
+    QTest::newRow("before the last include, reading ahead") << 2 << 4 << 2;
+    QTest::newRow("never") << 2 << -1 << 3;
+}
+
+void TestScanner::progressStopsTheScan() {
+    QFETCH(int, workers);
+    QFETCH(int, stopAt);
+    QFETCH(int, includesRead);
+    MemoryFiles files;
+    files.files["/doc/a.vgi"] = "global variable (1, a)\ninclude, c.vgi";
+    files.files["/doc/b.vgi"] = "global variable (2, b)";
+    files.files["/doc/c.vgi"] = "global variable (3, c)";
+    std::string script = "include, a.vgi\ninclude, b.vgi\n";
+    for (int i = 0; i < 2500; ++i)
+        script += "global variable (" + std::to_string(i + 10) + ", g" + std::to_string(i) + ")\n";
+    const IncludeSearch search = dirs();
+    DeclarationLists lists;
+    DeclarationScanner scanner(lists, search, files);
+    scanner.setReadAhead(unsigned(workers), 1024);
+    std::vector<std::pair<uint64_t, uint64_t>> calls;
+    scanner.setProgress([&](uint64_t done, uint64_t total) {
+        calls.emplace_back(done, total);
+        return int(calls.size()) - 1 != stopAt;
+    });
+    const LineViews lines = splitLineViews(script);
+    QCOMPARE(scanner.parseall(lines, false, false), stopAt < 0);
+    QCOMPARE(scanner.stopped(), stopAt >= 0);
+    QCOMPARE(int(files.read.size()), includesRead);
+    using Call = std::pair<uint64_t, uint64_t>;
+    const std::vector<Call> all{{1024, lines.size()}, {2048, lines.size()}, {0, 2}, {1, 3}, {2, 3}};
+    QCOMPARE(calls, std::vector<Call>(all.begin(), all.begin() + (stopAt < 0 ? 5 : stopAt + 1)));
+    QCOMPARE(files.busy, 0);
+    QCOMPARE(lists.globals.value("3"), std::string(stopAt < 0 ? "(c)" : ""));
+    // The next scan runs whole again.
+    scanner.setProgress({});
+    QVERIFY(scanner.parseall(lines, false, false));
+    QVERIFY(!scanner.stopped());
+    QCOMPARE(lists.globals.count(), 2503);
 }
 
 void TestScanner::documentScanStartsAfresh() {

@@ -23,6 +23,14 @@ QString lineRuns(EditorControl& e, int line) {
     return parts.join(' ');
 }
 
+// The fold levels of lines first..last, "h" after a header: "0h 1 1 0".
+QString foldLevels(EditorControl& e, int first, int last) {
+    QStringList parts;
+    for (int line = first; line <= last; ++line)
+        parts << QString::number(e.lineFoldLevel(line)) + (e.lineFoldHeader(line) ? "h" : "");
+    return parts.join(' ');
+}
+
 QColor foreOf(EditorControl& e, int style) {
     return colourFromValue(e.styleLook(style).foreground);
 }
@@ -65,6 +73,8 @@ private slots:
     void itemNamesRestyle();
     void longDocumentStylesWhatIsShown();
     void textWithoutStyleBytes();
+    void foldLevelsFollowEdits();
+    void longDocumentFoldsBeyondWhatIsStyled();
 };
 
 void TestVerdiganLexer::stylesScriptInEditor() {
@@ -178,6 +188,93 @@ void TestVerdiganLexer::textWithoutStyleBytes() {
     f.editor.repaint();
     QCOMPARE(f.editor.styleAt(0), 0);
     QCOMPARE(f.editor.styledEnd(), f.editor.textLength());
+}
+
+void TestVerdiganLexer::foldLevelsFollowEdits() {
+    Fixture f;
+    f.lexer.setFolding(true);
+    f.editor.setFoldMargin(true);
+    f.editor.loadText("script, a,\r\n  b, begin\r\n  x\r\nend\r\nbegin\r\n  y\r\nend\r\n");
+    f.editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.editor));
+    // Painting styles what is shown, as the component asks for it.
+    const auto shown = [&] {
+        f.editor.viewport()->repaint();
+        return foldLevels(f.editor, 0, 7);
+    };
+    QCOMPARE(shown(), QString("0h 1 1 1 0h 1 1 0"));
+
+    // Taking out the first "end" deepens every line after it.
+    f.editor.selectRange(f.editor.lineStart(3), 3);
+    f.editor.replaceSelection("x");
+    QCOMPARE(shown(), QString("0h 1 1 1 1h 2 2 1"));
+    f.editor.undoLast();
+    QCOMPARE(shown(), QString("0h 1 1 1 0h 1 1 0"));
+
+    // A list opened on the first line and closed on the third.
+    f.editor.setSelStart(f.editor.lineEnd(0));
+    f.editor.replaceSelection(" (p,");
+    f.editor.setSelStart(f.editor.lineEnd(2));
+    f.editor.replaceSelection(")");
+    QCOMPARE(shown(), QString("0h 2 2 1 0h 1 1 0"));
+
+    // A new line in the middle moves the levels below it along.
+    f.editor.setSelStart(f.editor.lineStart(4));
+    f.editor.replaceSelection("# note\r\n");
+    QCOMPARE(shown() + " " + foldLevels(f.editor, 8, 8), QString("0h 2 2 1 0 0h 1 1 0"));
+
+    // Folded, the header's lines are hidden; with folding off every line is shown.
+    f.editor.foldAll(true);
+    QVERIFY(f.editor.lineShown(0) && !f.editor.lineShown(1) && !f.editor.lineShown(3));
+    QVERIFY(f.editor.lineShown(4) && f.editor.lineShown(5) && !f.editor.lineShown(6));
+    f.editor.foldAll(false);
+    QVERIFY(f.editor.lineShown(1) && f.editor.lineShown(6));
+    f.editor.foldAll(true);
+    f.editor.setFoldMargin(false);
+    QVERIFY(f.editor.lineShown(1) && f.editor.lineShown(6));
+}
+
+void TestVerdiganLexer::longDocumentFoldsBeyondWhatIsStyled() {
+    Fixture f;
+    f.lexer.setFolding(true);
+    std::string text = "define script, begin\r\n";
+    const int lines = 40000;
+    for (int i = 1; i < lines - 1; ++i)
+        text += "  " + std::to_string(i) + ", name, 0 # note\r\n";
+    text += "end\r\n";
+    f.editor.loadText(text);
+    f.editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.editor));
+    f.editor.viewport()->repaint();
+    QCOMPARE(foldLevels(f.editor, 0, 2), QString("0h 1 1"));
+
+    // At the end, the lines shown are styled, and the levels of those skipped
+    // are worked out too.
+    f.editor.setSelStart(f.editor.lineStart(lines - 1));
+    f.editor.setSelLength(0);
+    f.editor.viewport()->repaint();
+    QVERIFY(f.editor.styledEnd() < f.editor.lineStart(lines / 2));
+    QCOMPARE(foldLevels(f.editor, lines - 2, lines), QString("1 1 0"));
+    QCOMPARE(foldLevels(f.editor, lines / 2, lines / 2), QString("1"));
+
+    // An edit there is folded from where it was made.
+    f.editor.setSelStart(f.editor.lineStart(lines - 2));
+    f.editor.replaceSelection("begin\r\n");
+    f.editor.viewport()->repaint();
+    QCOMPARE(foldLevels(f.editor, lines - 3, lines + 1), QString("1 1h 2 2 1"));
+    QVERIFY(f.editor.styledEnd() < f.editor.lineStart(lines / 2));
+    // So is one made in the skipped lines, away from the screen.
+    const int middle = lines / 2;
+    f.editor.replaceLines(middle, middle, {"begin", f.editor.lineText(middle)});
+    f.editor.viewport()->repaint();
+    QCOMPARE(foldLevels(f.editor, middle, middle + 1), QString("1h 2"));
+    QCOMPARE(foldLevels(f.editor, lines - 2, lines + 2), QString("2 2h 3 3 2"));
+
+    // Folding all takes in every line, styled or not.
+    f.editor.foldAll(true);
+    QVERIFY(f.editor.lineShown(0));
+    QVERIFY(!f.editor.lineShown(lines / 2));
+    QVERIFY(!f.editor.lineShown(lines - 1));
 }
 
 QTEST_MAIN(TestVerdiganLexer)

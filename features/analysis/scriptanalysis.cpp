@@ -8,6 +8,7 @@
 #include "platform/editorcontrol.h"
 #include "platform/errorreport.h"
 #include "platform/filesystem.h"
+#include "platform/longtask.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -141,14 +142,23 @@ void ScriptAnalysis::setRefresh(std::function<void()> refresh) {
 
 void ScriptAnalysis::showScriptInfo() {
     {
+        // The scan fills lists of its own: a cancelled one leaves the lists,
+        // and the window showing them, as they were.
+        DeclarationLists lists;
+        LongTask task(m_mainWindow, QStringLiteral("Reading the declarations of the script"), true);
         WindowFiles files(*this);
         IncludeSearch search;
         search.documentDirectory = m_documentDirectory ? m_documentDirectory() : std::string();
         search.includeDirectory = m_cur.value("incloc");
-        DeclarationScanner scanner(m_lists, std::move(search), files);
+        DeclarationScanner scanner(lists, std::move(search), files);
+        scanner.setProgress(task.callback());
         // The views into the editor's text are read before the first question
         // about an include file can let anything change it.
-        if (!scanner.parseall(splitLineViews(m_text.textView()), false, false))
+        const bool whole = scanner.parseall(splitLineViews(m_text.textView()), false, false);
+        if (scanner.stopped())
+            return;
+        m_lists = std::move(lists);
+        if (!whole)
             return;
     }
     ScriptInfoWindow* form = infoWindow();

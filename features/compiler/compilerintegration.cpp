@@ -153,14 +153,19 @@ void CompilerIntegration::compilerFinished() {
     if (report.empty())
         return;
     ErrorConsole* form = errorConsole();
-    form->documentDirectory = m_document.directory();
     std::string bytes;
     if (!fsys::readWholeFile(report, bytes)) {
+        form->documentDirectory = m_document.directory();
         showErrorReport(m_mainWindow, "Cannot open file " + report);
         return;
     }
-    form->reportLines = splitLines(bytes);
-    form->showReport(form->reportLines);
+    std::vector<std::string> lines = splitLines(bytes);
+    std::string().swap(bytes);
+    // A cancelled report leaves the console, and the report file, as they were.
+    if (!form->showReport(lines))
+        return;
+    form->documentDirectory = m_document.directory();
+    form->reportLines = std::move(lines);
     form->show();
     fsys::deleteFile(report);
 }

@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -131,4 +132,13 @@ void CompilerOptionsDialog::versionChanged() {
 void CompilerOptionsDialog::showEvent(QShowEvent* event) {
     SystemDialog::showEvent(event);
     centreOnPrimaryScreen(this);
+}
+
+void CompilerOptionsDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        reject();
+        return;
+    }
+    SystemDialog::keyPressEvent(event);
 }

@@ -40,4 +40,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Escape leaves without a change, as the close box does.
+    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -3,12 +3,24 @@
 #include "logic/compiler/reportlinks.h"
 #include "platform/filesystem.h"
 #include "platform/htmlview.h"
+#include "platform/longtask.h"
+
+#include <QTextDocument>
+#include <QThreadPool>
 
 #include <QVBoxLayout>
+
+#include <future>
+#include <memory>
+#include <mutex>
 
 namespace {
 
 const QColor grey(128, 128, 128);
+
+// A report this long takes the view about a tenth of a second to read; a
+// longer one is read on another thread.
+constexpr size_t kReadAside = size_t(1) << 20;
 
 } // namespace
 
@@ -41,13 +53,53 @@ ErrorConsole::ErrorConsole(QWidget* mainWindow, JumpToLine jumpToLine)
         [this](const std::string& target, bool& handled) { reportLinkClicked(target, handled); });
 }
 
-void ErrorConsole::showReport(const std::vector<std::string>& lines) {
+bool ErrorConsole::showReport(const std::vector<std::string>& lines) {
     // Links read like the text around them, unless the report styles them.
-    std::vector<std::string> html;
-    html.reserve(lines.size() + 1);
-    html.push_back("<style>a { text-decoration: none; }</style>");
-    html.insert(html.end(), lines.begin(), lines.end());
-    reportView->loadLines(html);
+    std::vector<std::string> withStyle;
+    withStyle.reserve(lines.size() + 1);
+    withStyle.push_back("<style>a { text-decoration: none; }</style>");
+    withStyle.insert(withStyle.end(), lines.begin(), lines.end());
+    std::string html = HtmlView::joinedLines(withStyle);
+    std::vector<std::string>().swap(withStyle);
+    if (html.size() < kReadAside) {
+        reportView->loadHtml(html);
+        return true;
+    }
+    // Owned by whichever side is last; the page is only ever deleted by the
+    // thread it belongs to at the time.
+    struct Job {
+        std::mutex mutex;
+        bool abandoned = false;
+        std::unique_ptr<QTextDocument> page;
+        std::promise<void> done;
+    };
+    auto job = std::make_shared<Job>();
+    std::future<void> done = job->done.get_future();
+    QThreadPool::globalInstance()->start(
+        [job, html = std::move(html), defaults = reportView->pageDefaults(), owner = thread()] {
+            std::unique_ptr<QTextDocument> page = HtmlView::preparePage(defaults, html);
+            {
+                const std::lock_guard<std::mutex> lock(job->mutex);
+                if (!job->abandoned) {
+                    page->moveToThread(owner);
+                    job->page = std::move(page);
+                }
+            }
+            page.reset();
+            job->done.set_value();
+        });
+    LongTask task(parentWidget(), QStringLiteral("Loading the compiler report"), true);
+    const bool ready = task.wait(done);
+    std::unique_ptr<QTextDocument> page;
+    {
+        const std::lock_guard<std::mutex> lock(job->mutex);
+        job->abandoned = true;
+        page = std::move(job->page);
+    }
+    if (!ready)
+        return false;
+    reportView->showPage(std::move(page));
+    return true;
 }
 
 void ErrorConsole::reportLinkClicked(const std::string& src, bool& handled) {

@@ -20,8 +20,10 @@ public:
     // A tool window of the main window, so it stays above it.
     ErrorConsole(QWidget* mainWindow, JumpToLine jumpToLine);
 
-    // Shows the lines of a report from the top.
-    void showReport(const std::vector<std::string>& lines);
+    // Shows the lines of a report from the top. A long report is read on
+    // another thread behind a progress window; false when the user cancelled
+    // it, the view showing what it showed before.
+    bool showReport(const std::vector<std::string>& lines);
     // A click on a link: jumps when its target names an existing file and a
     // line; the view is never left to follow the link itself.
     void reportLinkClicked(const std::string& src, bool& handled);

@@ -2,6 +2,7 @@
 
 #include "features/edit/findreplacedialog.h"
 #include "features/edit/fontpicker.h"
+#include "features/edit/progressfindtarget.h"
 #include "logic/text/linebreaks.h"
 #include "logic/text/lines.h"
 #include "logic/text/textutil.h"
@@ -9,6 +10,7 @@
 #include "platform/errorreport.h"
 #include "platform/filedialogs.h"
 #include "platform/filesystem.h"
+#include "platform/longtask.h"
 #include "platform/showntext.h"
 
 #include <QAction>
@@ -30,6 +32,10 @@ const char* const kFileTooBig = "unable to load a block bigger than 32k";
 
 std::string_view EditorFindTarget::textView() const {
     return m_text.textView();
+}
+
+bool EditorFindTarget::isUtf8() const {
+    return m_text.isUtf8();
 }
 
 int64_t EditorFindTarget::textLength() const {
@@ -334,7 +340,21 @@ FindOptions EditingTools::findOptions() {
     options.replaceWritable = toDocumentBytes(finder().replaceText(), options.replaceText);
     options.matchCase = finder().matchCase();
     options.wholeWord = finder().wholeWord();
+    options.regex = finder().regex();
     return options;
+}
+
+bool EditingTools::patternUsable(const FindOptions& options) {
+    const std::string error = findreplace::patternError(EditorFindTarget(m_text), options);
+    if (error.empty())
+        return true;
+    m_alert(error);
+    return false;
+}
+
+void EditingTools::reportSearch(bool found) {
+    emit searchReport(found ? QString()
+                            : QStringLiteral("\"%1\" not found").arg(finder().findText()));
 }
 
 void EditingTools::showFind() {
@@ -362,18 +382,38 @@ void EditingTools::showFind() {
 }
 
 void EditingTools::findNext() {
+    if (finder().searchUp()) {
+        findPrevious();
+        return;
+    }
     EditorFindTarget target(m_text);
-    findreplace::findNext(target, findOptions());
+    const FindOptions options = findOptions();
+    if (patternUsable(options))
+        reportSearch(findreplace::findNext(target, options));
+}
+
+void EditingTools::findPrevious() {
+    EditorFindTarget target(m_text);
+    const FindOptions options = findOptions();
+    if (patternUsable(options))
+        reportSearch(findreplace::findPrevious(target, options));
 }
 
 void EditingTools::replaceFound() {
     EditorFindTarget target(m_text);
     const FindOptions options = findOptions();
+    if (!patternUsable(options))
+        return;
     EditorUndoStep step(m_text);
-    if (finder().replaceAllFlag())
-        findreplace::replaceAll(target, options);
-    else
+    if (finder().replaceAllFlag()) {
+        LongTask task(m_mainWindow, QStringLiteral("Replacing every match"), true);
+        ProgressFindTarget shown(target, task);
+        const int64_t replaced = findreplace::replaceAll(shown, options);
+        if (!task.cancelled())
+            reportSearch(replaced > 0);
+    } else {
         findreplace::replaceSelected(target, options);
+    }
 }
 
 // View options -------------------------------------------------------------------------

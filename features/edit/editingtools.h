@@ -50,11 +50,18 @@ public:
     void indentBlock();
     void unindentBlock();
 
-    // Find and replace.
+    // Find and replace. Find next follows the dialog's direction; find
+    // previous always searches up. A search that finds nothing says so
+    // through searchReport, and an invalid pattern through the alert.
     void showFind();
     void findNext();
+    void findPrevious();
     void replaceFound();
     FindReplaceDialog& finder();
+    // The dialog's texts and choices as the searches take them.
+    FindOptions findOptions();
+    // False, after telling the user, when the pattern cannot be used.
+    bool patternUsable(const FindOptions& options);
 
     // View options.
     void toggleWrap();
@@ -66,13 +73,18 @@ public:
     FontPicker& fontPicker();
     QColorDialog& colorDialog();
 
+signals:
+    // What the last search came to for the status line: "" when it found
+    // something, else a notice that it did not.
+    void searchReport(const QString& text);
+
 private:
+    void reportSearch(bool found);
     void runLineTransform(const blocks::LineTransform& transform);
     void runCaseChange(blocks::Lines (*change)(blocks::Lines));
     bool getColumnBlock();
     bool selectColumnLines();
     void replaceSelectionWithBlockAsOneStep();
-    FindOptions findOptions();
     // False when the text has a character the document's code page lacks.
     bool toDocumentBytes(const QString& text, std::string& bytes) const;
     QString fromDocumentBytes(const std::string& bytes) const;
@@ -97,6 +109,7 @@ class EditorFindTarget : public FindTarget {
 public:
     explicit EditorFindTarget(EditorControl& text) : m_text(text) {}
     std::string_view textView() const override;
+    bool isUtf8() const override;
     int64_t textLength() const override;
     std::string_view rangeView(int64_t from, int64_t length) const override;
     int64_t selStart() const override;

@@ -2,9 +2,12 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 FindReplaceDialog::FindReplaceDialog(QWidget* parent) : QDialog(parent) {
@@ -24,6 +27,17 @@ FindReplaceDialog::FindReplaceDialog(QWidget* parent) : QDialog(parent) {
     wholeWordBox->setObjectName(QStringLiteral("wholeword"));
     matchCaseBox = new QCheckBox(tr("Match &case"), this);
     matchCaseBox->setObjectName(QStringLiteral("matchcase"));
+    regexBox = new QCheckBox(tr("Regular e&xpression"), this);
+    regexBox->setObjectName(QStringLiteral("regex"));
+    auto* direction = new QGroupBox(tr("Direction"), this);
+    upButton = new QRadioButton(tr("&Up"), direction);
+    upButton->setObjectName(QStringLiteral("up"));
+    downButton = new QRadioButton(tr("&Down"), direction);
+    downButton->setObjectName(QStringLiteral("down"));
+    downButton->setChecked(true);
+    auto* directionRow = new QHBoxLayout(direction);
+    directionRow->addWidget(upButton);
+    directionRow->addWidget(downButton);
 
     findNextButton = new QPushButton(tr("&Find Next"), this);
     findNextButton->setObjectName(QStringLiteral("findnext"));
@@ -32,9 +46,11 @@ FindReplaceDialog::FindReplaceDialog(QWidget* parent) : QDialog(parent) {
     replaceButton->setObjectName(QStringLiteral("replace"));
     replaceAllButton = new QPushButton(tr("Replace &All"), this);
     replaceAllButton->setObjectName(QStringLiteral("replaceall"));
+    findInIncludesButton = new QPushButton(tr("Find in &includes"), this);
+    findInIncludesButton->setObjectName(QStringLiteral("findinincludes"));
     closeButton = new QPushButton(tr("Close"), this);
     closeButton->setObjectName(QStringLiteral("close"));
-    for (QPushButton* b : {replaceButton, replaceAllButton, closeButton})
+    for (QPushButton* b : {replaceButton, replaceAllButton, findInIncludesButton, closeButton})
         b->setAutoDefault(false);
 
     auto* grid = new QGridLayout;
@@ -44,8 +60,11 @@ FindReplaceDialog::FindReplaceDialog(QWidget* parent) : QDialog(parent) {
     grid->addWidget(replaceEdit, 1, 1);
     grid->addWidget(wholeWordBox, 2, 0, 1, 2);
     grid->addWidget(matchCaseBox, 3, 0, 1, 2);
+    grid->addWidget(regexBox, 4, 0, 1, 2);
+    grid->addWidget(direction, 5, 0, 1, 2);
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {findNextButton, replaceButton, replaceAllButton, closeButton})
+    for (QPushButton* b :
+         {findNextButton, replaceButton, replaceAllButton, findInIncludesButton, closeButton})
         buttons->addWidget(b);
     buttons->addStretch();
     auto* layout = new QHBoxLayout(this);
@@ -61,6 +80,8 @@ FindReplaceDialog::FindReplaceDialog(QWidget* parent) : QDialog(parent) {
         m_replaceAll = true;
         emit replaceRequested();
     });
+    connect(findInIncludesButton, &QPushButton::clicked, this,
+            [this] { emit findInIncludesRequested(); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::hide);
     connect(findEdit, &QLineEdit::textChanged, this, &FindReplaceDialog::updateButtons);
     updateButtons();
@@ -86,9 +107,18 @@ bool FindReplaceDialog::wholeWord() const {
     return wholeWordBox->isChecked();
 }
 
+bool FindReplaceDialog::regex() const {
+    return regexBox->isChecked();
+}
+
+bool FindReplaceDialog::searchUp() const {
+    return upButton->isChecked();
+}
+
 void FindReplaceDialog::updateButtons() {
     const bool any = !findEdit->text().isEmpty();
     findNextButton->setEnabled(any);
     replaceButton->setEnabled(any);
     replaceAllButton->setEnabled(any);
+    findInIncludesButton->setEnabled(any);
 }

@@ -4,6 +4,7 @@
 #include "platform/editorcontrol.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -76,10 +77,35 @@ void VerdiganLexer::restyle() {
     }
 }
 
+void VerdiganLexer::setFolding(bool on) {
+    m_folding = on;
+    m_foldKnown = 0;
+    restyle();
+}
+
 void VerdiganLexer::styleText(int start, int end) {
-    const EditorControl* ed = EditorControl::ofLexer(this);
+    // The control is the one this lexer is attached to; styling is its own.
+    auto* ed = const_cast<EditorControl*>(EditorControl::ofLexer(this));
     if (!ed || end <= start)
         return;
+    // A new fold header makes the component look for the end of its fold,
+    // which styles further from inside the call that sets it: the levels go
+    // in once this request's styling is done.
+    std::vector<PendingFold> folds;
+    std::vector<PendingFold>* outer = std::exchange(m_pendingFolds, &folds);
+    styleRequest(*ed, start, end);
+    m_pendingFolds = outer;
+    for (const PendingFold& fold : folds)
+        ed->setLineFold(fold.line, fold.level, fold.header);
+}
+
+void VerdiganLexer::styleRequest(EditorControl& editor, int start, int end) {
+    EditorControl* ed = &editor;
+    if (m_folding) {
+        const int64_t changed = ed->takeLowestChange();
+        if (changed >= 0)
+            m_foldKnown = std::min(m_foldKnown, ed->lineOf(changed));
+    }
     if (!ed->keepsStyles()) {
         // No style bytes to set: mark the range done so it is not asked for again.
         startStyling(end);
@@ -98,12 +124,19 @@ void VerdiganLexer::styleText(int start, int end) {
         if (first > from && ed->lineStart(first) - start <= kWholeRequest)
             first = from;
     }
+    // The empty line after a final line break is never asked for; it gets
+    // its level with the line before.
+    const int foldEnd = end >= ed->textLength() ? lines : to + 1;
+    if (m_folding)
+        foldUpTo(*ed, first > last ? foldEnd : first);
     if (first > last) {
         // Nothing of the request is shown: it is asked for again once it is.
         startStyling(start);
         return;
     }
     styleLines(*ed, first, last);
+    if (m_folding)
+        foldUpTo(*ed, foldEnd);
     // Everything before the first line left unstyled counts as done.
     if (first != from)
         startStyling(start);
@@ -111,7 +144,43 @@ void VerdiganLexer::styleText(int start, int end) {
         startStyling(int(ed->lineStart(last + 1)));
 }
 
-void VerdiganLexer::styleLines(const EditorControl& ed, int firstLine, int lastLine) {
+highlight::FoldState VerdiganLexer::foldStateBefore(const EditorControl& ed, int line) const {
+    return line > 0 ? highlight::FoldState::unpacked(ed.lineState(line - 1))
+                    : highlight::FoldState{};
+}
+
+bool VerdiganLexer::setLineFold(EditorControl& ed, int line, int level,
+                                const highlight::FoldState& end) {
+    m_pendingFolds->push_back({line, level, end.depth > level});
+    const int packed = end.packed();
+    if (ed.lineState(line) == packed)
+        return false;
+    ed.setLineState(line, packed);
+    return true;
+}
+
+void VerdiganLexer::foldUpTo(EditorControl& ed, int endLine) {
+    const int firstLine = m_foldKnown, lastLine = endLine - 1;
+    if (firstLine > lastLine)
+        return;
+    highlight::FoldState state = foldStateBefore(ed, firstLine);
+    bool endChanged = false;
+    for (int line = firstLine; line <= lastLine; ++line) {
+        const int64_t start = ed.lineStart(line);
+        const int64_t lineEnd = ed.lineEnd(line);
+        const highlight::LineFold fold =
+            lineEnd - start <= kLongLine ? highlight::foldLine(ed.rangeView(start, lineEnd), state)
+                                         : highlight::LineFold{state.depth, false};
+        endChanged = setLineFold(ed, line, fold.level, state);
+    }
+    // Lines after the last keep their levels while it ends as before.
+    m_foldKnown = endChanged ? lastLine + 1 : std::max(m_foldKnown, lastLine + 1);
+}
+
+void VerdiganLexer::styleLines(EditorControl& ed, int firstLine, int lastLine) {
+    const bool folding = m_folding && firstLine <= m_foldKnown;
+    highlight::FoldState state = folding ? foldStateBefore(ed, firstLine) : highlight::FoldState{};
+    bool endChanged = false;
     const int64_t length = ed.textLength();
     int64_t pos = ed.lineStart(firstLine);
     startStyling(int(pos));
@@ -119,9 +188,11 @@ void VerdiganLexer::styleLines(const EditorControl& ed, int firstLine, int lastL
         const int64_t lineEnd = ed.lineEnd(line);
         const int64_t next = std::min(length, ed.lineStart(line + 1));
         const int64_t textLength = lineEnd - pos;
+        const int level = state.depth;
         int64_t done = 0;
         if (textLength > 0 && textLength <= kLongLine) {
-            highlight::styleLine(ed.rangeView(pos, lineEnd), &m_items, m_runs);
+            highlight::styleLine(ed.rangeView(pos, lineEnd), &m_items, m_runs,
+                                 folding ? &state : nullptr);
             for (const highlight::Run& run : m_runs) {
                 if (run.start > done)
                     setStyling(int(run.start - done), highlight::Plain);
@@ -129,10 +200,14 @@ void VerdiganLexer::styleLines(const EditorControl& ed, int firstLine, int lastL
                 done = run.start + run.length;
             }
         }
+        if (folding)
+            endChanged = setLineFold(ed, line, level, state);
         if (next > pos + done)
             setStyling(int(next - pos - done), highlight::Plain);
         if (next <= pos)
             break;
         pos = next;
     }
+    if (folding)
+        m_foldKnown = endChanged ? lastLine + 1 : std::max(m_foldKnown, lastLine + 1);
 }

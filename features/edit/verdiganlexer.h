@@ -3,6 +3,12 @@
 // declaring words and the command reference's items get their own colours,
 // picked to stand out on that background.
 //
+// It also gives each line its fold level: "begin"/"end", parenthesised lists
+// spread over lines and script headers open folds. The levels are worked out
+// with the styling, from the line before, so an edit costs the lines it
+// touches; lines skipped by the styling below get their levels in a quicker
+// pass that styles nothing.
+//
 // Only what is asked for and shown is styled: a large request (a jump to the
 // end of a long document) styles the lines on screen and leaves the rest for
 // when it is shown. A text loaded without style bytes is left alone.
@@ -53,6 +59,10 @@ public:
     // Styles the shown text again.
     void restyle();
 
+    // Fold levels on or off; off leaves every line at the base level.
+    void setFolding(bool on);
+    bool folding() const { return m_folding; }
+
     // The foreground of a style on a given background.
     static QColor styleColour(int style, const QColor& text, const QColor& paper);
 
@@ -62,9 +72,26 @@ public:
     static constexpr int kLongLine = 64 * 1024;
 
 private:
-    void styleLines(const EditorControl& editor, int firstLine, int lastLine);
+    struct PendingFold {
+        int line;
+        int level;
+        bool header;
+    };
+    void styleRequest(EditorControl& editor, int start, int end);
+    void styleLines(EditorControl& editor, int firstLine, int lastLine);
+    // Fold levels without styles for the lines from the first not known up
+    // to the one before `endLine`.
+    void foldUpTo(EditorControl& editor, int endLine);
+    // The fold state at the end of the line before `line`.
+    highlight::FoldState foldStateBefore(const EditorControl& editor, int line) const;
+    // Sets a line's fold and end state; true when the end state changed.
+    bool setLineFold(EditorControl& editor, int line, int level, const highlight::FoldState& end);
 
     std::function<LexerBase()> m_base;
     highlight::NameSet m_items;
     std::vector<highlight::Run> m_runs;
+    bool m_folding = false;
+    std::vector<PendingFold>* m_pendingFolds = nullptr;
+    // Lines from the first on whose fold levels are right.
+    int m_foldKnown = 0;
 };

@@ -280,9 +280,10 @@ bool DeclarationScanner::parseall(const LineViews& lines, bool included, bool de
     m_files.scanStarted();
     // The document scan starts from empty lists.
     m_index = std::make_unique<Index>(m_lists, !included);
+    m_stopped = false;
     scanLines(lines, included, definitionsonly);
-    bool ok = true;
-    if (!included)
+    bool ok = !m_stopped;
+    if (ok && !included)
         ok = scanIncludes();
     m_index.reset();
     m_readers.reset();
@@ -295,6 +296,12 @@ bool DeclarationScanner::scanIncludes() {
     // The count is read again at every step: includes found in include files
     // are appended to the list and processed after those found earlier.
     for (int i = 0; i < m_lists.includes.count(); ++i) {
+        m_include = i;
+        m_includeCount = m_lists.includes.count();
+        if (!keepGoing(0, 0)) {
+            ok = false;
+            break;
+        }
         const std::string& line = m_lists.includes.at(i);
         const std::string name = line.substr(0, line.find('='));
         std::string path = m_files.findFile({}, name);
@@ -316,9 +323,24 @@ bool DeclarationScanner::scanIncludes() {
         m_files.scanStarted();
         scanLines(lines, true, endsWith(textutil::asciiLower(path), "stdcmds.vgd"));
         m_files.scanFinished();
+        if (m_stopped) {
+            ok = false;
+            break;
+        }
     }
+    m_include = -1;
     m_files.includesDone();
     return ok;
+}
+
+bool DeclarationScanner::keepGoing(uint64_t done, uint64_t total) {
+    if (m_include >= 0) {
+        done = uint64_t(m_include);
+        total = uint64_t(m_includeCount);
+    }
+    if (!m_stopped && !reportProgress(m_progress, done, total))
+        m_stopped = true;
+    return !m_stopped;
 }
 
 void DeclarationScanner::scanLines(const LineViews& lines, bool included, bool definitionsonly) {
@@ -498,6 +520,8 @@ void DeclarationScanner::scanLines(const LineViews& lines, bool included, bool d
     if (m_readAheadWorkers == 0 || lines.size() < 2 * m_linesPerBatch) {
         std::string scratch;
         for (size_t i = 0; i < lines.size(); ++i) {
+            if (i > 0 && i % m_linesPerBatch == 0 && !keepGoing(i, lines.size()))
+                return;
             startLine(i);
             tokenreader::walkScriptTokens(tokenreader::commentCut(lines[i]), scratch, consider);
         }
@@ -507,6 +531,8 @@ void DeclarationScanner::scanLines(const LineViews& lines, bool included, bool d
         m_readers = std::make_unique<TokenReaders>(m_readAheadWorkers);
     TokenBatches batches(lines, m_readers.get(), m_linesPerBatch);
     for (size_t b = 0; b < batches.count(); ++b) {
+        if (b > 0 && !keepGoing(b * m_linesPerBatch, lines.size()))
+            return;
         const TokenBatches::Batch& batch = batches.take(b);
         size_t t = 0;
         for (size_t k = 0; k < batch.lineCount; ++k) {

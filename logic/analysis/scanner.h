@@ -4,6 +4,7 @@
 #pragma once
 
 #include "logic/settings/namevaluelist.h"
+#include "logic/text/progress.h"
 
 #include <memory>
 #include <string>
@@ -65,7 +66,8 @@ public:
 
     // Scans `lines`. The document scan (included false) empties the lists first
     // and then scans every include file in turn. False when the scan stopped on
-    // an include file that could not be read; the lists keep what was collected.
+    // an include file that could not be read, or when the progress callback
+    // stopped it (stopped() tells which); the lists keep what was collected.
     // `lines` are read before the first include file is looked for, so the
     // text they view need not outlast that.
     bool parseall(const LineViews& lines, bool included, bool definitionsonly);
@@ -73,6 +75,11 @@ public:
     // Worker threads that read the tokens of long files ahead of the scan,
     // and the lines they take at a time; a file of fewer than two batches is
     // read by the scan itself. The results never depend on either.
+    // Hears now and then how far the scan is: lines of the document, then
+    // include files of those known so far.
+    void setProgress(ProgressCallback progress) { m_progress = std::move(progress); }
+    bool stopped() const { return m_stopped; }
+
     void setReadAhead(unsigned workers, size_t linesPerBatch) {
         m_readAheadWorkers = workers;
         m_linesPerBatch = linesPerBatch < 1 ? 1 : linesPerBatch;
@@ -81,6 +88,7 @@ public:
 private:
     struct Index;
     bool scanIncludes();
+    bool keepGoing(uint64_t done, uint64_t total);
     void scanLines(const LineViews& lines, bool included, bool definitionsonly);
 
     DeclarationLists& m_lists;
@@ -92,6 +100,10 @@ private:
     // Small enough that include files of a few thousand lines are read
     // ahead too; the readers are started once for the whole scan.
     size_t m_linesPerBatch = 1024;
+    ProgressCallback m_progress;
+    bool m_stopped = false;
+    // Where the progress of include files is told instead of lines.
+    int m_include = -1, m_includeCount = 0;
 };
 
 // The IDs that two or more names share, one line each: "global ID=a,b" for

@@ -1,8 +1,10 @@
 #include "logic/edit/findreplace.h"
 
 #include "logic/text/lines.h"
+#include "logic/text/regexsearch.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace findreplace {
 
@@ -36,11 +38,93 @@ bool mayStartMatch(const FindTarget& target, const FindOptions& options, int64_t
     return target.findText(options.findText, at, reach, options.matchCase, false, &end) == at;
 }
 
+regexsearch::Pattern patternOf(const FindTarget& target, const FindOptions& options) {
+    return regexsearch::Pattern(options.findText, target.isUtf8(), options.matchCase,
+                                options.wholeWord);
+}
+
+// Every match of the options in order, each search going on from the end of
+// the one before, until `found` answers false; with a regular expression each
+// match comes with its replacement.
+void forEachReplacement(const FindTarget& target, const FindOptions& options,
+                        const std::function<bool(int64_t start, int64_t end)>& found,
+                        std::string* replacement) {
+    if (!options.regex) {
+        target.findAll(options.findText, 0, target.textLength(), options.matchCase,
+                       options.wholeWord, found);
+        return;
+    }
+    const regexsearch::Pattern pattern = patternOf(target, options);
+    if (!pattern.isValid())
+        return;
+    const std::string_view text = target.textView();
+    regexsearch::Searcher searcher(pattern, text);
+    searcher.findAll(0, [&](const regexsearch::Match& match) {
+        if (replacement)
+            *replacement = regexsearch::expand(options.replaceText, text, match);
+        return found(match.start(), match.end());
+    });
+}
+
 } // namespace
+
+void forEachMatch(const FindTarget& target, const FindOptions& options,
+                  const std::function<bool(int64_t start, int64_t end)>& found) {
+    if (canFind(options))
+        forEachReplacement(target, options, found, nullptr);
+}
+
+namespace {
+
+bool regexFindNext(FindTarget& target, const FindOptions& options) {
+    const regexsearch::Pattern pattern = patternOf(target, options);
+    if (!pattern.isValid())
+        return false;
+    regexsearch::Searcher searcher(pattern, target.textView());
+    regexsearch::Match match;
+    if (!searcher.find(target.selStart() + target.selLength(), true, match) &&
+        !searcher.find(0, true, match))
+        return false;
+    target.selectRange(match.start(), match.end() - match.start());
+    return true;
+}
+
+} // namespace
+
+std::string patternError(const FindTarget& target, const FindOptions& options) {
+    if (!options.regex || !canFind(options))
+        return {};
+    return patternOf(target, options).errorMessage();
+}
+
+bool findPrevious(FindTarget& target, const FindOptions& options) {
+    if (!canFind(options))
+        return false;
+    const int64_t before = target.selStart();
+    // The last match wholly before the selection, else the last of all.
+    std::optional<std::pair<int64_t, int64_t>> previous, last;
+    forEachMatch(target, options, [&](int64_t start, int64_t end) {
+        if (start == end)
+            return true;
+        if (start >= before && previous)
+            return false;
+        if (end <= before)
+            previous = {start, end};
+        last = {start, end};
+        return true;
+    });
+    const auto chosen = previous ? previous : last;
+    if (!chosen)
+        return false;
+    target.selectRange(chosen->first, chosen->second - chosen->first);
+    return true;
+}
 
 bool findNext(FindTarget& target, const FindOptions& options) {
     if (!canFind(options))
         return false;
+    if (options.regex)
+        return regexFindNext(target, options);
     const int64_t end = target.textLength();
     const int64_t from = target.selStart() + target.selLength();
     int64_t matchEnd = 0;
@@ -60,23 +144,42 @@ int64_t countAll(const FindTarget& target, const FindOptions& options) {
     if (!canFind(options))
         return 0;
     int64_t count = 0;
-    target.findAll(options.findText, 0, target.textLength(), options.matchCase, options.wholeWord,
-                   [&](int64_t, int64_t) {
-                       ++count;
-                       return true;
-                   });
+    forEachMatch(target, options, [&](int64_t, int64_t) {
+        ++count;
+        return true;
+    });
     return count;
 }
 
 bool replaceSelected(FindTarget& target, const FindOptions& options) {
     if (!canReplace(options))
         return false;
+    // What replaces the piece [start, start + size), when it is a match.
+    std::optional<regexsearch::Pattern> pattern;
+    if (options.regex) {
+        pattern.emplace(patternOf(target, options));
+        if (!pattern->isValid())
+            return false;
+    }
+    const auto replacementFor = [&](int64_t start, int64_t size) -> std::optional<std::string> {
+        if (!pattern) {
+            if (target.rangeView(start, size) != options.findText)
+                return std::nullopt;
+            return options.replaceText;
+        }
+        const std::string_view text = target.textView();
+        regexsearch::Searcher searcher(*pattern, text);
+        regexsearch::Match match;
+        if (size == 0 || !searcher.matchesExactly(start, start + size, match))
+            return std::nullopt;
+        return regexsearch::expand(options.replaceText, text, match);
+    };
     const auto pieces = target.selectionPieces();
     if (pieces.size() <= 1) {
-        const std::string_view selected = target.rangeView(target.selStart(), target.selLength());
-        if (selected != options.findText)
+        const auto replacement = replacementFor(target.selStart(), target.selLength());
+        if (!replacement)
             return false;
-        target.replaceSelection(options.replaceText);
+        target.replaceSelection(*replacement);
         return true;
     }
     // From the last piece up, so that the pieces above keep their places; the
@@ -84,10 +187,11 @@ bool replaceSelected(FindTarget& target, const FindOptions& options) {
     int64_t caret = -1;
     for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
         const auto [start, size] = *piece;
-        if (target.rangeView(start, size) != options.findText)
+        const auto replacement = replacementFor(start, size);
+        if (!replacement)
             continue;
         target.selectRange(start, size);
-        target.replaceSelection(options.replaceText);
+        target.replaceSelection(*replacement);
         const int64_t end = target.selStart();
         caret = caret < 0 ? end : caret + end - (start + size);
     }
@@ -115,9 +219,41 @@ int64_t replaceAllOneByOne(FindTarget& target, const FindOptions& options) {
     return count;
 }
 
+namespace {
+
+// Every match replaced in one change of the editor: the text from the first
+// match to the end of the last, rebuilt.
+int64_t regexReplaceAll(FindTarget& target, const FindOptions& options) {
+    const std::string_view text = target.textView();
+    std::string middle, replacement;
+    int64_t first = -1, from = 0, count = 0;
+    forEachReplacement(
+        target, options,
+        [&](int64_t at, int64_t stop) {
+            if (count == 0)
+                first = at;
+            else
+                middle.append(text.substr(size_t(from), size_t(at - from)));
+            middle += replacement;
+            from = stop;
+            ++count;
+            return true;
+        },
+        &replacement);
+    if (count == 0)
+        return 0;
+    target.selectRange(first, from - first);
+    target.replaceSelection(middle);
+    return count;
+}
+
+} // namespace
+
 int64_t replaceAll(FindTarget& target, const FindOptions& options) {
     if (!canReplace(options))
         return 0;
+    if (options.regex)
+        return regexReplaceAll(target, options);
     const std::string_view what = options.findText;
     // A selection may not end between CR and LF, so a find text that starts
     // with LF or ends with CR is selected differently from its match. (Case

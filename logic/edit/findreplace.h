@@ -15,6 +15,9 @@ struct FindOptions {
     std::string replaceText;
     bool matchCase = false;
     bool wholeWord = false;
+    // The find text is a regular expression (see regexsearch.h), and the
+    // replacement may name its capture groups.
+    bool regex = false;
     // False when the text has a character the document cannot hold (a "€" in
     // an 8-bit document): such a find text matches nothing, and such a
     // replacement is never made.
@@ -34,6 +37,9 @@ public:
     virtual std::string_view rangeView(int64_t from, int64_t length) const {
         return textView().substr(size_t(from), size_t(length));
     }
+    // Whether the text is UTF-8 (otherwise 8-bit text): how a regular
+    // expression reads it.
+    virtual bool isUtf8() const { return true; }
     virtual int64_t selStart() const = 0;
     virtual int64_t selLength() const = 0;
     virtual void selectRange(int64_t start, int64_t length) = 0;
@@ -63,9 +69,21 @@ public:
 
 namespace findreplace {
 
+// Why the options' regular expression cannot be used, or empty when it can
+// (and when they hold none).
+std::string patternError(const FindTarget& target, const FindOptions& options);
+// Every match from the start of the text, each search going on from the end
+// of the one before (a regular expression's empty matches included), until
+// `found` answers false. Nothing for an unusable pattern.
+void forEachMatch(const FindTarget& target, const FindOptions& options,
+                  const std::function<bool(int64_t start, int64_t end)>& found);
 // Selects the next match after the selection, wrapping to the start; false
-// (nothing changed) when there is none.
+// (nothing changed) when there is none. A regular expression's empty matches
+// are passed over.
 bool findNext(FindTarget& target, const FindOptions& options);
+// Selects the match before the selection: the last of those that the search
+// from the start finds wholly before it, wrapping to the last of the text.
+bool findPrevious(FindTarget& target, const FindOptions& options);
 // The number of matches, each search going on from the end of the one before.
 int64_t countAll(const FindTarget& target, const FindOptions& options);
 // Replaces the selection when it is exactly the find text, byte for byte; of

@@ -2,6 +2,7 @@
 
 #include "logic/analysis/tokenreader.h"
 
+#include <algorithm>
 #include <array>
 
 namespace highlight {
@@ -80,15 +81,18 @@ bool isNumber(std::string_view s) {
     return allOf(s.substr(0, dot), isDigit) && allOf(s.substr(dot + 1), isDigit);
 }
 
-void styleLine(std::string_view line, const NameSet* items, std::vector<Run>& runs) {
-    runs.clear();
-    const size_t hash = line.find('#');
-    const std::string_view code = line.substr(0, hash);
-    std::string normalised, key;
+namespace {
+
+// Walks the tokens of a line's code (the part before its "#"): `delimiter`
+// gets each single delimiter, `token` each token without its leading and
+// trailing blanks, with its offset.
+template <typename OnDelimiter, typename OnToken>
+void walkCode(std::string_view code, OnDelimiter delimiter, OnToken token) {
     const size_t n = code.size();
     size_t i = 0;
     while (i < n) {
         if (isSingleDelimiter(code[i])) {
+            delimiter(code[i]);
             ++i;
             continue;
         }
@@ -106,16 +110,77 @@ void styleLine(std::string_view line, const NameSet* items, std::vector<Run>& ru
             ++first;
         while (last > first && isBlank(code[last - 1]))
             --last;
-        if (last > first) {
-            normalise(code.substr(first, last - first), normalised);
-            const Style style = classify(normalised, items, key);
-            if (style != Plain)
-                runs.push_back({int64_t(first), int64_t(last - first), style});
-        }
+        if (last > first)
+            token(first, code.substr(first, last - first));
         i = end;
     }
+}
+
+void foldDelimiter(char c, FoldState& state) {
+    if (c == '(')
+        state.depth = std::min(state.depth + 1, kMaxFoldDepth);
+    else if (c == ')')
+        state.depth = std::max(state.depth - 1, 0);
+}
+
+void foldWord(std::string_view normalised, FoldState& state) {
+    if (normalised == "begin") {
+        if (state.inHeader)
+            state.inHeader = false;
+        else
+            state.depth = std::min(state.depth + 1, kMaxFoldDepth);
+    } else if (normalised == "end") {
+        state.inHeader = false;
+        state.depth = std::max(state.depth - 1, 0);
+    } else if (normalised == "script" && !state.inHeader) {
+        state.inHeader = true;
+        state.depth = std::min(state.depth + 1, kMaxFoldDepth);
+    }
+}
+
+// Only these words move the fold; each starts with one of these letters.
+bool mayFold(std::string_view token) {
+    const char c = token[0] | 0x20;
+    return c == 'b' || c == 'e' || c == 's';
+}
+
+} // namespace
+
+void styleLine(std::string_view line, const NameSet* items, std::vector<Run>& runs,
+               FoldState* fold) {
+    runs.clear();
+    const size_t hash = line.find('#');
+    std::string normalised, key;
+    walkCode(
+        line.substr(0, hash),
+        [&](char c) {
+            if (fold)
+                foldDelimiter(c, *fold);
+        },
+        [&](size_t first, std::string_view token) {
+            normalise(token, normalised);
+            const Style style = classify(normalised, items, key);
+            if (style != Plain)
+                runs.push_back({int64_t(first), int64_t(token.size()), style});
+            if (fold && style == Keyword)
+                foldWord(normalised, *fold);
+        });
     if (hash != std::string_view::npos)
         runs.push_back({int64_t(hash), int64_t(line.size() - hash), Comment});
+}
+
+LineFold foldLine(std::string_view line, FoldState& state) {
+    const int level = state.depth;
+    std::string normalised;
+    walkCode(
+        line.substr(0, line.find('#')), [&](char c) { foldDelimiter(c, state); },
+        [&](size_t, std::string_view token) {
+            if (!mayFold(token))
+                return;
+            normalise(token, normalised);
+            foldWord(normalised, state);
+        });
+    return {level, state.depth > level};
 }
 
 } // namespace highlight

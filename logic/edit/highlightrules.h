@@ -30,6 +30,31 @@ struct Run {
     }
 };
 
+// Folding: what is open at the end of a line, carried to the next one.
+// "begin" and "(" open a fold that "end" and ")" close; a script header opens
+// one at "script", and the "begin" that ends the header belongs to it.
+struct FoldState {
+    int depth = 0;
+    bool inHeader = false; // after "script", before its "begin"
+    bool operator==(const FoldState& o) const { return depth == o.depth && inHeader == o.inHeader; }
+    bool operator!=(const FoldState& o) const { return !(*this == o); }
+    // As one non-negative number, for the component's per-line state.
+    int packed() const { return depth * 2 + int(inHeader); }
+    static FoldState unpacked(int value) {
+        return value > 0 ? FoldState{value / 2, bool(value & 1)} : FoldState{};
+    }
+};
+// Deeper nesting counts as this deep.
+inline constexpr int kMaxFoldDepth = 2000;
+
+// A line's fold: the depth it starts at, and whether it opens a fold that
+// goes on past it.
+struct LineFold {
+    int level = 0;
+    bool header = false;
+    bool operator==(const LineFold& o) const { return level == o.level && header == o.header; }
+};
+
 // Names as the reference writes them; a token is an item when its normalised
 // form equals one of them exactly (context help finds it then).
 using NameSet = std::unordered_set<std::string>;
@@ -40,6 +65,12 @@ bool isNumber(std::string_view normalised);
 // The runs of one line (without its line break) that are not Plain, in order
 // and without overlaps. A token's run leaves out its leading and trailing
 // blanks. `items` may be null.
-void styleLine(std::string_view line, const NameSet* items, std::vector<Run>& runs);
+// With `fold`, the line's tokens also move the fold state on.
+void styleLine(std::string_view line, const NameSet* items, std::vector<Run>& runs,
+               FoldState* fold = nullptr);
+
+// The fold of one line (without its line break), for lines that are not
+// styled; `state` goes from the line before to this one's end.
+LineFold foldLine(std::string_view line, FoldState& state);
 
 } // namespace highlight

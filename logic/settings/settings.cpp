@@ -86,6 +86,38 @@ void Settings::setInfoPage(int page) {
     setValue("infotab", std::to_string(page));
 }
 
+int Settings::zoom() const {
+    return number("zoom", "0");
+}
+void Settings::setZoom(int points) {
+    setValue("zoom", std::to_string(points));
+}
+int Settings::tabWidth() const {
+    const int width = number("tabwidth", "8");
+    return width >= 1 && width <= 32 ? width : 8;
+}
+void Settings::setTabWidth(int width) {
+    setValue("tabwidth", std::to_string(width));
+}
+bool Settings::useTabs() const {
+    return value("usetabs") != "false";
+}
+void Settings::setUseTabs(bool on) {
+    setValue("usetabs", on ? "true" : "false");
+}
+bool Settings::showWhitespace() const {
+    return value("showwhitespace") == "true";
+}
+void Settings::setShowWhitespace(bool on) {
+    setValue("showwhitespace", on ? "true" : "false");
+}
+bool Settings::showLineEnds() const {
+    return value("showlineends") == "true";
+}
+void Settings::setShowLineEnds(bool on) {
+    setValue("showlineends", on ? "true" : "false");
+}
+
 bool Settings::featureOn(const std::string& name) const {
     const std::string v = textutil::asciiLower(value(name));
     return !(v == "off" || v == "false" || v == "0" || v == "no");

@@ -64,6 +64,20 @@ public:
     int infoPage() const;
     void setInfoPage(int page);
 
+    // The view: "zoom" (points added to the font size, 0), "tabwidth" (8),
+    // "usetabs" (true: Tab types a tab), "showwhitespace" and "showlineends"
+    // ("true" or "false", false when not set).
+    int zoom() const;
+    void setZoom(int points);
+    int tabWidth() const;
+    void setTabWidth(int width);
+    bool useTabs() const;
+    void setUseTabs(bool on);
+    bool showWhitespace() const;
+    void setShowWhitespace(bool on);
+    bool showLineEnds() const;
+    void setShowLineEnds(bool on);
+
     // A convenience that a line "name=off" (or false, 0, no) turns off; on
     // otherwise, also when the line is missing.
     bool featureOn(const std::string& name) const;
