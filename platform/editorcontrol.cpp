@@ -1248,10 +1248,6 @@ void EditorControl::applyStyle() {
     const unsigned long numbers = B::STYLE_LINENUMBER;
     m_sci->SendScintilla(B::SCI_STYLESETFORE, numbers, static_cast<long>(m_look.marginText));
     m_sci->SendScintilla(B::SCI_STYLESETBACK, numbers, static_cast<long>(m_look.marginPaper));
-    m_sci->SendScintilla(B::SCI_SETFOLDMARGINCOLOUR, static_cast<unsigned long>(m_dark),
-                         static_cast<long>(m_look.marginPaper));
-    m_sci->SendScintilla(B::SCI_SETFOLDMARGINHICOLOUR, static_cast<unsigned long>(m_dark),
-                         static_cast<long>(m_look.marginPaper));
     if (m_dark) {
         m_sci->setSelectionBackgroundColor(colourFromValue(m_look.selection));
         m_sci->setSelectionForegroundColor(colourFromValue(m_look.text));
@@ -1435,6 +1431,10 @@ void EditorControl::setCurrentLineHighlight(bool on) {
     applyMarginLooks();
 }
 
+int EditorControl::currentLineColour() const {
+    return int(m_sci->SendScintilla(B::SCI_GETCARETLINEBACK)) & 0xFFFFFF;
+}
+
 void EditorControl::setTabWidth(int width) {
     m_tabWidth = std::clamp(width, 1, 32);
     m_sci->SendScintilla(B::SCI_SETTABWIDTH, static_cast<unsigned long>(m_tabWidth));
@@ -1451,16 +1451,15 @@ void EditorControl::applyMarginLooks() {
     const long width = std::max(12l, height);
     m_sci->SendScintilla(B::SCI_SETMARGINWIDTHN, kFoldMargin, m_foldMargin ? width : 0l);
     m_sci->SendScintilla(B::SCI_SETMARGINWIDTHN, kBookmarkMargin, m_bookmarkMargin ? width : 0l);
-    const long paper = m_background & 0xFFFFFF;
-    const long ink = m_font.color & 0xFFFFFF;
+    // The colours drawn, the dark look's where it is on.
+    const long paper = m_look.paper;
+    const long ink = m_look.text;
     // The paper a little towards the text's colour: the margins and the caret's line.
-    const QColor from = colourFromValue(m_background), to = colourFromValue(m_font.color);
-    const auto mix = [](int a, int b) { return (a * 9 + b) / 10; };
-    const long tint = colourValue(QColor(mix(from.red(), to.red()), mix(from.green(), to.green()),
-                                         mix(from.blue(), to.blue()))) &
-                      0xFFFFFF;
-    m_sci->SendScintilla(B::SCI_SETFOLDMARGINCOLOUR, 1ul, tint);
-    m_sci->SendScintilla(B::SCI_SETFOLDMARGINHICOLOUR, 1ul, tint);
+    const long tint = theme::blend(m_look.paper, m_look.text, 10);
+    // In the dark look the fold margin is of a piece with the line numbers'.
+    const long foldPaper = m_dark ? m_look.marginPaper : tint;
+    m_sci->SendScintilla(B::SCI_SETFOLDMARGINCOLOUR, 1ul, foldPaper);
+    m_sci->SendScintilla(B::SCI_SETFOLDMARGINHICOLOUR, 1ul, foldPaper);
     for (int marker = int(B::SC_MARKNUM_FOLDEREND); marker <= int(B::SC_MARKNUM_FOLDEROPEN);
          ++marker) {
         m_sci->SendScintilla(B::SCI_MARKERSETFORE, static_cast<unsigned long>(marker), paper);
@@ -1468,7 +1467,7 @@ void EditorControl::applyMarginLooks() {
     }
     m_sci->SendScintilla(B::SCI_MARKERSETFORE, static_cast<unsigned long>(kBookmarkMarker), ink);
     m_sci->SendScintilla(B::SCI_MARKERSETBACK, static_cast<unsigned long>(kBookmarkMarker),
-                         braceBackground(m_background, 0xFF9600));
+                         braceBackground(m_look.paper, 0xFF9600));
     m_sci->SendScintilla(B::SCI_SETCARETLINEVISIBLE, static_cast<unsigned long>(m_currentLine));
     m_sci->SendScintilla(B::SCI_SETCARETLINEVISIBLEALWAYS,
                          static_cast<unsigned long>(m_currentLine));

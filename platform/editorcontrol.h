@@ -270,6 +270,8 @@ public:
     void setShowLineEnds(bool on);
     bool showLineEnds() const;
     void setCurrentLineHighlight(bool on);
+    // The tint of the caret's line, red + 256 * green + 65536 * blue.
+    int currentLineColour() const;
     // Tab stops every `width` columns; Tab types a tab or blanks to the next stop.
     void setTabWidth(int width);
     int tabWidth() const { return m_tabWidth; }

@@ -5,8 +5,11 @@
 #include "document/document.h"
 #include "features/analysis/scriptanalysis.h"
 #include "features/analysis/scriptinfowindow.h"
+#include "features/compiler/compilerintegration.h"
+#include "features/compiler/errorconsole.h"
 #include "features/edit/completionpopup.h"
 #include "features/edit/documentwords.h"
+#include "features/edit/findresultswindow.h"
 #include "features/help/contexthelp.h"
 #include "features/help/helpviewer.h"
 #include "logic/edit/highlightrules.h"
@@ -25,6 +28,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
@@ -142,7 +146,8 @@ void DesktopTest::lookFromTheSettings() {
     QFETCH(bool, dark);
     QFETCH(int, text);
     QFETCH(int, paper);
-    MainWindow* w = start(ini.toStdString());
+    const std::string doc = writeFile(*m_dir, "doc.vgs", "alpha beta\r\n");
+    MainWindow* w = start(ini.toStdString(), {doc});
     EditorControl* editor = w->editor();
     QCOMPARE(w->desktop()->darkLook(), dark);
     QCOMPARE(editor->look().text, text);
@@ -164,6 +169,18 @@ void DesktopTest::lookFromTheSettings() {
     QCOMPARE(theme::isLight(colourValue(infoBase)), !dark);
     HtmlView* help = w->contextHelp()->viewer()->itemView;
     QCOMPARE(help->palette().color(QPalette::Base), QColor(Qt::black));
+    QCOMPARE(w->compiler()->errorConsole()->reportView->palette().color(QPalette::Base),
+             QColor(Qt::black));
+    // The caret's line is a tint of the paper drawn, not of the settings' white.
+    QVERIFY(theme::contrast(editor->currentLineColour(), paper) < 1.5);
+    QVERIFY(theme::contrast(editor->currentLineColour(), text) >= 4.5);
+    // The list of matches follows too.
+    editor->selectRange(0, 5);
+    w->action(Command::FindInIncludes)->trigger();
+    QVERIFY(w->existingFindResults());
+    const QColor found = w->existingFindResults()->list->palette().color(QPalette::Base);
+    QCOMPARE(theme::isLight(colourValue(found)), !dark);
+    QCOMPARE(w->existingFindResults()->list->topLevelItemCount(), 1);
 
     // The settings keep the colours as they were set, not the dark look's.
     QVERIFY(w->close());
