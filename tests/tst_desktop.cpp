@@ -263,6 +263,20 @@ void DesktopTest::printingCanBeTurnedOff() {
     QCOMPARE(print->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
     QCOMPARE(preview->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+P")));
     QVERIFY(print->isVisible() && print->isEnabled() && preview->isEnabled());
+    // The keys reach the commands from the text, past the component's own keys.
+    for (const auto& [modifiers, dialog] :
+         {std::pair{Qt::KeyboardModifiers(Qt::ControlModifier), "printdialog"},
+          std::pair{Qt::ControlModifier | Qt::ShiftModifier, "printpreview"}}) {
+        QString shown;
+        whenModalAppears([&shown](QWidget* m) {
+            shown = m->objectName();
+            m->close();
+        });
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w->editor(), Qt::Key_P, modifiers);
+        QTRY_COMPARE(shown, QString::fromLatin1(dialog));
+    }
     m_main.reset();
     w = start("printing=off\r\n");
     QVERIFY(!w->action(Command::Print)->isVisible());
