@@ -27,6 +27,7 @@ private slots:
     void collectWords();
     void collectWordsStopsAtTheLimit();
     void documentAndNearbyWords();
+    void documentWordsOfferedUpToTheLimit();
 };
 
 void TestCompletion::candidates_data() {
@@ -154,6 +155,28 @@ void TestCompletion::documentAndNearbyWords() {
     // Without document words the list is what it was.
     source.setDocumentWords({});
     QCOMPARE(toList(source.candidates("se")), (QStringList{"setvariable"}));
+}
+
+void TestCompletion::documentWordsOfferedUpToTheLimit() {
+    // A huge script's words: the first of them in order, and every name of
+    // the reference and the scan wherever it falls among them.
+    std::vector<std::string> words;
+    for (size_t i = 0; i < 3 * CompletionSource::kMostWords; ++i)
+        words.push_back("sa" + std::to_string(100000 + i));
+    CompletionSource source;
+    source.setItemNames({"sa0item", "sz_item"});
+    source.setScanNames({"sa999999scan"});
+    source.setDocumentWords(completion::sortedEntries(words));
+    QStringList offered = toList(source.candidates("sa", {"sa_near", "SA100000"}));
+    QCOMPARE(size_t(offered.size()), CompletionSource::kMostWords + 2);
+    QCOMPARE(offered.first(), QStringLiteral("sa0item"));
+    QCOMPARE(offered[1], QStringLiteral("sa100000"));
+    QCOMPARE(offered.last(), QStringLiteral("sa999999scan"));
+    QCOMPARE(
+        offered[offered.size() - 2],
+        QString::fromStdString("sa" + std::to_string(100000 + CompletionSource::kMostWords - 1)));
+    QVERIFY(!offered.contains("sa_near")); // "_" sorts after the digits: past the limit
+    QCOMPARE(offered.removeDuplicates(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCompletion)

@@ -4,9 +4,11 @@
 #include "platform/editorcontrol.h"
 
 #include <QFutureWatcher>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 DocumentWords::DocumentWords(EditorControl& editor, completion::CompletionSource& source,
@@ -27,7 +29,7 @@ void DocumentWords::setEnabled(bool on) {
     m_enabled = on;
     m_slices.stop();
     m_pause.stop();
-    m_words.clear();
+    discardWords();
     m_source.setDocumentWords({});
     if (on)
         m_pause.start();
@@ -46,8 +48,20 @@ void DocumentWords::textChanged() {
     m_pause.start();
 }
 
+void DocumentWords::discardWords() {
+    if (m_words.empty())
+        return;
+    // Freed on another thread: a table of many words takes a while.
+    auto taken = std::make_shared<std::unordered_set<std::string>>(std::move(m_words));
+    m_words = {};
+    QThreadPool::globalInstance()->start([taken]() mutable { taken.reset(); });
+}
+
 void DocumentWords::startPass() {
-    m_words.clear();
+    discardWords();
+    // Room for them all at once: growing the table on the way would hold up
+    // the slice that grows it.
+    m_words.reserve(kMaxWords);
     m_position = 0;
     m_version = m_editor.textVersion();
     m_slices.start();
@@ -81,10 +95,10 @@ void DocumentWords::gatherSlice() {
 
 void DocumentWords::passDone() {
     m_slices.stop();
-    std::vector<std::string> words;
-    words.reserve(m_words.size());
-    while (!m_words.empty())
-        words.push_back(std::move(m_words.extract(m_words.begin()).value()));
+    // The table goes to the sorting thread as it is: taking its words out
+    // one by one (and freeing it) here would hold up the window.
+    auto taken = std::make_shared<std::unordered_set<std::string>>(std::move(m_words));
+    m_words = {};
     // A sort still running finishes on its own; nobody takes its words.
     delete m_sorting;
     auto* watcher = new QFutureWatcher<std::vector<completion::Entry>>(this);
@@ -96,7 +110,11 @@ void DocumentWords::passDone() {
         watcher->deleteLater();
         emit gathered();
     });
-    watcher->setFuture(QtConcurrent::run([words = std::move(words)]() mutable {
+    watcher->setFuture(QtConcurrent::run([taken] {
+        std::vector<std::string> words;
+        words.reserve(taken->size());
+        while (!taken->empty())
+            words.push_back(std::move(taken->extract(taken->begin()).value()));
         return completion::sortedEntries(std::move(words));
     }));
 }

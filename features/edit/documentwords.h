@@ -45,6 +45,7 @@ private:
     void startPass();
     void gatherSlice();
     void passDone();
+    void discardWords();
 
     EditorControl& m_editor;
     completion::CompletionSource& m_source;

@@ -148,29 +148,65 @@ CompletionSource::candidates(std::string_view prefix,
     if (prefix.size() < kMinPrefix)
         return out;
     const std::string key = lowered(prefix);
-    std::vector<Entry> found;
-    for (const auto* list : {&m_sorted, &m_words}) {
-        auto it = std::lower_bound(list->begin(), list->end(), key,
-                                   [](const Entry& e, const std::string& k) { return e.key < k; });
-        for (; it != list->end() && it->key.compare(0, key.size(), key) == 0; ++it)
-            if (it->key.size() > key.size())
-                found.push_back(*it);
-    }
+    // The entries of a sorted list that continue the prefix, walked in place.
+    struct Range {
+        const Entry* at = nullptr;
+        const Entry* end = nullptr;
+        bool done() const { return at == end; }
+    };
+    const auto range = [&key](const std::vector<Entry>& list) {
+        const Entry* first = list.data();
+        const Entry* last = first + list.size();
+        first = std::lower_bound(first, last, key,
+                                 [](const Entry& e, const std::string& k) { return e.key < k; });
+        const Entry* stop = first;
+        while (stop != last && stop->key.compare(0, key.size(), key) == 0)
+            ++stop;
+        return Range{first, stop};
+    };
+    std::vector<Entry> near;
     for (const std::string& word : nearby) {
         std::string wordKey = lowered(word);
-        if (wordKey.size() > key.size() && wordKey.compare(0, key.size(), key) == 0)
-            found.push_back({std::move(wordKey), word});
+        if (wordKey.compare(0, key.size(), key) == 0)
+            near.push_back({std::move(wordKey), word});
     }
-    // The reference's and the scan's spelling of a name comes before the
-    // document's: a stable sort keeps the lists' order among equal keys.
-    std::stable_sort(found.begin(), found.end(),
-                     [](const Entry& a, const Entry& b) { return a.key < b.key; });
-    found.erase(std::unique(found.begin(), found.end(),
-                            [](const Entry& a, const Entry& b) { return a.key == b.key; }),
-                found.end());
-    out.reserve(found.size());
-    for (Entry& e : found)
-        out.push_back(std::move(e.name));
+    std::sort(near.begin(), near.end(), [](const Entry& a, const Entry& b) {
+        return a.key != b.key ? a.key < b.key : a.name < b.name;
+    });
+    // In the order of preference for a name spelt differently in two lists:
+    // the reference's and the scan's, the document's, the caret's surroundings.
+    Range lists[] = {range(m_sorted), range(m_words),
+                     Range{near.data(), near.data() + near.size()}};
+    size_t words = 0;
+    for (;;) {
+        // The smallest key at the head of the lists, taken from the first that has it.
+        const Entry* next = nullptr;
+        size_t from = 0;
+        for (size_t i = 0; i < 3; ++i)
+            if (!lists[i].done() && (!next || lists[i].at->key < next->key)) {
+                next = lists[i].at;
+                from = i;
+            }
+        if (!next)
+            break;
+        const std::string nextKey = next->key;
+        if (nextKey.size() > key.size()) {
+            if (from == 0) {
+                out.push_back(next->name);
+            } else if (words < kMostWords) {
+                out.push_back(next->name);
+                ++words;
+            }
+        }
+        // Every list's entries with that key are the same name.
+        for (Range& list : lists)
+            while (!list.done() && list.at->key == nextKey)
+                ++list.at;
+        if (words == kMostWords) {
+            lists[1].at = lists[1].end;
+            lists[2].at = lists[2].end;
+        }
+    }
     return out;
 }
 

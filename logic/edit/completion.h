@@ -56,7 +56,10 @@ public:
     // byte order of equal names is kept). The reference's items and the scan's
     // names come first, then the document's words and the `nearby` ones
     // (words around the caret, which the document's list may not have yet).
-    // Empty when the prefix is shorter than kMinPrefix.
+    // Empty when the prefix is shorter than kMinPrefix. Of the document's
+    // and the nearby words no more than kMostWords are offered, the first in
+    // that order; the reference's and the scan's names always are.
+    static constexpr size_t kMostWords = 1000;
     std::vector<std::string> candidates(std::string_view prefix,
                                         const std::vector<std::string>& nearby = {}) const;
 
