@@ -3,15 +3,25 @@
 
 #include "document/document.h"
 #include "document/recoverystore.h"
+#include "platform/editorcontrol.h"
 #include "platform/errorreport.h"
 #include "platform/filedialogs.h"
 #include "platform/filesystem.h"
 #include "platform/longtask.h"
 
+#include <algorithm>
+
+namespace {
+
+constexpr int64_t kRoomBytesPerMs = 1300000;
+
+} // namespace
+
 void MainWindow::documentRenamed() {
     m_settings.setValue("filename", m_document->name());
     m_settings.setValue("localdir", m_document->directory());
     setWindowTitle(QStringLiteral("Verdigan Script Editor - ") + fsys::toQt(m_document->name()));
+    m_editor->setDocumentName(fsys::toQt(m_document->name()));
 }
 
 void MainWindow::newDocument() {
@@ -40,6 +50,10 @@ void MainWindow::openFile() {
 
 bool MainWindow::openPath(const std::string& path) {
     LongTask task(this, QStringLiteral("Opening file ") + fsys::toQt(path), true);
+    // Before the first byte is read the component sets up room for the
+    // whole text in one go, about a millisecond a megabyte: a gigabyte
+    // shows the progress window first.
+    task.aboutToBlock(std::max<int64_t>(fsys::fileSize(path), 0) / kRoomBytesPerMs);
     bool cancelled = false;
     const std::string error = m_document->open(
         path,

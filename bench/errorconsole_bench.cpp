@@ -4,12 +4,12 @@
 // and how long the window waits for its event loop meanwhile at 20 MB (a long
 // report is read on another thread while the window paints).
 #include "bench/benchutil.h"
+#include "bench/stallwatch.h"
 #include "features/compiler/errorconsole.h"
 #include "logic/text/lines.h"
 #include "platform/htmlview.h"
 
 #include <QApplication>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,24 +29,6 @@ std::vector<std::string> report(size_t bytes) {
     }
     lines.push_back("</body></html>");
     return lines;
-}
-
-// The longest time between two turns of the event loop while `work` runs.
-double longestStall(const std::function<void()>& work) {
-    QTimer ticker;
-    ticker.setInterval(1);
-    double last = bench::nowMs(), longest = 0;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const double now = bench::nowMs();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    ticker.start();
-    QCoreApplication::processEvents();
-    last = bench::nowMs();
-    work();
-    longest = std::max(longest, bench::nowMs() - last);
-    return longest;
 }
 
 // The report's last link is what the view shows at its end.
@@ -76,7 +58,7 @@ int main(int argc, char** argv) {
         if (size > (size_t(1) << 20)) {
             std::vector<double> stalls;
             for (int i = 0; i < runs; ++i)
-                stalls.push_back(longestStall([&] { console.showReport(lines); }));
+                stalls.push_back(bench::watchStalls([&] { console.showReport(lines); }).longest);
             check(console, lines.size());
             bench::row("error console: longest stall showing a report",
                        std::to_string(size >> 20) + " MB", bench::median(stalls), 0, 0, 50);

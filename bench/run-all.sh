@@ -11,6 +11,15 @@ for program in "$build"/bench/*_bench; do
   echo "running $(basename "$program") ..." >&2
   QT_QPA_PLATFORM=offscreen "$program" | grep '^ROW' >> "$rows" || echo "  $(basename "$program") failed" >&2
 done
+# The same long work and typing on a 1 GB script, when asked for: minutes
+# and a few GB of memory (SCRIVLET_BENCH_HUGE=1 make bench).
+if [ -n "${SCRIVLET_BENCH_HUGE:-}" ]; then
+  for program in "$build"/bench/typing_bench "$build"/bench/longwork_bench; do
+    [ -x "$program" ] || continue
+    echo "running $(basename "$program") 1000 ..." >&2
+    QT_QPA_PLATFORM=offscreen "$program" 1000 | grep '^ROW' >> "$rows" || echo "  $(basename "$program") 1000 failed" >&2
+  done
+fi
 awk -F'\t' '
 BEGIN {
   printf "| %s | %s | %s | %s | %s | %s | %s |\n", "operation", "size", "median", "baseline", "ratio", "goal", "met"

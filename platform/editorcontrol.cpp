@@ -5,6 +5,8 @@
 #include "logic/text/piecesearch.h"
 #include "logic/text/textencoding.h"
 #include "logic/text/utf8.h"
+#include "platform/bracematch.h"
+#include "platform/editoraccessible.h"
 #include "platform/filesystem.h"
 
 #include <Qsci/qscicommand.h>
@@ -17,6 +19,7 @@
 #include <QAccessibleWidget>
 #include <QFile>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -41,6 +44,9 @@ static_assert(EditorControl::kBaseStyle == B::STYLE_DEFAULT &&
 constexpr size_t kStylelessBytes = size_t(32) << 20;
 constexpr size_t kLoadChunk = size_t(4) << 20;
 constexpr int kStrikeIndicator = 8;
+// Each blink of the caret draws its line again, and the component lays the
+// line out again to draw it: on a line longer than this the caret stays lit.
+constexpr int64_t kSteadyCaretLine = 64 * 1024;
 // Margins: 0 line numbers, 1 bookmarks, 2 fold marks.
 constexpr unsigned long kBookmarkMargin = 1;
 constexpr unsigned long kFoldMargin = 2;
@@ -82,8 +88,10 @@ int braceBackground(int paper, int towards) {
 
 QAccessibleInterface* plainEditorAccessible(const QString& className, QObject* object) {
     Q_UNUSED(className);
+    // The interface can be made while the control is being built, so it finds
+    // its control when asked.
     if (auto* editor = qobject_cast<QsciScintillaBase*>(object))
-        return new QAccessibleWidget(editor, QAccessible::EditableText);
+        return new EditorAccessible(editor);
     return nullptr;
 }
 
@@ -183,6 +191,12 @@ protected:
         QsciScintilla::mouseMoveEvent(event);
         m_owner.flushChange();
     }
+    void paintEvent(QPaintEvent* event) override {
+        // The events let through while a text loads would draw the part
+        // loaded so far: a line of megabytes laid out again each time.
+        if (!m_owner.isLoading())
+            QsciScintilla::paintEvent(event);
+    }
     void wheelEvent(QWheelEvent* event) override {
         // Ctrl+wheel zooms, unless zooming is off; then it does nothing.
         if ((event->modifiers() & Qt::ControlModifier) && !m_owner.m_zoomable) {
@@ -213,7 +227,17 @@ EditorControl::EditorControl(QWidget* parent) : QWidget(parent) {
     m_sci->SendScintilla(B::SCI_SETHSCROLLBAR, 1);
     m_sci->SendScintilla(B::SCI_SETSCROLLWIDTH, 1);
     m_sci->SendScintilla(B::SCI_SETSCROLLWIDTHTRACKING, 1);
+    m_caretPeriod = int(m_sci->SendScintilla(B::SCI_GETCARETPERIOD));
+    // The component remembers the widths of short runs of text: enough of
+    // them for the words of a long line, which it measures again after
+    // every change of it.
+    m_sci->SendScintilla(B::SCI_SETPOSITIONCACHE, static_cast<unsigned long>(16384));
+    // The layouts of the lines on screen are kept, not only the caret's: a
+    // long line shown while the caret is elsewhere would be laid out whole
+    // at every paint.
+    m_sci->SendScintilla(B::SCI_SETLAYOUTCACHE, static_cast<unsigned long>(B::SC_CACHE_PAGE));
     connect(m_sci, &QsciScintillaBase::SCN_MODIFIED, this, &EditorControl::onModified);
+    takeOverBraceMatching(m_sci);
     connect(m_sci, &QsciScintillaBase::SCN_UPDATEUI, this, &EditorControl::onUpdateUi);
     connect(m_sci, &QsciScintillaBase::SCN_CHARADDED, this, &EditorControl::characterTyped);
     connect(m_sci, &QsciScintillaBase::SCN_ZOOM, this, [this] {
@@ -274,6 +298,10 @@ bool EditorControl::event(QEvent* event) {
     const bool done = static_cast<QObject*>(m_sci)->event(event);
     m_passedOn = nullptr;
     return done;
+}
+
+QsciScintillaBase* EditorControl::component() const {
+    return m_sci;
 }
 
 void EditorControl::cut() {
@@ -338,6 +366,8 @@ void EditorControl::onModified(int position, int modificationType, const char*, 
     if (!(modificationType & (B::SC_MOD_BEFOREINSERT | B::SC_MOD_BEFOREDELETE)))
         return;
     ++m_textVersion;
+    if (QAccessible::isActive())
+        noteAccessibleEdit(modificationType & B::SC_MOD_BEFOREINSERT, position, length);
     if (m_lowestChange < 0 || position < m_lowestChange)
         m_lowestChange = position;
     // A few changes between two readers' turns are kept; more (a replace of
@@ -370,6 +400,8 @@ void EditorControl::flushChange() {
             refillStrikeout();
         if (m_lineNumbers)
             updateNumberMargin();
+        if (!m_accessibleEdits.empty())
+            sendAccessibleEdits();
         emit changed();
     }
     checkCaret();
@@ -382,12 +414,22 @@ void EditorControl::checkCaret() {
         m_lastCaret = caret;
         m_lastAnchor = anchor;
         m_contentChanged = false;
+        if (QAccessible::isActive())
+            announceCaret(caret, anchor);
+        const int line = lineOf(caret);
+        const bool steady = lineEnd(line) - lineStart(line) > kSteadyCaretLine;
+        if (steady != m_steadyCaret) {
+            m_steadyCaret = steady;
+            m_sci->SendScintilla(B::SCI_SETCARETPERIOD,
+                                 static_cast<unsigned long>(steady ? 0 : m_caretPeriod));
+        }
         emit caretMoved();
     }
 }
 
 void EditorControl::onUpdateUi(int) {
     flushChange();
+    lightBraces(m_sci, m_braceMatch);
 }
 
 bool EditorControl::keyTakenFirst(QKeyEvent* event) {
@@ -547,6 +589,14 @@ void EditorControl::endLoad() {
     m_sci->SendScintilla(B::SCI_RELEASEDOCUMENT, 0ul,
                          static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
     m_previousDocument = nullptr;
+    // A screen reader hears the start of the new text. Its offsets are ready
+    // now, as part of the load, so that no question of the reader's waits
+    // for a pass over the whole text.
+    if (QAccessible::isActive()) {
+        m_accessibleEdits.push_back({true, 0, unitsText(0, textLength()), -1, 0});
+        keepLineUnits();
+    }
+    m_sci->viewport()->update();
     m_changePending = true;
     flushChange();
     emit loaded();
@@ -563,6 +613,7 @@ void EditorControl::abortLoad() {
     m_sci->SendScintilla(B::SCI_RELEASEDOCUMENT, 0ul,
                          static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
     m_previousDocument = nullptr;
+    m_accessibleEdits.clear();
     applyDocumentSettings(m_sci->SendScintilla(B::SCI_GETCODEPAGE) == B::SC_CP_UTF8);
     // Taking the document back put the caret and view at the start; neither
     // call scrolls, which would lay out the caret's whole line.
@@ -571,6 +622,7 @@ void EditorControl::abortLoad() {
     m_sci->SendScintilla(B::SCI_SETFIRSTVISIBLELINE,
                          static_cast<unsigned long>(m_previousFirstLine));
     m_sci->SendScintilla(B::SCI_SETXOFFSET, static_cast<unsigned long>(m_previousX));
+    m_sci->viewport()->update();
     // The shown text is the one from before: nothing changed.
     m_changePending = false;
     checkCaret();
@@ -1018,6 +1070,10 @@ void EditorControl::showCompletionList(int64_t typed, const std::vector<std::str
         list += name;
     }
     m_sci->SendScintilla(B::SCI_AUTOCSHOW, static_cast<unsigned long>(typed), list.c_str());
+    // The component's list, made as it is first shown, is named for screen readers.
+    for (QListWidget* shown : m_sci->findChildren<QListWidget*>())
+        if (shown->accessibleName().isEmpty())
+            shown->setAccessibleName(QStringLiteral("Completions"));
 }
 
 bool EditorControl::completionListShown() const {
@@ -1202,7 +1258,8 @@ void EditorControl::updateNumberMargin() {
 }
 
 void EditorControl::setBraceMatch(bool on) {
-    m_sci->setBraceMatching(on ? QsciScintilla::SloppyBraceMatch : QsciScintilla::NoBraceMatch);
+    m_braceMatch = on;
+    lightBraces(m_sci, on);
 }
 
 void EditorControl::setLexer(QsciLexer* lexer) {

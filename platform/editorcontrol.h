@@ -23,6 +23,7 @@
 
 class QsciLexer;
 class QsciPrinter;
+class QsciScintillaBase;
 
 class EditorControl : public QWidget {
     Q_OBJECT
@@ -280,10 +281,13 @@ public:
     // Enter keeps the indentation of the caret's line.
     void setAutoIndent(bool on) { m_autoIndent = on; }
 
-    // Installs an accessibility factory that keeps QScintilla's own accessible
-    // text interface away: it counts characters from the start of the document
-    // on every edit and caret move. Called once before the first control exists.
+    // Installs the accessibility factory that gives the component the
+    // editor's own accessible text (see EditorAccessible) in place of
+    // QScintilla's, which counts characters from the start of the document on
+    // every edit and caret move. Called once before the first control exists.
     static void installPlainAccessibility();
+    // The name screen readers give the text: the document's name.
+    void setDocumentName(const QString& name);
 
     // Frees keys that the component binds itself, so that the window's menu
     // shortcuts reach their commands.
@@ -330,6 +334,30 @@ protected:
 
 private:
     class Component;
+    friend class EditorAccessible;
+    QsciScintillaBase* component() const;
+    // Offsets as accessibility clients count them, in UTF-16 code units; each
+    // conversion reads at most the one line it falls in.
+    int64_t unitOfPosition(int64_t position) const;
+    int64_t positionOfUnit(int64_t offset) const;
+    int64_t unitLength() const;
+    // The line holding a unit offset, and the unit offset a line starts at.
+    int lineOfUnit(int64_t offset) const;
+    int64_t unitLineStart(int line) const;
+    // Has the component keep the lines' starts in units, for a UTF-8 text.
+    void keepLineUnits() const;
+    // Events for screen readers, sent only while one listens: edits are
+    // noted before they happen and told once they are in; the caret and the
+    // selection as they move.
+    void noteAccessibleEdit(bool insert, int64_t position, int64_t length);
+    // Fills in the text of the last insert noted, which is in the buffer once
+    // the next change is told or the changes are sent.
+    void readInsertedText();
+    void sendAccessibleEdits();
+    // The text in bytes [start, end) as an event carries it: its first
+    // characters only.
+    QString unitsText(int64_t start, int64_t end) const;
+    void announceCaret(int64_t caret, int64_t anchor);
     // What a key does before the component sees it; true when that was all.
     bool keyTakenFirst(QKeyEvent* event);
     void onModified(int position, int modificationType, const char* text, int length,
@@ -366,6 +394,10 @@ private:
     // from it at the next key. Taking it at once would lay out the caret's
     // line, seconds for a line of megabytes.
     bool m_chooseCaretX = false;
+    // The caret blinks at this period, except on a long line.
+    int m_caretPeriod = 0;
+    bool m_steadyCaret = false;
+    bool m_braceMatch = false;
     LineBreakCounter m_breaks;
     LineBreakStyle m_lineBreakStyle = LineBreakStyle::CrLf;
     size_t m_longestLoadedLine = 0;
@@ -379,6 +411,16 @@ private:
     // A key the component left: on its way to the window, not back to the component.
     const QEvent* m_passedOn = nullptr;
     QList<QPointer<QObject>> m_keyFilters;
+    struct AccessibleEdit {
+        bool insert = false;
+        int offset = 0;
+        QString text;
+        // An insert whose text is not read yet: its bytes.
+        int64_t unreadPosition = -1;
+        int64_t unreadLength = 0;
+    };
+    std::vector<AccessibleEdit> m_accessibleEdits;
+    bool m_announcedSelection = false;
     bool m_foldMargin = false;
     bool m_bookmarkMargin = false;
     bool m_zoomable = true;

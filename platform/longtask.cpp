@@ -69,6 +69,15 @@ void LongTask::disallowCancel() {
     m_dialog->setCancelButton(nullptr);
 }
 
+void LongTask::aboutToBlock(qint64 ms) {
+    if (m_dialog || m_clock.elapsed() + ms < g_showDelay)
+        return;
+    show();
+    m_lastEvents = m_clock.elapsed();
+    // Keys and clicks wait: the work goes on at once.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 bool LongTask::runAside(const std::function<bool()>& work) {
     std::promise<bool> promise;
     std::future<bool> result = promise.get_future();

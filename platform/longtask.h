@@ -35,6 +35,11 @@ public:
     bool cancelled() const { return m_cancelled; }
     // From here on the work cannot be cancelled: the Cancel button goes.
     void disallowCancel();
+    // The work is about to block for about `ms` without a step (one change
+    // of a huge text, made by the component in one go): when it would run
+    // past the show delay by then, the window shows and paints first, rather
+    // than not at all.
+    void aboutToBlock(qint64 ms);
     // step() as a callback for the logic.
     ProgressCallback callback();
 

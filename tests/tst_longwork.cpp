@@ -8,7 +8,9 @@
 #include "features/edit/editingtools.h"
 #include "features/edit/findreplacedialog.h"
 #include "features/edit/progressfindtarget.h"
+#include "logic/analysis/scanner.h"
 #include "logic/settings/settingsfile.h"
+#include "logic/text/lines.h"
 #include "platform/editorcontrol.h"
 #include "platform/htmlview.h"
 #include "platform/longtask.h"
@@ -89,15 +91,20 @@ private slots:
     void openShowsACancellableProgressWindow();
     void cancelledOpenKeepsThePreviousDocument_data();
     void cancelledOpenKeepsThePreviousDocument();
+    void hugeOpenShowsTheProgressFirst_data();
+    void hugeOpenShowsTheProgressFirst();
     void longReportShowsAsAShortOneDoes();
     void cancelledReportKeepsThePreviousOne();
     void cancelledScanKeepsThePreviousInformation();
+    void scanOfAHugeTextSeesTheLinesOfTheWhole();
     void diskChangesWaitForTheLongWork();
     void saveShowsProgressAndRunsToTheEnd();
     void cancelGoesAtTheFirstChange();
     void cancelledReplaceAllKeepsTheText_data();
     void cancelledReplaceAllKeepsTheText();
     void replaceAllCancelledAmongTheMatchesKeepsTheText();
+    void hugeChangeShowsTheProgressFirst_data();
+    void hugeChangeShowsTheProgressFirst();
 
 private:
     MainWindow* start(const std::vector<std::string>& args = {});
@@ -198,6 +205,33 @@ void LongWorkTest::cancelledOpenKeepsThePreviousDocument() {
     QVERIFY(editor->wholeText().find('z') != std::string::npos);
 }
 
+void LongWorkTest::hugeOpenShowsTheProgressFirst_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("shown");
+    // The component sets up room for the whole text before the first step,
+    // about a millisecond a megabyte.
+    QTest::newRow("100 MB, past the delay") << qint64(100) * 1000 * 1000 << true;
+    QTest::newRow("1 MB, before it") << qint64(1000) * 1000 << false;
+}
+
+void LongWorkTest::hugeOpenShowsTheProgressFirst() {
+    QFETCH(qint64, size);
+    QFETCH(bool, shown);
+    LongTask::setShowDelay(50);
+    MainWindow* w = start({writeFile(*m_dir, "first.vgs", "script one\r\nend\r\n")});
+    // A sparse file: a line, then NULs up to the size.
+    const std::string huge = writeFile(*m_dir, "huge.vgs", "line\r\n");
+    QVERIFY(QFile::resize(QString::fromStdString(huge), size));
+    Seen seen;
+    atFirstStep(&seen, true);
+    QCOMPARE(w->openPath(huge), !shown);
+    // A quick open may have given the event loop no turn.
+    QCoreApplication::processEvents();
+    QCOMPARE(seen.shown, shown);
+    QCOMPARE(w->editor()->textLength(), shown ? int64_t(17) : int64_t(size));
+    QCOMPARE(w->document()->name(), std::string(shown ? "first.vgs" : "huge.vgs"));
+}
+
 void LongWorkTest::longReportShowsAsAShortOneDoes() {
     QWidget main;
     ErrorConsole console(&main, nullptr);
@@ -290,6 +324,36 @@ void LongWorkTest::cancelledScanKeepsThePreviousInformation() {
     analysis->showScriptInfo();
     QVERIFY(entries().contains(QStringLiteral("typed")));
     QVERIFY(entries().contains(QStringLiteral("fromlib")));
+}
+
+void LongWorkTest::scanOfAHugeTextSeesTheLinesOfTheWhole() {
+    // Over three megabytes, read in slices: lone CRs, lone LFs and CR LFs, and
+    // long lines, so that slices end beside every kind of break.
+    std::string script;
+    const char* const breaks[] = {"\r", "\n", "\r\n", "\r\r\n\n"};
+    int declared = 0;
+    for (; script.size() < 3300000; ++declared) {
+        const int i = declared;
+        script += "global variable (" + std::to_string(i) + ", g" + std::to_string(i) + ")" +
+                  std::string(size_t(i % 7) * 40, ' ') + breaks[i % 4];
+    }
+    MainWindow* w = start({writeFile(*m_dir, "huge.vgs", script)});
+    w->analysis()->showScriptInfo();
+    QVERIFY(w->analysis()->infoWindow()->isVisible());
+
+    struct NoFiles : IncludeFileAccess {
+        std::string findFile(const std::string&, const std::string&) override { return {}; }
+        bool readLines(const std::string&, LineViews&, std::string&) override { return false; }
+        std::string askDirectory(const std::string&) override { return {}; }
+        void reportReadFailure(const std::string&, const std::string&) override {}
+    } files;
+    DeclarationLists whole;
+    DeclarationScanner scanner(whole, {}, files);
+    const std::string shown = w->editor()->wholeText();
+    QVERIFY(scanner.parseall(splitLineViews(shown), false, false));
+    QCOMPARE(int(whole.globals.count()), declared);
+    QCOMPARE(w->analysis()->lists().globals.lines(), whole.globals.lines());
+    QCOMPARE(w->analysis()->lists().atline.lines(), whole.atline.lines());
 }
 
 void LongWorkTest::diskChangesWaitForTheLongWork() {
@@ -470,6 +534,46 @@ void LongWorkTest::replaceAllCancelledAmongTheMatchesKeepsTheText() {
     QVERIFY(valueAtCancel > 0 && valueAtCancel < 1000);
     QCOMPARE(editor->wholeText(), text);
     QVERIFY(!w->isModified());
+}
+
+void LongWorkTest::hugeChangeShowsTheProgressFirst_data() {
+    QTest::addColumn<qint64>("selected");
+    QTest::addColumn<bool>("shown");
+    // A change gives no step: what it takes decides whether the window
+    // shows before it.
+    QTest::newRow("a gigabyte, seconds") << (qint64(1) << 30) << true;
+    QTest::newRow("a kilobyte, at once") << (qint64(1) << 10) << false;
+}
+
+void LongWorkTest::hugeChangeShowsTheProgressFirst() {
+    QFETCH(qint64, selected);
+    QFETCH(bool, shown);
+    LongTask::setShowDelay(500);
+    // The selection the editor reports is as long as the row says; the
+    // change records what the window showed when it came.
+    class Recorder : public EditorFindTarget {
+    public:
+        Recorder(EditorControl& text, int64_t selected)
+            : EditorFindTarget(text), m_selected(selected) {}
+        int64_t selLength() const override { return m_selected; }
+        void replaceSelection(std::string_view) override {
+            QProgressDialog* dialog = shownProgress();
+            seen.shown = dialog && dialog->isVisible();
+            seen.cancelButton = dialog && dialog->findChild<QPushButton*>();
+        }
+        Seen seen;
+
+    private:
+        int64_t m_selected;
+    };
+    MainWindow* w = start();
+    Recorder recorder(*w->editor(), selected);
+    LongTask task(w, QStringLiteral("Replacing every match"), true);
+    ProgressFindTarget target(recorder, task);
+    target.replaceSelection("dog");
+    QCOMPARE(recorder.seen.shown, shown);
+    QVERIFY(!recorder.seen.cancelButton);
+    QVERIFY(!target.cancelled());
 }
 
 QTEST_MAIN(LongWorkTest)

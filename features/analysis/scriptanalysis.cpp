@@ -104,6 +104,32 @@ private:
     QPointer<QWidget> m_focus;
 };
 
+namespace {
+
+// The lines of a text, split a slice at a time with a step of the task after
+// each: split at once, a text of a hundred megabytes kept the window from
+// painting for a tenth of a second. Each slice ends after an LF, so the
+// slices split as the whole text does. False when the task was cancelled.
+bool splitInSteps(std::string_view text, LongTask& task, LineViews& lines) {
+    constexpr size_t kSlice = size_t(1) << 20;
+    lines.clear();
+    lines.reserve(text.size() / 32 + 1);
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t lf =
+            text.size() - start > kSlice ? text.find('\n', start + kSlice) : std::string_view::npos;
+        const size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
+        const LineViews slice = splitLineViews(text.substr(start, end - start));
+        lines.insert(lines.end(), slice.begin(), slice.end());
+        start = end;
+        if (start < text.size() && !task.step(0, 0))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 ScriptAnalysis::ScriptAnalysis(QWidget* mainWindow, EditorControl& text,
                                std::function<std::string()> documentDirectory,
                                const NameValueList& cur, LocateDialog& locateDialog)
@@ -154,12 +180,20 @@ void ScriptAnalysis::showScriptInfo() {
         scanner.setProgress(task.callback());
         // The views into the editor's text are read before the first question
         // about an include file can let anything change it.
-        const bool whole = scanner.parseall(splitLineViews(m_text.textView()), false, false);
+        LineViews lines;
+        if (!splitInSteps(m_text.textView(), task, lines))
+            return;
+        const bool whole = scanner.parseall(lines, false, false);
         if (scanner.stopped())
             return;
         m_lists = std::move(lists);
         if (!whole)
             return;
+        // The lists are taken: from here on the window is filled whatever
+        // is clicked. It paints once more before the filling, which takes
+        // tens of milliseconds with a million declarations.
+        task.disallowCancel();
+        task.step(0, 0);
     }
     ScriptInfoWindow* form = infoWindow();
     form->setEnabled(false);

@@ -2,6 +2,14 @@
 
 #include "platform/longtask.h"
 
+namespace {
+
+// About how fast the component replaces a selection, counting the bytes
+// taken out and those put in: 100 MB for 100 MB took 0.65 s.
+constexpr int64_t kBytesPerMs = 300000;
+
+} // namespace
+
 bool ProgressFindTarget::step(int64_t at) const {
     if (!m_cancelled && !m_task.step(uint64_t(at), uint64_t(m_target.textLength())))
         m_cancelled = true;
@@ -18,6 +26,7 @@ void ProgressFindTarget::replaceSelection(std::string_view bytes) {
         return;
     // From the first change on, stopping would leave the work half done.
     m_task.disallowCancel();
+    m_task.aboutToBlock((m_target.selLength() + int64_t(bytes.size())) / kBytesPerMs);
     m_target.replaceSelection(bytes);
 }
 
