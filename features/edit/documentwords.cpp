@@ -11,6 +11,18 @@
 #include <memory>
 #include <vector>
 
+namespace {
+
+// Many words take a while to free: another thread does it.
+template <typename T> void freeAside(T words) {
+    if (words.empty())
+        return;
+    auto taken = std::make_shared<T>(std::move(words));
+    QThreadPool::globalInstance()->start([taken]() mutable { taken.reset(); });
+}
+
+} // namespace
+
 DocumentWords::DocumentWords(EditorControl& editor, completion::CompletionSource& source,
                              QObject* parent)
     : QObject(parent), m_editor(editor), m_source(source) {
@@ -30,7 +42,7 @@ void DocumentWords::setEnabled(bool on) {
     m_slices.stop();
     m_pause.stop();
     discardWords();
-    m_source.setDocumentWords({});
+    freeAside(m_source.setDocumentWords({}));
     if (on)
         m_pause.start();
 }
@@ -49,12 +61,8 @@ void DocumentWords::textChanged() {
 }
 
 void DocumentWords::discardWords() {
-    if (m_words.empty())
-        return;
-    // Freed on another thread: a table of many words takes a while.
-    auto taken = std::make_shared<std::unordered_set<std::string>>(std::move(m_words));
+    freeAside(std::move(m_words));
     m_words = {};
-    QThreadPool::globalInstance()->start([taken]() mutable { taken.reset(); });
 }
 
 void DocumentWords::startPass() {
@@ -105,7 +113,7 @@ void DocumentWords::passDone() {
     m_sorting = watcher;
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         if (m_enabled)
-            m_source.setDocumentWords(watcher->result());
+            freeAside(m_source.setDocumentWords(watcher->future().takeResult()));
         m_sorting = nullptr;
         watcher->deleteLater();
         emit gathered();

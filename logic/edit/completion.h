@@ -48,7 +48,11 @@ public:
     void setScanNames(std::vector<std::string> names);
     // The words of the document, made by sortedEntries (away from the window,
     // for a large document).
-    void setDocumentWords(std::vector<Entry> words) { m_words = std::move(words); }
+    // Returns the words it had, for the caller to free where it likes.
+    std::vector<Entry> setDocumentWords(std::vector<Entry> words) {
+        std::swap(m_words, words);
+        return words;
+    }
     size_t documentWordCount() const { return m_words.size(); }
 
     // The names that start with `prefix` and are longer than it, letter case
