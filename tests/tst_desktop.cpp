@@ -88,6 +88,8 @@ private slots:
     void lookFromTheSettings_data();
     void lookFromTheSettings();
     void followsTheDesktopPalette();
+    void themeLineAppliesOnSave_data();
+    void themeLineAppliesOnSave();
     void printsToAFile();
     void printingFailureIsTold();
     void printingCanBeTurnedOff();
@@ -210,6 +212,38 @@ void DesktopTest::followsTheDesktopPalette() {
     QVERIFY(!w->editor()->look().dark);
     m_main.reset();
     QApplication::setPalette(m_palette);
+}
+
+void DesktopTest::themeLineAppliesOnSave_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("dark to light")
+        << QByteArray("theme=dark") << QByteArray("theme=light") << false;
+    QTest::newRow("dark to the desktop's") << QByteArray("theme=dark") << QByteArray("") << false;
+    QTest::newRow("light to dark") << QByteArray("theme=light") << QByteArray("theme=dark") << true;
+    QTest::newRow("the desktop's to dark") << QByteArray("") << QByteArray("theme=dark") << true;
+}
+
+void DesktopTest::themeLineAppliesOnSave() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, dark);
+    // The settings file open as the document, saved with another line.
+    writeFile(*m_dir, "scrivlet.ini", before.toStdString() + "\r\n");
+    const std::string ini = str(m_dir->filePath("scrivlet.ini"));
+    MainWindow* w = m_main.start({ini}, ini);
+    QCOMPARE(w->desktop()->darkLook(), before.contains("dark"));
+    w->editor()->replaceLines(0, 0, {after.toStdString()});
+    w->action(Command::Save)->trigger();
+    QTRY_VERIFY(!w->isModified());
+    QCOMPARE(w->desktop()->darkLook(), dark);
+    QCOMPARE(w->editor()->look().dark, dark);
+    const QColor window = QApplication::palette().color(QPalette::Window);
+    QCOMPARE(theme::isLight(colourValue(window)), !dark);
+    // Following the desktop again is the desktop's own palette, not a light one of ours.
+    if (after.isEmpty())
+        QCOMPARE(window, m_palette.color(QPalette::Window));
 }
 
 void DesktopTest::printsToAFile() {
