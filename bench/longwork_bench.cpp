@@ -102,8 +102,6 @@ int main(int argc, char** argv) {
     main->setModified(false);
     delete main;
 
-    // Replace all ends in one change of the whole text, which the component
-    // makes without a turn of the event loop: no goal for its stall.
     bench::EditingRig rig;
     FindReplaceDialog& finder = rig.tools->finder();
     finder.findEdit->setText(QStringLiteral("counter"));
@@ -116,6 +114,6 @@ int main(int argc, char** argv) {
             rig.text->wholeText().find("counter") != std::string::npos)
             fail("replace all left a match");
     }
-    rows("replace all", size, replaces, 0);
+    rows("replace all", size, replaces, 50);
     return 0;
 }

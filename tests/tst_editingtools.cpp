@@ -104,6 +104,7 @@ private slots:
     void replaceOnlyOnExactSelection();
     void columnFindAndReplace();
     void replaceAllFromTheStart();
+    void replaceAllInPiecesIsOneUndoStep();
     void replaceAllSameAsOneByOne_data();
     void replaceAllSameAsOneByOne();
     void replaceAllFoldsTheDocumentsLetters_data();
@@ -703,6 +704,21 @@ void TestEditingTools::replaceAllFromTheStart() {
     QCOMPARE(m_text->wholeText(), "cat a cat\r\ncat"s);
 }
 
+void TestEditingTools::replaceAllInPiecesIsOneUndoStep() {
+    std::string far;
+    while (far.size() < (3 << 20))
+        far += "\r\nbbbbbbbbbbbbbbbbbbbbbbbbbbbbb";
+    const std::string doc = "cat" + far + " cat" + far + " cat cat\r\n";
+    setDocument(doc, 0, 0);
+    FindReplaceDialog& finder = m_tools->finder();
+    finder.findEdit->setText("cat");
+    finder.replaceEdit->setText("dog");
+    finder.replaceAllButton->click();
+    QCOMPARE(m_text->wholeText(), "dog" + far + " dog" + far + " dog dog\r\n");
+    m_tools->undoLastEdit();
+    QCOMPARE(m_text->wholeText(), doc);
+}
+
 void TestEditingTools::replaceAllFoldsTheDocumentsLetters_data() {
     QTest::addColumn<std::string>("document");
     QTest::addColumn<QString>("find");
@@ -780,6 +796,13 @@ void TestEditingTools::replaceAllSameAsOneByOne_data() {
         << "\xe2\x84\xaa-k-k k_ \xc3\xa9s-\xc3\x89S"s
         << "k-"s
         << "m"s << false << true;
+    // Changed a piece of a few megabytes at a time.
+    std::string far;
+    while (far.size() < (3 << 20))
+        far += "\r\nbbbbbbbbbbbbbbbbbbbbbbbbbbbbb";
+    QTest::newRow("matches megabytes apart") << "cat" + far + "cat" + far + "cat cat"
+                                             << "cat"s
+                                             << "dog\n"s << false << false;
     QTest::newRow("8-bit, bytes above 127") << "\xe9t\xe9 \xc9T\xc9"s
                                             << "\xe9t\xe9"s
                                             << "x"s << false << false;

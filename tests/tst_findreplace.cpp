@@ -369,6 +369,13 @@ void TestFindReplace::replaceAll_data() {
         << "\xe2\x84\xaa-k-"s
         << "k-"s
         << "b"s << false << true << "bk-"s << 1;
+    // Changed a few megabytes at a time, the text between two pieces kept.
+    const std::string far(3 << 20, 'b');
+    QTest::newRow("matches megabytes apart")
+        << "a" + far + "a" + far + "ab\r\na"
+        << "a"s
+        << "xyz"s << false << false << "xyz" + far + "xyz" + far + "xyzb\r\nxyz"
+        << int(2 * far.size() + 15);
     QTest::newRow("NUL bytes") << "\0x\0x"s
                                << "\0x"s
                                << "y"s << true << false << "yy"s << 2;

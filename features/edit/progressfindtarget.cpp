@@ -28,6 +28,9 @@ void ProgressFindTarget::replaceSelection(std::string_view bytes) {
     m_task.disallowCancel();
     m_task.aboutToBlock((m_target.selLength() + int64_t(bytes.size())) / kBytesPerMs);
     m_target.replaceSelection(bytes);
+    // Replace all changes a huge text a piece at a time: the windows paint
+    // between the pieces. It can no longer be cancelled.
+    m_task.step(uint64_t(m_target.selStart()), uint64_t(m_target.textLength()));
 }
 
 int64_t ProgressFindTarget::findText(std::string_view what, int64_t from, int64_t to,

@@ -1,6 +1,7 @@
 // A find target that shows replace all's progress in a long task and lets it
 // be cancelled until its first change: once cancelled it finds nothing and
-// changes nothing, so the loops end with the text as it was.
+// changes nothing, so the loops end with the text as it was. After each
+// change the windows paint.
 #pragma once
 
 #include "logic/edit/findreplace.h"

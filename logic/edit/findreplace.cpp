@@ -1,10 +1,12 @@
 #include "logic/edit/findreplace.h"
 
+#include "logic/text/linebreaks.h"
 #include "logic/text/lines.h"
 #include "logic/text/regexsearch.h"
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace findreplace {
 
@@ -221,30 +223,95 @@ int64_t replaceAllOneByOne(FindTarget& target, const FindOptions& options) {
 
 namespace {
 
-// Every match replaced in one change of the editor: the text from the first
-// match to the end of the last, rebuilt.
+// The text from the first match to the end of the last, rebuilt with every
+// match replaced, and changed in the editor a piece of a few megabytes at a
+// time: one change of a hundred megabytes kept the window from painting for
+// two thirds of a second, and the editor can paint between two pieces. The
+// text between two pieces stays as it is.
+class Rebuilt {
+public:
+    explicit Rebuilt(std::string_view text) : m_text(text) {}
+
+    // The match [at, stop) of the text, after the previous one, replaced.
+    void add(int64_t at, int64_t stop, std::string_view replacement) {
+        // Room for the rest of the text at once: grown as it fills, the
+        // rebuilt text was copied whole at each doubling, 60 ms at 64 MB.
+        if (m_count == 0)
+            m_middle.reserve(m_text.size() - size_t(at) + replacement.size());
+        if (m_count > 0)
+            m_middle.append(m_text.substr(size_t(m_from), size_t(at - m_from)));
+        if (m_pieces.empty() || m_pieces.back().closed)
+            m_pieces.push_back({at, at, m_middle.size(), m_middle.size(), false});
+        m_middle += replacement;
+        m_from = stop;
+        ++m_count;
+        Piece& piece = m_pieces.back();
+        piece.end = stop;
+        piece.to = m_middle.size();
+        piece.closed = piece.to - piece.from >= kPieceBytes;
+        // Its line breaks are counted as it grows, between the steps of
+        // the search, rather than in one pass at the end.
+        if (m_middle.size() - m_counted >= kPieceBytes)
+            countBreaks();
+    }
+
+    // Whether the rebuilt text holds CR LF breaks only; once, at the end.
+    bool crLfOnly() {
+        countBreaks();
+        m_breaks.finish();
+        return m_breaks.loneCr() + m_breaks.loneLf() == 0;
+    }
+
+    int64_t count() const { return m_count; }
+    int64_t lastEnd() const { return m_from; }
+    // The pieces' changes, from the start: each later piece has moved by
+    // what the earlier ones added or took away.
+    void apply(FindTarget& target) const {
+        int64_t shift = 0;
+        for (const Piece& piece : m_pieces) {
+            const std::string_view bytes(m_middle.data() + piece.from, piece.to - piece.from);
+            target.selectRange(piece.first + shift, piece.end - piece.first);
+            target.replaceSelection(bytes);
+            shift += length(bytes) - (piece.end - piece.first);
+        }
+    }
+
+private:
+    static constexpr size_t kPieceBytes = size_t(2) << 20;
+
+    // The text [first, end) becomes middle [from, to).
+    struct Piece {
+        int64_t first, end;
+        size_t from, to;
+        bool closed;
+    };
+
+    void countBreaks() {
+        m_breaks.feed(std::string_view(m_middle).substr(m_counted));
+        m_counted = m_middle.size();
+    }
+
+    std::string_view m_text;
+    std::string m_middle;
+    LineBreakCounter m_breaks;
+    size_t m_counted = 0; // bytes of m_middle counted
+    std::vector<Piece> m_pieces;
+    int64_t m_from = 0;
+    int64_t m_count = 0;
+};
+
 int64_t regexReplaceAll(FindTarget& target, const FindOptions& options) {
-    const std::string_view text = target.textView();
-    std::string middle, replacement;
-    int64_t first = -1, from = 0, count = 0;
+    Rebuilt rebuilt(target.textView());
+    std::string replacement;
     forEachReplacement(
         target, options,
         [&](int64_t at, int64_t stop) {
-            if (count == 0)
-                first = at;
-            else
-                middle.append(text.substr(size_t(from), size_t(at - from)));
-            middle += replacement;
-            from = stop;
-            ++count;
+            rebuilt.add(at, stop, replacement);
             return true;
         },
         &replacement);
-    if (count == 0)
-        return 0;
-    target.selectRange(first, from - first);
-    target.replaceSelection(middle);
-    return count;
+    rebuilt.apply(target);
+    return rebuilt.count();
 }
 
 } // namespace
@@ -264,37 +331,26 @@ int64_t replaceAll(FindTarget& target, const FindOptions& options) {
 
     const std::string replacement = toCrLf(options.replaceText);
     const std::string_view text = target.textView();
-    const int64_t end = length(text);
-    std::string middle;
-    int64_t first = -1;
-    int64_t from = 0;
-    int64_t count = 0;
+    Rebuilt rebuilt(text);
     bool oneByOne = false;
-    target.findAll(what, 0, end, options.matchCase, options.wholeWord,
+    target.findAll(what, 0, length(text), options.matchCase, options.wholeWord,
                    [&](int64_t at, int64_t stop) {
-                       if (count > 0 && options.wholeWord && mayStartMatch(target, options, from)) {
+                       if (rebuilt.count() > 0 && options.wholeWord &&
+                           mayStartMatch(target, options, rebuilt.lastEnd())) {
                            oneByOne = true;
                            return false;
                        }
-                       if (count == 0)
-                           first = at;
-                       else
-                           middle.append(text.substr(size_t(from), size_t(at - from)));
-                       middle += replacement;
-                       from = stop;
-                       ++count;
+                       rebuilt.add(at, stop, replacement);
                        return true;
                    });
-    if (oneByOne || (count > 0 && options.wholeWord && mayStartMatch(target, options, from)))
+    if (oneByOne || (rebuilt.count() > 0 && options.wholeWord &&
+                     mayStartMatch(target, options, rebuilt.lastEnd())))
         return replaceAllOneByOne(target, options);
-    if (count == 0)
-        return 0;
     // The editor would convert lone line breaks of the copied text.
-    if (!isCrLfOnly(middle))
+    if (!rebuilt.crLfOnly())
         return replaceAllOneByOne(target, options);
-    target.selectRange(first, from - first);
-    target.replaceSelection(middle);
-    return count;
+    rebuilt.apply(target);
+    return rebuilt.count();
 }
 
 } // namespace findreplace
