@@ -39,6 +39,7 @@ class FindResultsWindow;
 namespace includefind {
 struct Hit;
 }
+class DesktopFeatures;
 namespace completion {
 class CompletionSource;
 }
@@ -108,6 +109,8 @@ public:
     // Problems while typing, compile errors at their lines, go to definition.
     LiveScript* live() const { return m_live; }
     QLabel* problemLabel() const { return m_problemLabel; }
+    // The look, printing, dropped files and completion's names from the start.
+    DesktopFeatures* desktop() const { return m_desktop; }
 
     // Moves the caret to a line of the open document (the information window
     // and the error console use it).
@@ -219,6 +222,7 @@ private:
     void createView();
     void applyView();
     void keepView();
+    void createDesktop();
 
     void buildControls();
     void buildMenus();
@@ -257,6 +261,7 @@ private:
     std::unique_ptr<completion::CompletionSource> m_completionSource;
     LiveScript* m_live = nullptr;
     QLabel* m_problemLabel = nullptr;
+    DesktopFeatures* m_desktop = nullptr;
     // Windows whose placement the settings keep, by prefix ("help", "info", "error").
     std::map<std::string, QWidget*> m_placedWindows;
     MainHooks m_hooks;

@@ -65,6 +65,8 @@ enum class Command {
     TabWidth4,
     TabWidth8,
     IndentWithTabs,
+    Print,
+    PrintPreview,
 };
 
 struct MenuRow {

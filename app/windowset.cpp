@@ -174,6 +174,7 @@ void MainWindow::createSubsystems() {
             form->hide();
         m_contextHelp->hideViewer();
     };
+    createDesktop();
 }
 
 MainWindow* createWindows(const std::vector<std::string>& arguments) {

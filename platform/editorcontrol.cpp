@@ -12,6 +12,7 @@
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 #include <Qsci/qscilexer.h>
+#include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <QAccessible>
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -1242,6 +1244,39 @@ void EditorControl::setBackgroundColour(int colour) {
     applyStyle();
 }
 
+void EditorControl::setDarkLook(bool on) {
+    m_dark = on;
+    applyStyle();
+}
+
+bool EditorControl::print(QsciPrinter& printer) {
+    // The painter is ours, so that a printer or file that cannot be opened
+    // is seen: the component's own would print into nothing.
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    // A dark look would print light text on white paper: the light one's
+    // colours for the text the settings leave black.
+    const bool dark = m_dark;
+    if (dark)
+        setDarkLook(false);
+    // Backgrounds white, whatever the paper on the screen.
+    m_sci->SendScintilla(B::SCI_SETPRINTCOLOURMODE,
+                         static_cast<unsigned long>(B::SC_PRINT_COLOURONWHITE));
+    bool printed = true;
+    if (textLength() > 0) {
+        printed = printer.printRange(m_sci, painter) != 0;
+    } else {
+        // The component prints nothing for no text: one page with its header.
+        const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+        QRect area(0, 0, page.width(), page.height());
+        printer.formatPage(painter, true, area, 1);
+    }
+    if (dark)
+        setDarkLook(true);
+    return painter.end() && printed;
+}
+
 void EditorControl::setLineNumbers(bool on) {
     m_lineNumbers = on;
     m_numberDigits = 0;
@@ -1283,6 +1318,7 @@ void EditorControl::setWrapping(bool on) {
 }
 
 void EditorControl::applyStyle() {
+    m_look = theme::editorLook(m_font.color, m_background, m_dark);
     // The chosen name and size are kept as chosen.
     const QFont drawn = drawnFont(m_font);
     const QByteArray family = drawn.family().toUtf8();
@@ -1290,13 +1326,13 @@ void EditorControl::applyStyle() {
     const unsigned long def = B::STYLE_DEFAULT;
     if (!lexer()) {
         // QScintilla restores its own colours when the control is enabled again.
-        m_sci->setColor(colourFromValue(m_font.color));
-        m_sci->setPaper(colourFromValue(m_background));
+        m_sci->setColor(colourFromValue(m_look.text));
+        m_sci->setPaper(colourFromValue(m_look.paper));
     }
     m_sci->SendScintilla(B::SCI_STYLESETFONT, def, family.constData());
     m_sci->SendScintilla(B::SCI_STYLESETSIZE, def, static_cast<long>(points));
-    m_sci->SendScintilla(B::SCI_STYLESETFORE, def, static_cast<long>(m_font.color & 0xFFFFFF));
-    m_sci->SendScintilla(B::SCI_STYLESETBACK, def, static_cast<long>(m_background & 0xFFFFFF));
+    m_sci->SendScintilla(B::SCI_STYLESETFORE, def, static_cast<long>(m_look.text));
+    m_sci->SendScintilla(B::SCI_STYLESETBACK, def, static_cast<long>(m_look.paper));
     m_sci->SendScintilla(B::SCI_STYLESETBOLD, def, static_cast<long>(m_font.bold));
     m_sci->SendScintilla(B::SCI_STYLESETITALIC, def, static_cast<long>(m_font.italic));
     m_sci->SendScintilla(B::SCI_STYLESETUNDERLINE, def, static_cast<long>(m_font.underline));
@@ -1304,10 +1340,24 @@ void EditorControl::applyStyle() {
     // Clearing gave the brace styles the plain look: matched and unmatched
     // braces get backgrounds of their own again.
     m_sci->SendScintilla(B::SCI_STYLESETBACK, static_cast<unsigned long>(B::STYLE_BRACELIGHT),
-                         static_cast<long>(braceBackground(m_background, 0xFF9600)));
+                         static_cast<long>(braceBackground(m_look.paper, 0xFF9600)));
     m_sci->SendScintilla(B::SCI_STYLESETBACK, static_cast<unsigned long>(B::STYLE_BRACEBAD),
-                         static_cast<long>(braceBackground(m_background, 0x0000FF)));
-    m_sci->SendScintilla(B::SCI_SETCARETFORE, static_cast<unsigned long>(m_font.color & 0xFFFFFF));
+                         static_cast<long>(braceBackground(m_look.paper, 0x0000FF)));
+    m_sci->SendScintilla(B::SCI_SETCARETFORE, static_cast<unsigned long>(m_look.text));
+    // The margins and the selection: the dark look's own, the component's
+    // defaults otherwise.
+    const unsigned long numbers = B::STYLE_LINENUMBER;
+    m_sci->SendScintilla(B::SCI_STYLESETFORE, numbers, static_cast<long>(m_look.marginText));
+    m_sci->SendScintilla(B::SCI_STYLESETBACK, numbers, static_cast<long>(m_look.marginPaper));
+    if (m_dark) {
+        m_sci->setSelectionBackgroundColor(colourFromValue(m_look.selection));
+        m_sci->setSelectionForegroundColor(colourFromValue(m_look.text));
+        m_darkSelection = true;
+    } else if (m_darkSelection) {
+        m_sci->resetSelectionBackgroundColor();
+        m_sci->resetSelectionForegroundColor();
+        m_darkSelection = false;
+    }
     refillStrikeout();
     m_numberDigits = 0;
     updateNumberMargin();
@@ -1319,7 +1369,7 @@ void EditorControl::refillStrikeout() {
     // Styles have no strikeout: an indicator over the whole text draws it.
     const int64_t n = textLength();
     m_sci->SendScintilla(B::SCI_INDICSETFORE, static_cast<unsigned long>(kStrikeIndicator),
-                         static_cast<long>(m_font.color & 0xFFFFFF));
+                         static_cast<long>(m_look.text));
     m_sci->SendScintilla(B::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(kStrikeIndicator));
     m_sci->SendScintilla(B::SCI_INDICATORCLEARRANGE, 0ul, static_cast<long>(n));
     if (m_font.strikeout && n > 0)
@@ -1581,6 +1631,10 @@ void EditorControl::setCurrentLineHighlight(bool on) {
     applyMarginLooks();
 }
 
+int EditorControl::currentLineColour() const {
+    return int(m_sci->SendScintilla(B::SCI_GETCARETLINEBACK)) & 0xFFFFFF;
+}
+
 void EditorControl::setTabWidth(int width) {
     m_tabWidth = std::clamp(width, 1, 32);
     m_sci->SendScintilla(B::SCI_SETTABWIDTH, static_cast<unsigned long>(m_tabWidth));
@@ -1598,16 +1652,15 @@ void EditorControl::applyMarginLooks() {
     m_sci->SendScintilla(B::SCI_SETMARGINWIDTHN, kFoldMargin, m_foldMargin ? width : 0l);
     m_sci->SendScintilla(B::SCI_SETMARGINWIDTHN, kBookmarkMargin, m_bookmarkMargin ? width : 0l);
     m_sci->SendScintilla(B::SCI_SETMARGINWIDTHN, kMarkMargin, m_markMargin ? width : 0l);
-    const long paper = m_background & 0xFFFFFF;
-    const long ink = m_font.color & 0xFFFFFF;
+    // The colours drawn, the dark look's where it is on.
+    const long paper = m_look.paper;
+    const long ink = m_look.text;
     // The paper a little towards the text's colour: the margins and the caret's line.
-    const QColor from = colourFromValue(m_background), to = colourFromValue(m_font.color);
-    const auto mix = [](int a, int b) { return (a * 9 + b) / 10; };
-    const long tint = colourValue(QColor(mix(from.red(), to.red()), mix(from.green(), to.green()),
-                                         mix(from.blue(), to.blue()))) &
-                      0xFFFFFF;
-    m_sci->SendScintilla(B::SCI_SETFOLDMARGINCOLOUR, 1ul, tint);
-    m_sci->SendScintilla(B::SCI_SETFOLDMARGINHICOLOUR, 1ul, tint);
+    const long tint = theme::blend(m_look.paper, m_look.text, 10);
+    // In the dark look the fold margin is of a piece with the line numbers'.
+    const long foldPaper = m_dark ? m_look.marginPaper : tint;
+    m_sci->SendScintilla(B::SCI_SETFOLDMARGINCOLOUR, 1ul, foldPaper);
+    m_sci->SendScintilla(B::SCI_SETFOLDMARGINHICOLOUR, 1ul, foldPaper);
     for (int marker = int(B::SC_MARKNUM_FOLDEREND); marker <= int(B::SC_MARKNUM_FOLDEROPEN);
          ++marker) {
         m_sci->SendScintilla(B::SCI_MARKERSETFORE, static_cast<unsigned long>(marker), paper);
@@ -1615,7 +1668,7 @@ void EditorControl::applyMarginLooks() {
     }
     m_sci->SendScintilla(B::SCI_MARKERSETFORE, static_cast<unsigned long>(kBookmarkMarker), ink);
     m_sci->SendScintilla(B::SCI_MARKERSETBACK, static_cast<unsigned long>(kBookmarkMarker),
-                         braceBackground(m_background, 0xFF9600));
+                         braceBackground(m_look.paper, 0xFF9600));
     m_sci->SendScintilla(B::SCI_SETCARETLINEVISIBLE, static_cast<unsigned long>(m_currentLine));
     m_sci->SendScintilla(B::SCI_SETCARETLINEVISIBLEALWAYS,
                          static_cast<unsigned long>(m_currentLine));

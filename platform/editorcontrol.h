@@ -5,6 +5,7 @@
 // the mouse; keys sent to this widget itself go on to it.
 #pragma once
 
+#include "logic/edit/theme.h"
 #include "logic/text/linebreaks.h"
 #include "logic/text/progress.h"
 #include "platform/editorfont.h"
@@ -21,6 +22,7 @@
 #include <vector>
 
 class QsciLexer;
+class QsciPrinter;
 class QsciScintillaBase;
 
 class EditorControl : public QWidget {
@@ -150,6 +152,15 @@ public:
     const EditorFont& editorFont() const { return m_font; }
     void setBackgroundColour(int colour);
     int backgroundColour() const { return m_background; }
+    // The dark look: the default colours of the settings give way to dark
+    // ones, the margins and the selection follow. The settings' colours stay
+    // as they are (backgroundColour, editorFont).
+    void setDarkLook(bool on);
+    // The colours the text is drawn in now.
+    const theme::EditorLook& look() const { return m_look; }
+    // Prints the whole text in its font, with its highlighting on white paper;
+    // false when nothing could be printed (the printer or its file failed).
+    bool print(QsciPrinter& printer);
     // A line-number margin as wide as the line count needs.
     void setLineNumbers(bool on);
     bool lineNumbers() const { return m_lineNumbers; }
@@ -260,6 +271,8 @@ public:
     void setShowLineEnds(bool on);
     bool showLineEnds() const;
     void setCurrentLineHighlight(bool on);
+    // The tint of the caret's line, red + 256 * green + 65536 * blue.
+    int currentLineColour() const;
     // Tab stops every `width` columns; Tab types a tab or blanks to the next stop.
     void setTabWidth(int width);
     int tabWidth() const { return m_tabWidth; }
@@ -402,6 +415,9 @@ private:
 
     EditorFont m_font;
     int m_background = 16777215;
+    bool m_dark = false;
+    bool m_darkSelection = false;
+    theme::EditorLook m_look;
     bool m_wrapping = false;
     bool m_lineNumbers = false;
     int m_numberDigits = 0;

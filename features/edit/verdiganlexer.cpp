@@ -1,5 +1,6 @@
 #include "features/edit/verdiganlexer.h"
 
+#include "logic/edit/theme.h"
 #include "platform/editorcontrol.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -15,8 +16,9 @@ constexpr int kSlackLines = 4;
 } // namespace
 
 LexerBase lexerBaseOf(const EditorControl& editor) {
-    return {drawnFont(editor.editorFont()), colourFromValue(editor.editorFont().color),
-            colourFromValue(editor.backgroundColour())};
+    const theme::EditorLook& look = editor.look();
+    return {drawnFont(editor.editorFont()), colourFromValue(look.text),
+            colourFromValue(look.paper)};
 }
 
 VerdiganLexer::VerdiganLexer(std::function<LexerBase()> base, QObject* parent)
@@ -42,19 +44,7 @@ QString VerdiganLexer::description(int style) const {
 }
 
 QColor VerdiganLexer::styleColour(int style, const QColor& text, const QColor& paper) {
-    const bool light = isLightColour(paper);
-    switch (style) {
-    case highlight::Comment:
-        return light ? QColor(0, 128, 0) : QColor(120, 200, 120);
-    case highlight::Number:
-        return light ? QColor(170, 85, 0) : QColor(235, 175, 95);
-    case highlight::Keyword:
-        return light ? QColor(0, 0, 200) : QColor(125, 170, 255);
-    case highlight::Item:
-        return light ? QColor(128, 0, 128) : QColor(225, 145, 225);
-    default:
-        return text;
-    }
+    return colourFromValue(theme::styleColour(style, colourValue(text), colourValue(paper)));
 }
 
 QColor VerdiganLexer::defaultColor(int style) const {
