@@ -51,7 +51,7 @@ fuzz: deps-test
 
 test-fuzz: fuzz
 
-# A release build of the two programs only, for installing and packaging,
+# A release build of the programs only, for installing and packaging,
 # with the hardening flags a Debian package is built with. MAINTAINER="Name
 # <address>" sets the package's maintainer (it is kept for later builds).
 export DEB_BUILD_MAINT_OPTIONS = hardening=+all
@@ -60,7 +60,7 @@ programs: deps
 	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
 	  $(if $(MAINTAINER),-DSCRIVLET_MAINTAINER="$(MAINTAINER)") >/dev/null
-	cmake --build $(BUILD_DIR_PACKAGE) -j $(JOBS) --target scrivlet scrivlet-info
+	cmake --build $(BUILD_DIR_PACKAGE) -j $(JOBS) --target scrivlet scrivlet-info scrivlet-lsp
 
 # The Debian package.
 package: programs

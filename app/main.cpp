@@ -1,3 +1,4 @@
+#include "app/furthereditors.h"
 #include "app/mainwindow.h"
 #include "logic/settings/commandargs.h"
 #include "platform/desktopidentity.h"
@@ -28,22 +29,6 @@ QString helpText() {
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A file to open."),
                                  QStringLiteral("[--] [FILE...]"));
     return parser.helpText();
-}
-
-// One editor holds one document, so each file after the first gets an editor
-// process of its own, as if it had been named alone. A file whose editor
-// cannot be started is reported over the window.
-void startEditors(ProcessLauncher& launcher, const std::vector<std::string>& files,
-                  QWidget* window) {
-    launcher.procFileName =
-        QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
-    for (size_t i = 0; i < files.size(); ++i) {
-        launcher.procArguments = {"--", files[i]};
-        // Told apart by their place: the same file named twice opens twice.
-        launcher.procIdentifier = std::to_string(i);
-        if (!launcher.start())
-            showErrorReport(window, "Cannot start an editor for " + files[i]);
-    }
 }
 
 } // namespace
@@ -80,7 +65,10 @@ int main(int argc, char** argv) {
     // them back.
     ProcessLauncher launcher;
     const std::vector<std::string> furtherFiles(afterFirst, arguments.files.end());
-    QTimer::singleShot(0, &launcher, [&] { startEditors(launcher, furtherFiles, window.get()); });
+    size_t started = 0;
+    QTimer::singleShot(0, &launcher, [&] {
+        startFurtherEditors(launcher, editorProgram(), furtherFiles, window.get(), started);
+    });
     window->show();
     return app.exec();
 }

@@ -353,5 +353,7 @@ void MainWindow::undoLastEdit() {
 
 void MainWindow::jumpToLine(int32_t column, int32_t line, const std::string& documentPath,
                             bool selectLine) {
+    if (m_hooks.beforeJump)
+        m_hooks.beforeJump();
     ::jumpToLine(*m_editor, m_document->path(), column, line, documentPath, selectLine);
 }

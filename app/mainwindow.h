@@ -34,10 +34,12 @@ class RecoveryStore;
 class RecoveryWriter;
 struct RecoveryCopy;
 class CompletionPopup;
+class LiveScript;
 class FindResultsWindow;
 namespace includefind {
 struct Hit;
 }
+class DesktopFeatures;
 namespace completion {
 class CompletionSource;
 }
@@ -48,6 +50,7 @@ struct MainHooks {
     std::function<void()> afterSettingsRead; // options caption, info page
     std::function<void()> beforeSettingsWritten;
     std::function<void()> escapeReleased; // hides the info window and help viewer
+    std::function<void()> beforeJump;     // a jump to a line is about to move the caret
 };
 
 class MainWindow : public QMainWindow {
@@ -103,6 +106,11 @@ public:
     DiskWatch* diskWatch() const { return m_diskWatch; }
     CompletionPopup* completionPopup() const { return m_completionPopup; }
     completion::CompletionSource* completionSource() const { return m_completionSource.get(); }
+    // Problems while typing, compile errors at their lines, go to definition.
+    LiveScript* live() const { return m_live; }
+    QLabel* problemLabel() const { return m_problemLabel; }
+    // The look, printing, dropped files and completion's names from the start.
+    DesktopFeatures* desktop() const { return m_desktop; }
 
     // Moves the caret to a line of the open document (the information window
     // and the error console use it).
@@ -208,10 +216,13 @@ private:
     // Highlighting and completion; the settings read at start may turn them off.
     void createExtras();
     void applyExtras();
+    void createLive();
+    void applyLive();
     // The view menu and the line commands; the settings turn them on and off.
     void createView();
     void applyView();
     void keepView();
+    void createDesktop();
 
     void buildControls();
     void buildMenus();
@@ -248,6 +259,9 @@ private:
     DiskWatch* m_diskWatch = nullptr;
     CompletionPopup* m_completionPopup = nullptr;
     std::unique_ptr<completion::CompletionSource> m_completionSource;
+    LiveScript* m_live = nullptr;
+    QLabel* m_problemLabel = nullptr;
+    DesktopFeatures* m_desktop = nullptr;
     // Windows whose placement the settings keep, by prefix ("help", "info", "error").
     std::map<std::string, QWidget*> m_placedWindows;
     MainHooks m_hooks;

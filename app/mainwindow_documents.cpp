@@ -3,6 +3,7 @@
 
 #include "document/document.h"
 #include "document/recoverystore.h"
+#include "platform/editorcontrol.h"
 #include "platform/errorreport.h"
 #include "platform/filedialogs.h"
 #include "platform/filesystem.h"
@@ -20,6 +21,7 @@ void MainWindow::documentRenamed() {
     m_settings.setValue("filename", m_document->name());
     m_settings.setValue("localdir", m_document->directory());
     setWindowTitle(QStringLiteral("Verdigan Script Editor - ") + fsys::toQt(m_document->name()));
+    m_editor->setDocumentName(fsys::toQt(m_document->name()));
 }
 
 void MainWindow::newDocument() {

@@ -155,8 +155,13 @@ void MainWindow::openHit(const includefind::Hit& hit) {
             !unsavedChangesSettled("Do you want to save the changes you have made to the current "
                                    "file before you open a different one?"))
             return;
+        // Back leads to where the caret was.
+        if (m_hooks.beforeJump)
+            m_hooks.beforeJump();
         if (!openPath(hit.path))
             return;
+    } else if (m_hooks.beforeJump) {
+        m_hooks.beforeJump();
     }
     activateWindow();
     m_editor->setFocus();

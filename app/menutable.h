@@ -38,6 +38,12 @@ enum class Command {
     LineBreaksCrLf,
     LineBreaksLf,
     LineBreaksCr,
+    NextProblem,
+    PreviousProblem,
+    GoToDefinition,
+    NavigateBack,
+    NavigateForward,
+    RenameSymbol,
     Redo,
     FindPrevious,
     FindInIncludes,
@@ -59,6 +65,8 @@ enum class Command {
     TabWidth4,
     TabWidth8,
     IndentWithTabs,
+    Print,
+    PrintPreview,
 };
 
 struct MenuRow {

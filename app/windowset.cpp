@@ -153,6 +153,7 @@ void MainWindow::createSubsystems() {
     createEditingTools();
     createCompiler();
     createExtras();
+    createLive();
     createFind();
     createView();
     m_hooks.afterSettingsRead = [this] {
@@ -160,6 +161,7 @@ void MainWindow::createSubsystems() {
         if (ScriptInfoWindow* form = m_analysis->existingInfoWindow())
             form->selectPageStepping(settings().infoPage());
         applyExtras();
+        applyLive();
         applyView();
     };
     m_hooks.beforeSettingsWritten = [this] {
@@ -172,6 +174,7 @@ void MainWindow::createSubsystems() {
             form->hide();
         m_contextHelp->hideViewer();
     };
+    createDesktop();
 }
 
 MainWindow* createWindows(const std::vector<std::string>& arguments) {

@@ -312,7 +312,10 @@ int main(int argc, char** argv) {
     qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath("state")));
     // The size of the script, and optionally a larger one for the growth rows.
     const int megabytes = argc > 1 ? std::atoi(argv[1]) : 100;
-    const int largest = argc > 2 ? std::atoi(argv[2]) : 0;
+    // A run of make bench takes the larger size from SCRIVLET_BENCH_LARGEST
+    // (1000 for the 1 GB row, which takes minutes).
+    const int largest =
+        argc > 2 ? std::atoi(argv[2]) : qEnvironmentVariableIntValue("SCRIVLET_BENCH_LARGEST");
     const std::string path = generateScript(dir, megabytes);
     const double fileMb = double(QFileInfo(QString::fromStdString(path)).size()) / 1e6;
     const std::string size = std::to_string(megabytes) + " MB";

@@ -12,6 +12,9 @@ install(TARGETS scrivlet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET scrivlet-info)
   install(TARGETS scrivlet-info RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+if(TARGET scrivlet-lsp)
+  install(TARGETS scrivlet-lsp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 install(FILES ${scrivlet_data}/scrivlet.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # shared-mime-info and desktop-file-utils pick these up through their own
@@ -30,7 +33,7 @@ install(FILES ${scrivlet_data}/copyright DESTINATION ${scrivlet_docdir})
 set(SCRIVLET_VERSION ${PROJECT_VERSION})
 set(scrivlet_docs_out ${CMAKE_BINARY_DIR}/docs)
 set(scrivlet_compressed)
-foreach(page scrivlet.1 scrivlet-info.1 changelog)
+foreach(page scrivlet.1 scrivlet-info.1 scrivlet-lsp.1 changelog)
   if(page STREQUAL "changelog")
     set(source ${scrivlet_data}/changelog.in)
   else()
@@ -48,10 +51,11 @@ add_custom_target(scrivlet_docs ALL DEPENDS ${scrivlet_compressed})
 add_dependencies(scrivlet scrivlet_docs)
 install(FILES ${scrivlet_docs_out}/scrivlet.1.gz ${scrivlet_docs_out}/scrivlet-info.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${scrivlet_docs_out}/scrivlet-lsp.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${scrivlet_docs_out}/changelog.gz DESTINATION ${scrivlet_docdir})
 
 # Installing and packaging take what is built and build nothing themselves:
-# `make package` builds the two programs, not every test and benchmark.
+# `make package` builds the programs, not every test and benchmark.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(CPACK_GENERATOR "DEB")
@@ -60,7 +64,7 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_CONTACT "${SCRIVLET_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "script editor for the Verdigan scripting language")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Scrivlet edits Verdigan scripts one at a time, lists their declarations and\nthe IDs they share, runs the external compiler and jumps from its error\nreport to the offending line, and shows the command reference for the word\nunder the caret. scrivlet-info prints the same declaration lists without a\nwindow.")
+    "Scrivlet edits Verdigan scripts one at a time, lists their declarations and\nthe IDs they share, runs the external compiler and jumps from its error\nreport to the offending line, and shows the command reference for the word\nunder the caret. scrivlet-info prints the same declaration lists without a\nwindow; scrivlet-lsp gives other editors the same knowledge of scripts over\nthe Language Server Protocol.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://github.com/scrivlet/scrivlet")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_LIST_DIR}/../LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")

@@ -337,6 +337,10 @@ RecoveryWriter::RecoveryWriter(RecoveryStore& store, std::function<bool()> modif
 }
 
 RecoveryWriter::~RecoveryWriter() {
+    // Whoever listens is being torn down too (the writer is usually a child of
+    // its window, destroyed after the window's own members): the copy waited
+    // for here is not reported.
+    m_onResult = nullptr;
     finishWrite();
 }
 

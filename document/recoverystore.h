@@ -141,6 +141,7 @@ public:
         m_held = held;
     }
     // Waits for a copy whose text is all handed over; gives up one that is not.
+    // Reports neither.
     ~RecoveryWriter() override;
 
     // The text changed (connect EditorControl::changed).

@@ -5,17 +5,22 @@
 #include "logic/text/piecesearch.h"
 #include "logic/text/textencoding.h"
 #include "logic/text/utf8.h"
+#include "platform/bracematch.h"
+#include "platform/editoraccessible.h"
 #include "platform/filesystem.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 #include <Qsci/qscilexer.h>
+#include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFile>
 #include <QKeyEvent>
+#include <QListWidget>
+#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -39,9 +44,20 @@ static_assert(EditorControl::kBaseStyle == B::STYLE_DEFAULT &&
 constexpr size_t kStylelessBytes = size_t(32) << 20;
 constexpr size_t kLoadChunk = size_t(4) << 20;
 constexpr int kStrikeIndicator = 8;
-// Margins: 0 line numbers, 1 bookmarks, 2 fold marks.
+constexpr int kSquiggleIndicator = 9;
+// Markers 25 to 31 are the fold margin's.
+constexpr int kProblemMarker = 20;
+constexpr int kCompileErrorMarker = 21;
+int markerOf(EditorControl::LineMark mark) {
+    return mark == EditorControl::LineMark::Problem ? kProblemMarker : kCompileErrorMarker;
+}
+// Each blink of the caret draws its line again, and the component lays the
+// line out again to draw it: on a line longer than this the caret stays lit.
+constexpr int64_t kSteadyCaretLine = 64 * 1024;
+// Margins: 0 line numbers, 1 bookmarks, 2 fold marks, 3 problems and errors.
 constexpr unsigned long kBookmarkMargin = 1;
 constexpr unsigned long kFoldMargin = 2;
+constexpr unsigned long kMarkMargin = 3;
 constexpr int kBookmarkMarker = 1;
 constexpr int kZoomMin = -10, kZoomMax = 20;
 
@@ -80,8 +96,10 @@ int braceBackground(int paper, int towards) {
 
 QAccessibleInterface* plainEditorAccessible(const QString& className, QObject* object) {
     Q_UNUSED(className);
+    // The interface can be made while the control is being built, so it finds
+    // its control when asked.
     if (auto* editor = qobject_cast<QsciScintillaBase*>(object))
-        return new QAccessibleWidget(editor, QAccessible::EditableText);
+        return new EditorAccessible(editor);
     return nullptr;
 }
 
@@ -170,6 +188,16 @@ protected:
         emit m_owner.keyReleased(event->key(), event->modifiers());
     }
     void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton &&
+            (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) ==
+                Qt::ControlModifier &&
+            m_owner.m_controlClick) {
+            const int64_t position = m_owner.positionAt(event->position().toPoint());
+            if (position >= 0 && m_owner.m_controlClick(position)) {
+                event->accept();
+                return;
+            }
+        }
         QsciScintilla::mousePressEvent(event);
         m_owner.flushChange();
     }
@@ -180,6 +208,12 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override {
         QsciScintilla::mouseMoveEvent(event);
         m_owner.flushChange();
+    }
+    void paintEvent(QPaintEvent* event) override {
+        // The events let through while a text loads would draw the part
+        // loaded so far: a line of megabytes laid out again each time.
+        if (!m_owner.isLoading())
+            QsciScintilla::paintEvent(event);
     }
     void wheelEvent(QWheelEvent* event) override {
         // Ctrl+wheel zooms, unless zooming is off; then it does nothing.
@@ -211,9 +245,41 @@ EditorControl::EditorControl(QWidget* parent) : QWidget(parent) {
     m_sci->SendScintilla(B::SCI_SETHSCROLLBAR, 1);
     m_sci->SendScintilla(B::SCI_SETSCROLLWIDTH, 1);
     m_sci->SendScintilla(B::SCI_SETSCROLLWIDTHTRACKING, 1);
+    m_caretPeriod = int(m_sci->SendScintilla(B::SCI_GETCARETPERIOD));
+    // The component remembers the widths of short runs of text: enough of
+    // them for the words of a long line, which it measures again after
+    // every change of it.
+    m_sci->SendScintilla(B::SCI_SETPOSITIONCACHE, static_cast<unsigned long>(16384));
+    // The layouts of the lines on screen are kept, not only the caret's: a
+    // long line shown while the caret is elsewhere would be laid out whole
+    // at every paint.
+    m_sci->SendScintilla(B::SCI_SETLAYOUTCACHE, static_cast<unsigned long>(B::SC_CACHE_PAGE));
     connect(m_sci, &QsciScintillaBase::SCN_MODIFIED, this, &EditorControl::onModified);
+    takeOverBraceMatching(m_sci);
     connect(m_sci, &QsciScintillaBase::SCN_UPDATEUI, this, &EditorControl::onUpdateUi);
     connect(m_sci, &QsciScintillaBase::SCN_CHARADDED, this, &EditorControl::characterTyped);
+    connect(m_sci, &QsciScintillaBase::SCN_DWELLSTART, this, [this](int position, int x, int y) {
+        if (position >= 0)
+            emit hoverStarted(position, viewport()->mapToGlobal(QPoint(x, y)));
+    });
+    connect(m_sci, &QsciScintillaBase::SCN_DWELLEND, this,
+            [this](int, int, int) { emit hoverEnded(); });
+    m_sci->SendScintilla(B::SCI_INDICSETSTYLE, static_cast<unsigned long>(kSquiggleIndicator),
+                         static_cast<long>(B::INDIC_SQUIGGLE));
+    m_sci->SendScintilla(B::SCI_INDICSETFORE, static_cast<unsigned long>(kSquiggleIndicator),
+                         0x0000D0l);
+    m_sci->SendScintilla(B::SCI_MARKERDEFINE, static_cast<unsigned long>(kProblemMarker),
+                         static_cast<long>(B::SC_MARK_CIRCLE));
+    m_sci->SendScintilla(B::SCI_MARKERSETBACK, static_cast<unsigned long>(kProblemMarker),
+                         0x0000D0l);
+    m_sci->SendScintilla(B::SCI_MARKERDEFINE, static_cast<unsigned long>(kCompileErrorMarker),
+                         static_cast<long>(B::SC_MARK_SHORTARROW));
+    m_sci->SendScintilla(B::SCI_MARKERSETBACK, static_cast<unsigned long>(kCompileErrorMarker),
+                         0x0060FFl);
+    m_sci->SendScintilla(B::SCI_SETMARGINTYPEN, kMarkMargin,
+                         static_cast<long>(B::SC_MARGIN_SYMBOL));
+    m_sci->SendScintilla(B::SCI_SETMARGINMASKN, kMarkMargin,
+                         static_cast<long>((1 << kProblemMarker) | (1 << kCompileErrorMarker)));
     connect(m_sci, &QsciScintillaBase::SCN_ZOOM, this, [this] {
         m_numberDigits = 0;
         updateNumberMargin();
@@ -272,6 +338,10 @@ bool EditorControl::event(QEvent* event) {
     const bool done = static_cast<QObject*>(m_sci)->event(event);
     m_passedOn = nullptr;
     return done;
+}
+
+QsciScintillaBase* EditorControl::component() const {
+    return m_sci;
 }
 
 void EditorControl::cut() {
@@ -336,6 +406,12 @@ void EditorControl::onModified(int position, int modificationType, const char*, 
     if (!(modificationType & (B::SC_MOD_BEFOREINSERT | B::SC_MOD_BEFOREDELETE)))
         return;
     ++m_textVersion;
+    {
+        const bool inserting = modificationType & B::SC_MOD_BEFOREINSERT;
+        emit editing(position, inserting ? 0 : length, inserting ? length : 0);
+    }
+    if (QAccessible::isActive())
+        noteAccessibleEdit(modificationType & B::SC_MOD_BEFOREINSERT, position, length);
     if (m_lowestChange < 0 || position < m_lowestChange)
         m_lowestChange = position;
     // A few changes between two readers' turns are kept; more (a replace of
@@ -368,6 +444,8 @@ void EditorControl::flushChange() {
             refillStrikeout();
         if (m_lineNumbers)
             updateNumberMargin();
+        if (!m_accessibleEdits.empty())
+            sendAccessibleEdits();
         emit changed();
     }
     checkCaret();
@@ -380,12 +458,22 @@ void EditorControl::checkCaret() {
         m_lastCaret = caret;
         m_lastAnchor = anchor;
         m_contentChanged = false;
+        if (QAccessible::isActive())
+            announceCaret(caret, anchor);
+        const int line = lineOf(caret);
+        const bool steady = lineEnd(line) - lineStart(line) > kSteadyCaretLine;
+        if (steady != m_steadyCaret) {
+            m_steadyCaret = steady;
+            m_sci->SendScintilla(B::SCI_SETCARETPERIOD,
+                                 static_cast<unsigned long>(steady ? 0 : m_caretPeriod));
+        }
         emit caretMoved();
     }
 }
 
 void EditorControl::onUpdateUi(int) {
     flushChange();
+    lightBraces(m_sci, m_braceMatch);
 }
 
 bool EditorControl::keyTakenFirst(QKeyEvent* event) {
@@ -545,6 +633,14 @@ void EditorControl::endLoad() {
     m_sci->SendScintilla(B::SCI_RELEASEDOCUMENT, 0ul,
                          static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
     m_previousDocument = nullptr;
+    // A screen reader hears the start of the new text. Its offsets are ready
+    // now, as part of the load, so that no question of the reader's waits
+    // for a pass over the whole text.
+    if (QAccessible::isActive()) {
+        m_accessibleEdits.push_back({true, 0, unitsText(0, textLength()), -1, 0});
+        keepLineUnits();
+    }
+    m_sci->viewport()->update();
     m_changePending = true;
     flushChange();
     emit loaded();
@@ -561,6 +657,7 @@ void EditorControl::abortLoad() {
     m_sci->SendScintilla(B::SCI_RELEASEDOCUMENT, 0ul,
                          static_cast<long>(reinterpret_cast<intptr_t>(m_previousDocument)));
     m_previousDocument = nullptr;
+    m_accessibleEdits.clear();
     applyDocumentSettings(m_sci->SendScintilla(B::SCI_GETCODEPAGE) == B::SC_CP_UTF8);
     // Taking the document back put the caret and view at the start; neither
     // call scrolls, which would lay out the caret's whole line.
@@ -569,6 +666,7 @@ void EditorControl::abortLoad() {
     m_sci->SendScintilla(B::SCI_SETFIRSTVISIBLELINE,
                          static_cast<unsigned long>(m_previousFirstLine));
     m_sci->SendScintilla(B::SCI_SETXOFFSET, static_cast<unsigned long>(m_previousX));
+    m_sci->viewport()->update();
     // The shown text is the one from before: nothing changed.
     m_changePending = false;
     checkCaret();
@@ -1016,6 +1114,10 @@ void EditorControl::showCompletionList(int64_t typed, const std::vector<std::str
         list += name;
     }
     m_sci->SendScintilla(B::SCI_AUTOCSHOW, static_cast<unsigned long>(typed), list.c_str());
+    // The component's list, made as it is first shown, is named for screen readers.
+    for (QListWidget* shown : m_sci->findChildren<QListWidget*>())
+        if (shown->accessibleName().isEmpty())
+            shown->setAccessibleName(QStringLiteral("Completions"));
 }
 
 bool EditorControl::completionListShown() const {
@@ -1142,6 +1244,39 @@ void EditorControl::setBackgroundColour(int colour) {
     applyStyle();
 }
 
+void EditorControl::setDarkLook(bool on) {
+    m_dark = on;
+    applyStyle();
+}
+
+bool EditorControl::print(QsciPrinter& printer) {
+    // The painter is ours, so that a printer or file that cannot be opened
+    // is seen: the component's own would print into nothing.
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    // A dark look would print light text on white paper: the light one's
+    // colours for the text the settings leave black.
+    const bool dark = m_dark;
+    if (dark)
+        setDarkLook(false);
+    // Backgrounds white, whatever the paper on the screen.
+    m_sci->SendScintilla(B::SCI_SETPRINTCOLOURMODE,
+                         static_cast<unsigned long>(B::SC_PRINT_COLOURONWHITE));
+    bool printed = true;
+    if (textLength() > 0) {
+        printed = printer.printRange(m_sci, painter) != 0;
+    } else {
+        // The component prints nothing for no text: one page with its header.
+        const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+        QRect area(0, 0, page.width(), page.height());
+        printer.formatPage(painter, true, area, 1);
+    }
+    if (dark)
+        setDarkLook(true);
+    return painter.end() && printed;
+}
+
 void EditorControl::setLineNumbers(bool on) {
     m_lineNumbers = on;
     m_numberDigits = 0;
@@ -1167,7 +1302,8 @@ void EditorControl::updateNumberMargin() {
 }
 
 void EditorControl::setBraceMatch(bool on) {
-    m_sci->setBraceMatching(on ? QsciScintilla::SloppyBraceMatch : QsciScintilla::NoBraceMatch);
+    m_braceMatch = on;
+    lightBraces(m_sci, on);
 }
 
 void EditorControl::setLexer(QsciLexer* lexer) {
@@ -1182,6 +1318,7 @@ void EditorControl::setWrapping(bool on) {
 }
 
 void EditorControl::applyStyle() {
+    m_look = theme::editorLook(m_font.color, m_background, m_dark);
     // The chosen name and size are kept as chosen.
     const QFont drawn = drawnFont(m_font);
     const QByteArray family = drawn.family().toUtf8();
@@ -1189,13 +1326,13 @@ void EditorControl::applyStyle() {
     const unsigned long def = B::STYLE_DEFAULT;
     if (!lexer()) {
         // QScintilla restores its own colours when the control is enabled again.
-        m_sci->setColor(colourFromValue(m_font.color));
-        m_sci->setPaper(colourFromValue(m_background));
+        m_sci->setColor(colourFromValue(m_look.text));
+        m_sci->setPaper(colourFromValue(m_look.paper));
     }
     m_sci->SendScintilla(B::SCI_STYLESETFONT, def, family.constData());
     m_sci->SendScintilla(B::SCI_STYLESETSIZE, def, static_cast<long>(points));
-    m_sci->SendScintilla(B::SCI_STYLESETFORE, def, static_cast<long>(m_font.color & 0xFFFFFF));
-    m_sci->SendScintilla(B::SCI_STYLESETBACK, def, static_cast<long>(m_background & 0xFFFFFF));
+    m_sci->SendScintilla(B::SCI_STYLESETFORE, def, static_cast<long>(m_look.text));
+    m_sci->SendScintilla(B::SCI_STYLESETBACK, def, static_cast<long>(m_look.paper));
     m_sci->SendScintilla(B::SCI_STYLESETBOLD, def, static_cast<long>(m_font.bold));
     m_sci->SendScintilla(B::SCI_STYLESETITALIC, def, static_cast<long>(m_font.italic));
     m_sci->SendScintilla(B::SCI_STYLESETUNDERLINE, def, static_cast<long>(m_font.underline));
@@ -1203,10 +1340,24 @@ void EditorControl::applyStyle() {
     // Clearing gave the brace styles the plain look: matched and unmatched
     // braces get backgrounds of their own again.
     m_sci->SendScintilla(B::SCI_STYLESETBACK, static_cast<unsigned long>(B::STYLE_BRACELIGHT),
-                         static_cast<long>(braceBackground(m_background, 0xFF9600)));
+                         static_cast<long>(braceBackground(m_look.paper, 0xFF9600)));
     m_sci->SendScintilla(B::SCI_STYLESETBACK, static_cast<unsigned long>(B::STYLE_BRACEBAD),
-                         static_cast<long>(braceBackground(m_background, 0x0000FF)));
-    m_sci->SendScintilla(B::SCI_SETCARETFORE, static_cast<unsigned long>(m_font.color & 0xFFFFFF));
+                         static_cast<long>(braceBackground(m_look.paper, 0x0000FF)));
+    m_sci->SendScintilla(B::SCI_SETCARETFORE, static_cast<unsigned long>(m_look.text));
+    // The margins and the selection: the dark look's own, the component's
+    // defaults otherwise.
+    const unsigned long numbers = B::STYLE_LINENUMBER;
+    m_sci->SendScintilla(B::SCI_STYLESETFORE, numbers, static_cast<long>(m_look.marginText));
+    m_sci->SendScintilla(B::SCI_STYLESETBACK, numbers, static_cast<long>(m_look.marginPaper));
+    if (m_dark) {
+        m_sci->setSelectionBackgroundColor(colourFromValue(m_look.selection));
+        m_sci->setSelectionForegroundColor(colourFromValue(m_look.text));
+        m_darkSelection = true;
+    } else if (m_darkSelection) {
+        m_sci->resetSelectionBackgroundColor();
+        m_sci->resetSelectionForegroundColor();
+        m_darkSelection = false;
+    }
     refillStrikeout();
     m_numberDigits = 0;
     updateNumberMargin();
@@ -1218,11 +1369,110 @@ void EditorControl::refillStrikeout() {
     // Styles have no strikeout: an indicator over the whole text draws it.
     const int64_t n = textLength();
     m_sci->SendScintilla(B::SCI_INDICSETFORE, static_cast<unsigned long>(kStrikeIndicator),
-                         static_cast<long>(m_font.color & 0xFFFFFF));
+                         static_cast<long>(m_look.text));
     m_sci->SendScintilla(B::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(kStrikeIndicator));
     m_sci->SendScintilla(B::SCI_INDICATORCLEARRANGE, 0ul, static_cast<long>(n));
     if (m_font.strikeout && n > 0)
         m_sci->SendScintilla(B::SCI_INDICATORFILLRANGE, 0ul, static_cast<long>(n));
+}
+
+void EditorControl::setSquiggles(const std::vector<std::pair<int64_t, int64_t>>& ranges) {
+    m_sci->SendScintilla(B::SCI_SETINDICATORCURRENT,
+                         static_cast<unsigned long>(kSquiggleIndicator));
+    m_sci->SendScintilla(B::SCI_INDICATORCLEARRANGE, 0ul, static_cast<long>(textLength()));
+    for (const auto& [start, length] : ranges)
+        addSquiggle(start, length);
+}
+
+void EditorControl::addSquiggle(int64_t start, int64_t length) {
+    const int64_t n = textLength();
+    if (start < 0 || length <= 0 || start >= n)
+        return;
+    m_sci->SendScintilla(B::SCI_SETINDICATORCURRENT,
+                         static_cast<unsigned long>(kSquiggleIndicator));
+    m_sci->SendScintilla(B::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start),
+                         static_cast<long>(std::min(length, n - start)));
+}
+
+bool EditorControl::squiggledAt(int64_t position) const {
+    return m_sci->SendScintilla(B::SCI_INDICATORVALUEAT,
+                                static_cast<unsigned long>(kSquiggleIndicator),
+                                static_cast<long>(position)) != 0;
+}
+
+void EditorControl::showMarkMargin() {
+    if (m_markMargin)
+        return;
+    m_markMargin = true;
+    applyMarginLooks();
+}
+
+void EditorControl::addLineMark(int line, LineMark mark) {
+    if (line < 0 || line >= lineTotal())
+        return;
+    showMarkMargin();
+    if (!hasLineMark(line, mark))
+        m_sci->SendScintilla(B::SCI_MARKERADD, static_cast<unsigned long>(line),
+                             static_cast<long>(markerOf(mark)));
+}
+
+void EditorControl::removeLineMark(int line, LineMark mark) {
+    m_sci->SendScintilla(B::SCI_MARKERDELETE, static_cast<unsigned long>(line),
+                         static_cast<long>(markerOf(mark)));
+}
+
+void EditorControl::clearLineMarks(LineMark mark) {
+    m_sci->SendScintilla(B::SCI_MARKERDELETEALL, static_cast<unsigned long>(markerOf(mark)));
+}
+
+bool EditorControl::hasLineMark(int line, LineMark mark) const {
+    const long bits = m_sci->SendScintilla(B::SCI_MARKERGET, static_cast<unsigned long>(line));
+    return bits & (1l << markerOf(mark));
+}
+
+std::vector<int> EditorControl::markedLines(LineMark mark) const {
+    std::vector<int> lines;
+    const long mask = 1l << markerOf(mark);
+    for (long line = m_sci->SendScintilla(B::SCI_MARKERNEXT, 0ul, mask); line >= 0;
+         line = m_sci->SendScintilla(B::SCI_MARKERNEXT, static_cast<unsigned long>(line + 1), mask))
+        lines.push_back(int(line));
+    return lines;
+}
+
+void EditorControl::setLineNote(int line, const std::string& text) {
+    if (line < 0 || line >= lineTotal())
+        return;
+    m_sci->SendScintilla(B::SCI_ANNOTATIONSETVISIBLE,
+                         static_cast<unsigned long>(B::ANNOTATION_BOXED));
+    m_sci->SendScintilla(B::SCI_ANNOTATIONSETTEXT, static_cast<unsigned long>(line),
+                         text.empty() ? static_cast<const char*>(nullptr) : text.c_str());
+}
+
+std::string EditorControl::lineNote(int line) const {
+    const long length =
+        m_sci->SendScintilla(B::SCI_ANNOTATIONGETTEXT, static_cast<unsigned long>(line),
+                             static_cast<const char*>(nullptr));
+    std::string text(size_t(std::max(0l, length)) + 1, '\0');
+    if (length > 0)
+        m_sci->SendScintilla(B::SCI_ANNOTATIONGETTEXT, static_cast<unsigned long>(line),
+                             text.data());
+    text.resize(size_t(std::max(0l, length)));
+    return text;
+}
+
+void EditorControl::clearLineNotes() {
+    m_sci->SendScintilla(B::SCI_ANNOTATIONCLEARALL);
+}
+
+int64_t EditorControl::positionAt(const QPoint& point) const {
+    return m_sci->SendScintilla(B::SCI_POSITIONFROMPOINTCLOSE,
+                                static_cast<unsigned long>(point.x()),
+                                static_cast<long>(point.y()));
+}
+
+void EditorControl::setHoverReport(bool on) {
+    m_sci->SendScintilla(B::SCI_SETMOUSEDWELLTIME,
+                         static_cast<unsigned long>(on ? 500 : B::SC_TIME_FOREVER));
 }
 
 // Whole lines ------------------------------------------------------------------
@@ -1381,6 +1631,10 @@ void EditorControl::setCurrentLineHighlight(bool on) {
     applyMarginLooks();
 }
 
+int EditorControl::currentLineColour() const {
+    return int(m_sci->SendScintilla(B::SCI_GETCARETLINEBACK)) & 0xFFFFFF;
+}
+
 void EditorControl::setTabWidth(int width) {
     m_tabWidth = std::clamp(width, 1, 32);
     m_sci->SendScintilla(B::SCI_SETTABWIDTH, static_cast<unsigned long>(m_tabWidth));
@@ -1397,16 +1651,16 @@ void EditorControl::applyMarginLooks() {
     const long width = std::max(12l, height);
     m_sci->SendScintilla(B::SCI_SETMARGINWIDTHN, kFoldMargin, m_foldMargin ? width : 0l);
     m_sci->SendScintilla(B::SCI_SETMARGINWIDTHN, kBookmarkMargin, m_bookmarkMargin ? width : 0l);
-    const long paper = m_background & 0xFFFFFF;
-    const long ink = m_font.color & 0xFFFFFF;
+    m_sci->SendScintilla(B::SCI_SETMARGINWIDTHN, kMarkMargin, m_markMargin ? width : 0l);
+    // The colours drawn, the dark look's where it is on.
+    const long paper = m_look.paper;
+    const long ink = m_look.text;
     // The paper a little towards the text's colour: the margins and the caret's line.
-    const QColor from = colourFromValue(m_background), to = colourFromValue(m_font.color);
-    const auto mix = [](int a, int b) { return (a * 9 + b) / 10; };
-    const long tint = colourValue(QColor(mix(from.red(), to.red()), mix(from.green(), to.green()),
-                                         mix(from.blue(), to.blue()))) &
-                      0xFFFFFF;
-    m_sci->SendScintilla(B::SCI_SETFOLDMARGINCOLOUR, 1ul, tint);
-    m_sci->SendScintilla(B::SCI_SETFOLDMARGINHICOLOUR, 1ul, tint);
+    const long tint = theme::blend(m_look.paper, m_look.text, 10);
+    // In the dark look the fold margin is of a piece with the line numbers'.
+    const long foldPaper = m_dark ? m_look.marginPaper : tint;
+    m_sci->SendScintilla(B::SCI_SETFOLDMARGINCOLOUR, 1ul, foldPaper);
+    m_sci->SendScintilla(B::SCI_SETFOLDMARGINHICOLOUR, 1ul, foldPaper);
     for (int marker = int(B::SC_MARKNUM_FOLDEREND); marker <= int(B::SC_MARKNUM_FOLDEROPEN);
          ++marker) {
         m_sci->SendScintilla(B::SCI_MARKERSETFORE, static_cast<unsigned long>(marker), paper);
@@ -1414,7 +1668,7 @@ void EditorControl::applyMarginLooks() {
     }
     m_sci->SendScintilla(B::SCI_MARKERSETFORE, static_cast<unsigned long>(kBookmarkMarker), ink);
     m_sci->SendScintilla(B::SCI_MARKERSETBACK, static_cast<unsigned long>(kBookmarkMarker),
-                         braceBackground(m_background, 0xFF9600));
+                         braceBackground(m_look.paper, 0xFF9600));
     m_sci->SendScintilla(B::SCI_SETCARETLINEVISIBLE, static_cast<unsigned long>(m_currentLine));
     m_sci->SendScintilla(B::SCI_SETCARETLINEVISIBLEALWAYS,
                          static_cast<unsigned long>(m_currentLine));

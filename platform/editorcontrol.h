@@ -5,6 +5,7 @@
 // the mouse; keys sent to this widget itself go on to it.
 #pragma once
 
+#include "logic/edit/theme.h"
 #include "logic/text/linebreaks.h"
 #include "logic/text/progress.h"
 #include "platform/editorfont.h"
@@ -21,6 +22,8 @@
 #include <vector>
 
 class QsciLexer;
+class QsciPrinter;
+class QsciScintillaBase;
 
 class EditorControl : public QWidget {
     Q_OBJECT
@@ -149,6 +152,15 @@ public:
     const EditorFont& editorFont() const { return m_font; }
     void setBackgroundColour(int colour);
     int backgroundColour() const { return m_background; }
+    // The dark look: the default colours of the settings give way to dark
+    // ones, the margins and the selection follow. The settings' colours stay
+    // as they are (backgroundColour, editorFont).
+    void setDarkLook(bool on);
+    // The colours the text is drawn in now.
+    const theme::EditorLook& look() const { return m_look; }
+    // Prints the whole text in its font, with its highlighting on white paper;
+    // false when nothing could be printed (the printer or its file failed).
+    bool print(QsciPrinter& printer);
     // A line-number margin as wide as the line count needs.
     void setLineNumbers(bool on);
     bool lineNumbers() const { return m_lineNumbers; }
@@ -259,6 +271,8 @@ public:
     void setShowLineEnds(bool on);
     bool showLineEnds() const;
     void setCurrentLineHighlight(bool on);
+    // The tint of the caret's line, red + 256 * green + 65536 * blue.
+    int currentLineColour() const;
     // Tab stops every `width` columns; Tab types a tab or blanks to the next stop.
     void setTabWidth(int width);
     int tabWidth() const { return m_tabWidth; }
@@ -267,10 +281,13 @@ public:
     // Enter keeps the indentation of the caret's line.
     void setAutoIndent(bool on) { m_autoIndent = on; }
 
-    // Installs an accessibility factory that keeps QScintilla's own accessible
-    // text interface away: it counts characters from the start of the document
-    // on every edit and caret move. Called once before the first control exists.
+    // Installs the accessibility factory that gives the component the
+    // editor's own accessible text (see EditorAccessible) in place of
+    // QScintilla's, which counts characters from the start of the document on
+    // every edit and caret move. Called once before the first control exists.
     static void installPlainAccessibility();
+    // The name screen readers give the text: the document's name.
+    void setDocumentName(const QString& name);
 
     // Frees keys that the component binds itself, so that the window's menu
     // shortcuts reach their commands.
@@ -295,6 +312,36 @@ public:
     // they were sent.
     void installKeyFilter(QObject* filter);
 
+    // What helpers draw over the text: a squiggle under ranges of it, marks in
+    // a margin beside lines, and notes shown under lines. All go with the text
+    // when another one is loaded; marks and squiggles move with the edits.
+    enum class LineMark { Problem, CompileError };
+    // Replaces the squiggled ranges (start, length).
+    void setSquiggles(const std::vector<std::pair<int64_t, int64_t>>& ranges);
+    // One more squiggle beside those drawn.
+    void addSquiggle(int64_t start, int64_t length);
+    bool squiggledAt(int64_t position) const;
+    void addLineMark(int line, LineMark mark);
+    void removeLineMark(int line, LineMark mark);
+    void clearLineMarks(LineMark mark);
+    bool hasLineMark(int line, LineMark mark) const;
+    // The lines that carry the mark, top to bottom.
+    std::vector<int> markedLines(LineMark mark) const;
+    // A note in a box under the line; an empty text removes it.
+    void setLineNote(int line, const std::string& text);
+    std::string lineNote(int line) const;
+    void clearLineNotes();
+    // The text position nearest a point of viewport(), or -1 when the point is
+    // outside the text.
+    int64_t positionAt(const QPoint& point) const;
+    // With on, hoverStarted comes when the mouse rests over the text.
+    void setHoverReport(bool on);
+    // Left-clicks with Ctrl held go to the handler instead of the component
+    // while it answers true for them.
+    void setControlClickHandler(std::function<bool(int64_t position)> handler) {
+        m_controlClick = std::move(handler);
+    }
+
 signals:
     // Raised synchronously with every change of the text.
     void changed();
@@ -311,12 +358,42 @@ signals:
     void characterTyped(int ch);
     // A name of the completion list is about to go in: closing the list now keeps it out.
     void completionChosen();
+    // A change is about to be made: `removed` bytes at `position` give way to
+    // `inserted` bytes. Raised before the text changes.
+    void editing(int64_t position, int64_t removed, int64_t inserted);
+    // The mouse rests over the text at `position`; `global` is where on the screen.
+    void hoverStarted(int64_t position, const QPoint& global);
+    void hoverEnded();
 
 protected:
     bool event(QEvent* event) override;
 
 private:
     class Component;
+    friend class EditorAccessible;
+    QsciScintillaBase* component() const;
+    // Offsets as accessibility clients count them, in UTF-16 code units; each
+    // conversion reads at most the one line it falls in.
+    int64_t unitOfPosition(int64_t position) const;
+    int64_t positionOfUnit(int64_t offset) const;
+    int64_t unitLength() const;
+    // The line holding a unit offset, and the unit offset a line starts at.
+    int lineOfUnit(int64_t offset) const;
+    int64_t unitLineStart(int line) const;
+    // Has the component keep the lines' starts in units, for a UTF-8 text.
+    void keepLineUnits() const;
+    // Events for screen readers, sent only while one listens: edits are
+    // noted before they happen and told once they are in; the caret and the
+    // selection as they move.
+    void noteAccessibleEdit(bool insert, int64_t position, int64_t length);
+    // Fills in the text of the last insert noted, which is in the buffer once
+    // the next change is told or the changes are sent.
+    void readInsertedText();
+    void sendAccessibleEdits();
+    // The text in bytes [start, end) as an event carries it: its first
+    // characters only.
+    QString unitsText(int64_t start, int64_t end) const;
+    void announceCaret(int64_t caret, int64_t anchor);
     // What a key does before the component sees it; true when that was all.
     bool keyTakenFirst(QKeyEvent* event);
     void onModified(int position, int modificationType, const char* text, int length,
@@ -338,6 +415,9 @@ private:
 
     EditorFont m_font;
     int m_background = 16777215;
+    bool m_dark = false;
+    bool m_darkSelection = false;
+    theme::EditorLook m_look;
     bool m_wrapping = false;
     bool m_lineNumbers = false;
     int m_numberDigits = 0;
@@ -350,6 +430,10 @@ private:
     // from it at the next key. Taking it at once would lay out the caret's
     // line, seconds for a line of megabytes.
     bool m_chooseCaretX = false;
+    // The caret blinks at this period, except on a long line.
+    int m_caretPeriod = 0;
+    bool m_steadyCaret = false;
+    bool m_braceMatch = false;
     LineBreakCounter m_breaks;
     LineBreakStyle m_lineBreakStyle = LineBreakStyle::CrLf;
     size_t m_longestLoadedLine = 0;
@@ -363,6 +447,19 @@ private:
     // A key the component left: on its way to the window, not back to the component.
     const QEvent* m_passedOn = nullptr;
     QList<QPointer<QObject>> m_keyFilters;
+    std::function<bool(int64_t)> m_controlClick;
+    void showMarkMargin();
+    bool m_markMargin = false;
+    struct AccessibleEdit {
+        bool insert = false;
+        int offset = 0;
+        QString text;
+        // An insert whose text is not read yet: its bytes.
+        int64_t unreadPosition = -1;
+        int64_t unreadLength = 0;
+    };
+    std::vector<AccessibleEdit> m_accessibleEdits;
+    bool m_announcedSelection = false;
     bool m_foldMargin = false;
     bool m_bookmarkMargin = false;
     bool m_zoomable = true;

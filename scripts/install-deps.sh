@@ -5,7 +5,8 @@
 #   install-deps.sh        what building and running the editor need
 #   install-deps.sh test   those and the tools of the checks: clang and its
 #                          sanitizer runtime, the benchmark library, a virtual
-#                          display, the formatter and the package checkers
+#                          display and the accessibility bus, the formatter
+#                          and the package checkers
 set -euo pipefail
 
 packages=(
@@ -20,7 +21,10 @@ case "${1:-run}" in
     packages+=(
       libbenchmark-dev clang libclang-rt-14-dev clang-format
       xvfb xauth fonts-dejavu-core
+      # a session bus and the accessibility bus for the screen reader test
+      dbus-daemon at-spi2-core
       lintian appstream desktop-file-utils man-db
+      neovim
     )
     ;;
   *)

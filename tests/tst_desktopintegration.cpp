@@ -244,6 +244,7 @@ void DesktopIntegrationTest::manPageMatchesHelp_data() {
     QTest::addColumn<QString>("program");
     QTest::newRow("scrivlet") << "scrivlet";
     QTest::newRow("scrivlet-info") << "scrivlet-info";
+    QTest::newRow("scrivlet-lsp") << "scrivlet-lsp";
 }
 
 void DesktopIntegrationTest::manPageMatchesHelp() {

@@ -2,6 +2,8 @@
 #include "platform/editorcontrol.h"
 #include "support/testsupport.h"
 
+#include <Qsci/qsciscintillabase.h>
+
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -91,6 +93,9 @@ private slots:
     void programMoveSetsUpDownColumn();
     void columnSelectionPieces_data();
     void columnSelectionPieces();
+    void caretStaysLitOnLongLines();
+    void textIsDrawnOnlyOnceLoaded_data();
+    void textIsDrawnOnlyOnceLoaded();
 };
 
 void EditorControlTest::loadKeepsBytes_data() {
@@ -823,6 +828,69 @@ void EditorControlTest::columnSelectionPieces() {
     QCOMPARE(editor.wholeText(), std::string("oNE\r\ntWO\r\nsIX\r\nend"));
     editor.undoLast();
     QCOMPARE(editor.wholeText(), std::string("one\r\ntwo\r\nsix\r\nend"));
+}
+
+// Each blink draws the caret's line again, which lays it out again: on a long
+// line the caret stops blinking, wherever it came from, and blinks again off it.
+void EditorControlTest::caretStaysLitOnLongLines() {
+    EditorControl editor;
+    editor.show();
+    const auto* component = editor.findChild<QsciScintillaBase*>();
+    const auto period = [&] {
+        return component->SendScintilla(QsciScintillaBase::SCI_GETCARETPERIOD);
+    };
+    const long blink = period();
+    QVERIFY(blink > 0);
+    editor.loadText(std::string(70 * 1024, 'a') + "\r\nshort\r\n");
+    QCOMPARE(period(), 0); // a load puts the caret on the first line
+    editor.setSelStart(editor.lineStart(1));
+    QCOMPARE(period(), blink);
+    QTest::keyClick(&editor, Qt::Key_Up);
+    QCOMPARE(period(), 0);
+    QTest::keyClick(&editor, Qt::Key_Down);
+    QCOMPARE(period(), blink);
+    // A selection from the short line up into the long one has its caret there.
+    editor.setSelStart(editor.lineStart(1));
+    QTest::keyClick(&editor, Qt::Key_Up, Qt::ShiftModifier);
+    QCOMPARE(period(), 0);
+    editor.loadText("short\r\n");
+    QCOMPARE(period(), blink);
+}
+
+void EditorControlTest::textIsDrawnOnlyOnceLoaded_data() {
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("loaded") << false;
+    QTest::newRow("cancelled half-way") << true;
+}
+
+// The events let through between the pieces of a load never draw the part
+// loaded so far; the text is drawn once the load ended or was given up.
+void EditorControlTest::textIsDrawnOnlyOnceLoaded() {
+    QFETCH(bool, cancelled);
+    QTemporaryDir dir;
+    EditorControl editor;
+    editor.resize(400, 300);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.loadText("before\r\n");
+    const auto* component = editor.findChild<QsciScintillaBase*>();
+    QSignalSpy painted(component, &QsciScintillaBase::SCN_PAINTED);
+    int pieces = 0;
+    int paintedWhileLoading = 0;
+    const bool loaded =
+        editor.loadFile(testsupport::writeFile(dir, "big.vgs", std::string(size_t(9) << 20, 'a')),
+                        nullptr, [&](uint64_t, uint64_t) {
+                            editor.viewport()->repaint();
+                            QCoreApplication::processEvents();
+                            paintedWhileLoading += int(painted.count());
+                            painted.clear();
+                            return !(cancelled && ++pieces == 2);
+                        });
+    QCOMPARE(loaded, !cancelled);
+    QCOMPARE(paintedWhileLoading, 0);
+    editor.viewport()->repaint();
+    QVERIFY(painted.count() > 0);
+    QCOMPARE(editor.lineText(0), cancelled ? "before"s : std::string(size_t(9) << 20, 'a'));
 }
 
 QTEST_MAIN(EditorControlTest)

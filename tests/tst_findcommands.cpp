@@ -290,6 +290,11 @@ void FindCommandsTest::findInIncludesListsAndOpens() {
     QCOMPARE(w->document()->path(), lib);
     QCOMPARE(w->editor()->selectedText(), "Target"s);
     QCOMPARE(w->editor()->caretLine(), 3);
+
+    // Back leads to the document and the place the hit was chosen from.
+    w->action(Command::NavigateBack)->trigger();
+    QCOMPARE(w->document()->path(), main);
+    QCOMPARE(w->editor()->caretLine(), 3);
 }
 
 QTEST_MAIN(FindCommandsTest)

@@ -50,6 +50,7 @@ class LineBreaksTest : public QObject {
 private slots:
     void counting_data();
     void counting();
+    void countingLongTextsAsAPlainLoop();
     void writing_data();
     void writing();
     void wholeDocumentInPieces();
@@ -95,6 +96,47 @@ void LineBreaksTest::counting() {
             QVERIFY2(c.loneLf() == size_t(lf), where);
             QVERIFY2(c.longestLine() == size_t(longest), where);
             QVERIFY2(c.style() == style, where);
+        }
+    }
+}
+
+// Texts that span many of the counter's 64-byte blocks, with breaks of
+// every kind at every place in them, against a byte-at-a-time count.
+void LineBreaksTest::countingLongTextsAsAPlainLoop() {
+    uint32_t seed = 7;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 200; ++round) {
+        const size_t length = next() % 400;
+        const unsigned density = 1 + next() % 40; // one byte in this many is a break
+        std::string text;
+        for (size_t i = 0; i < length; ++i) {
+            const unsigned r = next() % (2 * density);
+            text.push_back(r == 0 ? '\r' : r == 1 ? '\n' : char('a' + r % 26));
+        }
+        size_t crlf = 0, cr = 0, lf = 0, longest = 0, line = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '\r' && text[i] != '\n') {
+                longest = std::max(longest, ++line);
+                continue;
+            }
+            line = 0;
+            if (text[i] == '\n')
+                ++lf;
+            else if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++crlf, ++i;
+            else
+                ++cr;
+        }
+        for (size_t cut = 0; cut <= text.size(); cut += 1 + next() % 7) {
+            for (size_t step : {size_t(63), size_t(64), size_t(65), text.size() + 1}) {
+                const LineBreakCounter c = countInPieces(text, cut, step);
+                const QByteArray where = QByteArray::fromStdString(text).toPercentEncoding() +
+                                         " cut " + QByteArray::number(qulonglong(cut)) + " step " +
+                                         QByteArray::number(qulonglong(step));
+                QVERIFY2(c.crLf() == crlf && c.loneCr() == cr && c.loneLf() == lf &&
+                             c.longestLine() == longest,
+                         where);
+            }
         }
     }
 }

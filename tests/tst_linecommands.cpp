@@ -2,6 +2,7 @@
 // whole lines from partial selections, one undo step each, the edges.
 #include "features/edit/linecommands.h"
 #include "platform/editorcontrol.h"
+#include "support/testsupport.h"
 
 #include <QtTest>
 
@@ -20,6 +21,8 @@ private slots:
     void toggleCommentTakesWholeLinesAndUndoesAtOnce();
     void commands_data();
     void commands();
+    void columnSelectionTakesEveryLineItSpans_data();
+    void columnSelectionTakesEveryLineItSpans();
     void enterKeepsTheIndentation();
     void tabTypesBlanksToTheNextStop();
     void bookmarksGoRound();
@@ -109,6 +112,55 @@ void TestLineCommands::commands() {
     e.undoLast();
     QCOMPARE(QByteArray::fromStdString(e.wholeText()), text);
     QVERIFY(!e.canUndoNow());
+}
+
+void TestLineCommands::columnSelectionTakesEveryLineItSpans_data() {
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QByteArray>("result");
+    QTest::addColumn<QString>("selectedLines");
+
+    QTest::newRow("comment, empty pieces at the margin")
+        << QByteArray("comment") << 0 << 0 << 2 << QByteArray("#a1\r\n#b22\r\n#c333\r\nd\r\n")
+        << "0-2";
+    QTest::newRow("comment, pieces inside the lines")
+        << QByteArray("comment") << 1 << 1 << 1 << QByteArray("#a1\r\n#b22\r\nc333\r\nd\r\n")
+        << "0-1";
+    QTest::newRow("duplicate") << QByteArray("duplicate") << 1 << 1 << 1
+                               << QByteArray("a1\r\nb22\r\na1\r\nb22\r\nc333\r\nd\r\n") << "2-3";
+    QTest::newRow("move down") << QByteArray("down") << 0 << 1 << 1
+                               << QByteArray("c333\r\na1\r\nb22\r\nd\r\n") << "1-2";
+}
+
+void TestLineCommands::columnSelectionTakesEveryLineItSpans() {
+    QFETCH(QByteArray, command);
+    QFETCH(int, start);
+    QFETCH(int, columns);
+    QFETCH(int, lines);
+    QFETCH(QByteArray, result);
+    QFETCH(QString, selectedLines);
+    const std::string text = "a1\r\nb22\r\nc333\r\nd\r\n";
+    EditorControl e;
+    e.loadText(text);
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    testsupport::selectColumn(e, start, columns, lines);
+    QVERIFY(e.columnSelection());
+    const bool done = command == "comment"     ? linecommands::toggleComment(e)
+                      : command == "duplicate" ? linecommands::duplicateLines(e)
+                                               : linecommands::moveLines(e, false);
+    QVERIFY(done);
+    QCOMPARE(QByteArray::fromStdString(e.wholeText()), result);
+    // The lines it worked on stay selected, as one ordinary selection.
+    QVERIFY(!e.columnSelection());
+    const int first = e.lineAt(e.selStart()), last = e.lineAt(e.selStart() + e.selLength());
+    QCOMPARE(QStringLiteral("%1-%2").arg(first).arg(last), selectedLines);
+    QCOMPARE(e.selStart(), e.lineStart(first));
+    QCOMPARE(e.selStart() + e.selLength(), e.lineEnd(last));
+    e.undoLast();
+    QCOMPARE(e.wholeText(), text);
 }
 
 void TestLineCommands::enterKeepsTheIndentation() {

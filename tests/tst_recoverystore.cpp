@@ -119,6 +119,7 @@ private slots:
     void changeWhileTakingIsFollowed_data();
     void changeWhileTakingIsFollowed();
     void attemptsAreReported();
+    void endingWriterReportsNothing();
 };
 
 void TestRecoveryStore::defaultDirectory() {
@@ -480,6 +481,32 @@ void TestRecoveryStore::attemptsAreReported() {
         QVERIFY(!results.back().first);
     }
     QVERIFY(writable.hasOwn());
+}
+
+void TestRecoveryStore::endingWriterReportsNothing() {
+    // A window owns its writer and is half gone when the writer ends; a copy
+    // the writer still waits for must not call back into it.
+    QTemporaryDir dir;
+    RecoveryStore store(dir.path());
+    FakeDocument doc{std::string(100000, 'a')};
+    auto listener = std::make_unique<std::vector<bool>>();
+    auto writer = std::make_unique<RecoveryWriter>(
+        store, [] { return true; }, [] { return std::string("/x/doc.vgs"); }, doc.source(), 5);
+    writer->setOnResult([&](bool written, const QString&) { listener->push_back(written); });
+    writer->documentChanged();
+    // One tick hands the whole text over; the copy is then written on the
+    // worker while this thread takes no events, so no tick reports it.
+    QDeadlineTimer deadline(10000);
+    while (doc.reads == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QVERIFY(doc.reads > 0);
+    while (!QFile::exists(store.ownCopyPath()) && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    QVERIFY(QFile::exists(store.ownCopyPath()));
+    listener.reset();
+    writer.reset();
+    QVERIFY(!listener);
+    QCOMPARE(copyText(store), doc.text);
 }
 
 int main(int argc, char** argv) {

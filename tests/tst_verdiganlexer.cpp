@@ -17,7 +17,7 @@ QString lineRuns(EditorControl& e, int line) {
         while (j < length && e.styleAt(start + j) == s)
             ++j;
         if (s != 0)
-            parts << QStringLiteral("%1%2+%3").arg(QChar("PCNKI"[s])).arg(i).arg(j - i);
+            parts << QStringLiteral("%1%2+%3").arg(QChar("PCNKIB"[s])).arg(i).arg(j - i);
         i = j;
     }
     return parts.join(' ');
@@ -73,6 +73,7 @@ private slots:
     void itemNamesRestyle();
     void longDocumentStylesWhatIsShown();
     void textWithoutStyleBytes();
+    void longLineIsPlainWithBlanksApart();
     void foldLevelsFollowEdits();
     void longDocumentFoldsBeyondWhatIsStyled();
 };
@@ -188,6 +189,73 @@ void TestVerdiganLexer::textWithoutStyleBytes() {
     f.editor.repaint();
     QCOMPARE(f.editor.styleAt(0), 0);
     QCOMPARE(f.editor.styledEnd(), f.editor.textLength());
+}
+
+// A line too long to highlight is drawn plain, in two styles that look the
+// same: its blanks in one, its words in the other, except that a long word
+// takes them in turn a piece at a time. That holds on whatever colours the
+// settings give, and after edits restyled by a paint from where they were made.
+void TestVerdiganLexer::longLineIsPlainWithBlanksApart() {
+    Fixture f;
+    const std::string longWord(40, 'w');
+    std::string longLine;
+    while (longLine.size() <= size_t(VerdiganLexer::kLongLine))
+        longLine += "define constant 12\t# note  " + longWord + " ";
+    f.editor.loadText("begin\r\n" + longLine + "\r\n# end\r\n");
+    f.editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.editor));
+    const auto expectStyles = [&](const std::string& line, int lineNumber) {
+        const int64_t start = f.editor.lineStart(lineNumber);
+        size_t inWord = 0;
+        for (size_t i = 0; i < line.size(); ++i) {
+            const bool blank = line[i] == ' ' || line[i] == '\t';
+            const bool firstStyle = !blank && (inWord / VerdiganLexer::kLongLinePiece) % 2 == 0;
+            inWord = blank ? 0 : inWord + 1;
+            if (f.editor.styleAt(start + int64_t(i)) !=
+                (firstStyle ? highlight::Plain : highlight::Blank))
+                return false;
+        }
+        return true;
+    };
+    f.editor.styleAll();
+    QCOMPARE(lineRuns(f.editor, 0), QString("K0+5"));
+    QVERIFY(expectStyles(longLine, 1));
+    QCOMPARE(lineRuns(f.editor, 2), QString("C0+5"));
+
+    // An edit in the line styles it again.
+    f.editor.setSelStart(f.editor.lineStart(1) + 3);
+    f.editor.replaceSelection(" x ");
+    longLine.insert(3, " x ");
+    f.editor.styleAll();
+    QVERIFY(expectStyles(longLine, 1));
+    f.editor.setSelStart(f.editor.lineEnd(1));
+    f.editor.replaceSelection("\t# y");
+    longLine += "\t# y";
+    f.editor.styleAll();
+    QVERIFY(expectStyles(longLine, 1));
+    // Into the middle of a long word, and a blank that cuts one in two.
+    const size_t word = longLine.rfind(longWord);
+    for (const auto& [at, typed] :
+         {std::pair<size_t, std::string>(word + 20, "abcdefgh"), {word + 9, " "}}) {
+        f.editor.setSelStart(f.editor.lineStart(1) + int64_t(at));
+        f.editor.replaceSelection(typed);
+        longLine.insert(at, typed);
+        f.editor.viewport()->repaint();
+        QVERIFY(expectStyles(longLine, 1));
+    }
+
+    // A highlighted line that a paste makes too long loses its highlight whole.
+    f.editor.setSelStart(f.editor.lineEnd(2));
+    f.editor.replaceSelection(longLine);
+    f.editor.styleAll();
+    QVERIFY(expectStyles("# end" + longLine, 2));
+
+    for (const auto& [colour, background] : {std::pair(0x000000, 0xFFFFFF), {0x00FFFF, 0x400000}}) {
+        f.look(colour, background);
+        QCOMPARE(foreOf(f.editor, highlight::Blank), foreOf(f.editor, highlight::Plain));
+        QCOMPARE(backOf(f.editor, highlight::Blank), backOf(f.editor, highlight::Plain));
+        QCOMPARE(fontOf(f.editor, highlight::Blank), fontOf(f.editor, highlight::Plain));
+    }
 }
 
 void TestVerdiganLexer::foldLevelsFollowEdits() {

@@ -26,7 +26,7 @@ private slots:
     void cleanup();
     void menusAndKeys_data();
     void menusAndKeys();
-    void lineCommandKeysUndoAsOne();
+    void keysReachTheirCommands();
     void viewChoicesKeptAcrossRestart();
     void settingsLinesTurnConveniencesOff();
 
@@ -133,7 +133,7 @@ void TestViewMenu::menusAndKeys() {
     QCOMPARE(QKeySequence::listToString(found->shortcuts(), QKeySequence::PortableText), keys);
 }
 
-void TestViewMenu::lineCommandKeysUndoAsOne() {
+void TestViewMenu::keysReachTheirCommands() {
     MainWindow* w = start();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
@@ -159,6 +159,20 @@ void TestViewMenu::lineCommandKeysUndoAsOne() {
     e->setSelStart(e->lineStart(1));
     QTest::keyClick(e, Qt::Key_PageDown, Qt::AltModifier);
     QCOMPARE(e->caretLine(), 0);
+
+    // The component's own paragraph and zoom keys give way to fold and zoom.
+    e->loadText("begin\r\n  x\r\nend\r\n");
+    QTest::keyClick(e, Qt::Key_BracketLeft, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(e->lineShown(0) && !e->lineShown(1));
+    QTest::keyClick(e, Qt::Key_BracketRight, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(e->lineShown(1));
+    QTest::keyClick(e, Qt::Key_Equal, Qt::ControlModifier);
+    QTest::keyClick(e, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    QCOMPARE(e->zoom(), 2);
+    QTest::keyClick(e, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(e->zoom(), 1);
+    QTest::keyClick(e, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(e->zoom(), 0);
 }
 
 void TestViewMenu::viewChoicesKeptAcrossRestart() {

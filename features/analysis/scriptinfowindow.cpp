@@ -4,6 +4,7 @@
 #include "logic/analysis/scanner.h"
 #include "logic/text/textutil.h"
 #include "platform/showntext.h"
+#include "platform/windowaccessible.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -39,6 +40,7 @@ EntryList* makePage(QTabWidget* tabs, QWidget*& page, const QString& caption,
     page->setObjectName(pageName);
     auto* list = new EntryList(page);
     list->setObjectName(listName);
+    list->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(list, 1);
@@ -58,6 +60,7 @@ QLabel* addLabel(QWidget* page, const QString& name, const QString& caption) {
 
 ScriptInfoWindow::ScriptInfoWindow(QWidget* parent, const DeclarationLists& lists, JumpToLine jump)
     : QWidget(parent, Qt::Tool), m_lists(lists), m_jump(std::move(jump)) {
+    announceAsWindow(this);
     setObjectName(QStringLiteral("infoform"));
     setWindowTitle(QStringLiteral("Script Information"));
 

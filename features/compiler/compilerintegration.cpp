@@ -148,6 +148,8 @@ void CompilerIntegration::locateCompiler() {
 void CompilerIntegration::compilerFinished() {
     if (m_errorConsole)
         m_errorConsole->reportView->clearView();
+    if (reportLoaded)
+        reportLoaded({}, m_document.directory());
     const std::string report =
         fsys::findFixedName(m_settings.read().directory, commandline::reportName);
     if (report.empty())
@@ -168,6 +170,8 @@ void CompilerIntegration::compilerFinished() {
     form->reportLines = std::move(lines);
     form->show();
     fsys::deleteFile(report);
+    if (reportLoaded)
+        reportLoaded(form->reportLines, form->documentDirectory);
 }
 
 void CompilerIntegration::toggleErrorConsole() {

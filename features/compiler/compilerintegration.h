@@ -77,6 +77,10 @@ public:
     ErrorConsole* errorConsole();
     // Called once with the error console when it has been made.
     std::function<void(ErrorConsole*)> errorConsoleCreated;
+    // Called when a run ended: with no lines first, then with the report's
+    // lines and the directory its relative links are found in, if it left one.
+    std::function<void(const std::vector<std::string>& reportLines, const std::string& directory)>
+        reportLoaded;
     ProcessLauncher* launcher() const { return m_launcher.get(); }
 
 private:

@@ -34,8 +34,10 @@ CompilerOptionsDialog::CompilerOptionsDialog(QWidget* parent)
     band->setObjectName(QStringLiteral("band"));
     band->setStyleSheet(QStringLiteral("#band { background-color: #c0c0c0; border-radius: 8px; }"));
     auto* bandRow = new QHBoxLayout(band);
-    bandRow->addWidget(new QLabel(QStringLiteral("Use options for VGCOMP.EXE"), band), 1);
+    auto* versionLabel = new QLabel(QStringLiteral("Use options for VGCOMP.EXE"), band);
+    bandRow->addWidget(versionLabel, 1);
     versionBox = new QComboBox(band);
+    versionLabel->setBuddy(versionBox);
     versionBox->setObjectName(QStringLiteral("version"));
     versionBox->addItem(QStringLiteral("version 1"));
     versionBox->addItem(QStringLiteral("version 2"));

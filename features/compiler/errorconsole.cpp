@@ -4,6 +4,7 @@
 #include "platform/filesystem.h"
 #include "platform/htmlview.h"
 #include "platform/longtask.h"
+#include "platform/windowaccessible.h"
 
 #include <QTextDocument>
 #include <QThreadPool>
@@ -26,6 +27,7 @@ constexpr size_t kReadAside = size_t(1) << 20;
 
 ErrorConsole::ErrorConsole(QWidget* mainWindow, JumpToLine jumpToLine)
     : QWidget(mainWindow, Qt::Tool), m_jumptoline(std::move(jumpToLine)) {
+    announceAsWindow(this);
     setObjectName(QStringLiteral("errorform"));
     setWindowTitle(QStringLiteral("Errors and Warnings"));
     QFont font(QStringLiteral("Fixedsys"));
@@ -35,6 +37,7 @@ ErrorConsole::ErrorConsole(QWidget* mainWindow, JumpToLine jumpToLine)
 
     reportView = new HtmlView(this);
     reportView->setObjectName(QStringLiteral("errorlist"));
+    reportView->setAccessibleName(QStringLiteral("Compiler report"));
     reportView->setDefaultColours(Qt::black, grey, grey);
     QFont viewFont(QStringLiteral("Fixedsys"), 8);
     viewFont.setStyleHint(QFont::TypeWriter);

@@ -19,6 +19,7 @@ LocateDialog::LocateDialog(QWidget* parent) : SystemDialog(parent, Qt::Tool) {
     okButton->setObjectName(QStringLiteral("okaybutton"));
     directoryEdit = new QLineEdit(this);
     directoryEdit->setObjectName(QStringLiteral("loc"));
+    directoryEdit->setAccessibleName(QStringLiteral("Directory"));
     browseButton = new QPushButton(style()->standardIcon(QStyle::SP_DirOpenIcon),
                                    QStringLiteral("&browse"), this);
     browseButton->setObjectName(QStringLiteral("browse"));
@@ -41,6 +42,8 @@ LocateDialog::LocateDialog(QWidget* parent) : SystemDialog(parent, Qt::Tool) {
 void LocateDialog::askForDirectory(const std::string& start, const std::string& filter,
                                    const std::string& title, std::string& result) {
     setWindowTitle(QString::fromLocal8Bit(title.c_str()));
+    // The field is named by the question, which says what is sought.
+    directoryEdit->setAccessibleName(windowTitle());
     showDirectory(start);
     directoryDialog->setEditorFilter(filter);
     directoryDialog->setFilterIndex(1);

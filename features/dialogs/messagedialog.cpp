@@ -17,6 +17,8 @@ MessageDialog::MessageDialog(QWidget* parent)
     : SystemDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("msg"));
     setWindowTitle(QStringLiteral(" "));
+    // Screen readers say a name where the caption is blank.
+    setAccessibleName(QStringLiteral("Message"));
     setModal(true);
     resize(261, 189);
 
@@ -26,6 +28,7 @@ MessageDialog::MessageDialog(QWidget* parent)
     messageText->setEnabled(false);
     messageText->setFocusPolicy(Qt::NoFocus);
     messageText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    messageText->setAccessibleName(QStringLiteral("Message text"));
 
     auto makeButton = [this](const char* name, const char* caption, QStyle::StandardPixmap icon,
                              Answer answer, int width) {
@@ -54,7 +57,11 @@ MessageDialog::MessageDialog(QWidget* parent)
 }
 
 MessageDialog::Answer MessageDialog::showQuestion(const std::string& message) {
-    messageText->setPlainText(QString::fromLocal8Bit(message.data(), qsizetype(message.size())));
+    const QString text = QString::fromLocal8Bit(message.data(), qsizetype(message.size()));
+    messageText->setPlainText(text);
+    // A screen reader says a dialog's description as the dialog appears; the
+    // field itself is disabled, which readers pass over.
+    setAccessibleDescription(text);
     m_answer = Cancel;
     exec();
     firstFocus = nullptr;

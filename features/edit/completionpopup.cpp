@@ -5,6 +5,9 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
+#include <unordered_set>
+
 CompletionPopup::CompletionPopup(EditorControl& editor, const completion::CompletionSource& source,
                                  QObject* parent)
     : QObject(parent), m_editor(editor), m_source(source) {
@@ -37,7 +40,9 @@ void CompletionPopup::charAdded(int) {
         return;
     const std::string prefix = completion::typedPrefix(m_editor.lineText(m_editor.caretLine()),
                                                        size_t(m_editor.caretColumn()));
-    const std::vector<std::string> names = m_source.candidates(prefix);
+    const std::vector<std::string> names = m_source.candidates(
+        prefix, m_nearby && prefix.size() >= completion::kMinPrefix ? nearbyWords(prefix.size())
+                                                                    : std::vector<std::string>());
     if (names.empty()) {
         close();
         return;
@@ -46,6 +51,23 @@ void CompletionPopup::charAdded(int) {
         return; // the open list follows the typing itself
     m_moved = false;
     m_editor.showCompletionList(int64_t(prefix.size()), names);
+}
+
+std::vector<std::string> CompletionPopup::nearbyWords(size_t typed) const {
+    // Two views that leave out the word being typed, each on one side of
+    // the caret, where the component keeps its gap after typing: reading
+    // them moves nothing.
+    const int64_t caret = m_editor.selStart();
+    const int64_t wordStart = caret - int64_t(typed);
+    const int64_t from = std::max<int64_t>(0, wordStart - kNearby);
+    const int64_t length = m_editor.textLength();
+    const int64_t to = std::min(length, caret + kNearby);
+    std::unordered_set<std::string> words;
+    completion::collectWords(m_editor.rangeView(from, wordStart), from > 0, true, words, 4096);
+    // After the caret: from the end of the word the caret is in.
+    const std::string_view after = m_editor.rangeView(caret, to);
+    completion::collectWords(after, true, to < length, words, 4096);
+    return std::vector<std::string>(words.begin(), words.end());
 }
 
 void CompletionPopup::selected() {

@@ -1,6 +1,7 @@
 #include "features/edit/findresultswindow.h"
 
 #include "platform/showntext.h"
+#include "platform/windowaccessible.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
@@ -10,6 +11,7 @@
 #include <QVBoxLayout>
 
 FindResultsWindow::FindResultsWindow(QWidget* parent) : QWidget(parent, Qt::Tool) {
+    announceAsWindow(this);
     setObjectName(QStringLiteral("findresults"));
     setWindowTitle(tr("Find in the script and its includes"));
     setAccessibleName(windowTitle());

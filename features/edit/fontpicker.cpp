@@ -70,6 +70,7 @@ FontPicker::FontPicker(QWidget* parent) : QDialog(parent) {
     sizeEdit->setObjectName(QStringLiteral("fontsize"));
     sizeEdit->setValidator(new QIntValidator(0, INT_MAX, sizeEdit));
     auto* sizeList = new QListWidget;
+    sizeList->setAccessibleName(tr("Sizes"));
     for (const int size : QFontDatabase::standardSizes())
         sizeList->addItem(QString::number(size));
     connect(sizeList, &QListWidget::currentTextChanged, this, [this](const QString& size) {

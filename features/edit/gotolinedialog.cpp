@@ -74,8 +74,8 @@ GoToLineDialog::GoToLineDialog(EditorControl& text, QWidget* parent)
     font.setStyleHint(QFont::TypeWriter);
     setFont(font);
 
-    auto* lineLabel = new QLabel(QStringLiteral("Line:"), this);
-    auto* rowLabel = new QLabel(QStringLiteral("Row:"), this);
+    auto* lineLabel = new QLabel(QStringLiteral("&Line:"), this);
+    auto* rowLabel = new QLabel(QStringLiteral("&Row:"), this);
     lineField = new QLineEdit(this);
     lineField->setObjectName(QStringLiteral("linepos"));
     columnField = new QLineEdit(this);

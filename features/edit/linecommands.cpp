@@ -13,12 +13,24 @@ namespace {
 
 using linetransforms::LineSpan;
 
+// A column selection covers every line it spans, also when its pieces are
+// empty or end at the start of their line.
 LineSpan selectedLines(const EditorControl& editor) {
+    if (editor.columnSelection()) {
+        const auto pieces = editor.selectionPieces();
+        const auto& [lastStart, lastLength] = pieces.back();
+        return {editor.lineAt(pieces.front().first), editor.lineAt(lastStart + lastLength)};
+    }
     const int64_t start = editor.selStart();
     const int64_t end = start + editor.selLength();
     const int endLine = editor.lineAt(end);
     return linetransforms::coveredLines(editor.lineAt(start), endLine,
                                         end - editor.lineStart(endLine));
+}
+
+// After a command the lines stay selected when there was a selection.
+bool hasSelection(const EditorControl& editor) {
+    return editor.selLength() > 0 || editor.columnSelection();
 }
 
 std::vector<std::string> linesOf(const EditorControl& editor, const LineSpan& span) {
@@ -38,7 +50,7 @@ void placeCaret(EditorControl& editor, int line, int64_t column) {
 
 bool toggleComment(EditorControl& editor) {
     const LineSpan span = selectedLines(editor);
-    const bool selection = editor.selLength() > 0;
+    const bool selection = hasSelection(editor);
     const int64_t caret = editor.selStart();
     const std::vector<std::string> before = linesOf(editor, span);
     std::vector<std::string> lines = before;
@@ -58,7 +70,7 @@ bool toggleComment(EditorControl& editor) {
 
 bool duplicateLines(EditorControl& editor) {
     const LineSpan span = selectedLines(editor);
-    const bool selection = editor.selLength() > 0;
+    const bool selection = hasSelection(editor);
     const int64_t caret = editor.selStart();
     const std::vector<std::string> original = linesOf(editor, span);
     const size_t count = original.size();
@@ -78,7 +90,7 @@ bool moveLines(EditorControl& editor, bool up) {
     LineSpan rewritten;
     if (!linetransforms::moveLines(span, editor.lineCount(), up, rewritten))
         return false;
-    const bool selection = editor.selLength() > 0;
+    const bool selection = hasSelection(editor);
     const int caretLine = editor.caretLine();
     const int64_t column = editor.selStart() + editor.selLength() - editor.lineStart(caretLine);
     std::vector<std::string> lines = linesOf(editor, rewritten);

@@ -1,6 +1,9 @@
 #include "features/edit/verdiganlexer.h"
 
+#include "logic/edit/theme.h"
 #include "platform/editorcontrol.h"
+
+#include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
 #include <utility>
@@ -13,8 +16,9 @@ constexpr int kSlackLines = 4;
 } // namespace
 
 LexerBase lexerBaseOf(const EditorControl& editor) {
-    return {drawnFont(editor.editorFont()), colourFromValue(editor.editorFont().color),
-            colourFromValue(editor.backgroundColour())};
+    const theme::EditorLook& look = editor.look();
+    return {drawnFont(editor.editorFont()), colourFromValue(look.text),
+            colourFromValue(look.paper)};
 }
 
 VerdiganLexer::VerdiganLexer(std::function<LexerBase()> base, QObject* parent)
@@ -32,25 +36,15 @@ QString VerdiganLexer::description(int style) const {
         return QStringLiteral("Declaring word");
     case highlight::Item:
         return QStringLiteral("Reference item");
+    case highlight::Blank:
+        return QStringLiteral("Blank or word piece in a long line");
     default:
         return {};
     }
 }
 
 QColor VerdiganLexer::styleColour(int style, const QColor& text, const QColor& paper) {
-    const bool light = isLightColour(paper);
-    switch (style) {
-    case highlight::Comment:
-        return light ? QColor(0, 128, 0) : QColor(120, 200, 120);
-    case highlight::Number:
-        return light ? QColor(170, 85, 0) : QColor(235, 175, 95);
-    case highlight::Keyword:
-        return light ? QColor(0, 0, 200) : QColor(125, 170, 255);
-    case highlight::Item:
-        return light ? QColor(128, 0, 128) : QColor(225, 145, 225);
-    default:
-        return text;
-    }
+    return colourFromValue(theme::styleColour(style, colourValue(text), colourValue(paper)));
 }
 
 QColor VerdiganLexer::defaultColor(int style) const {
@@ -81,6 +75,7 @@ void VerdiganLexer::setItemNames(const std::vector<std::string>& names) {
 }
 
 void VerdiganLexer::restyle() {
+    m_longLineStart = -1;
     if (const EditorControl* ed = EditorControl::ofLexer(this)) {
         startStyling(0);
         ed->viewport()->update();
@@ -144,7 +139,8 @@ void VerdiganLexer::styleRequest(EditorControl& editor, int start, int end) {
         startStyling(start);
         return;
     }
-    styleLines(*ed, first, last);
+    const int64_t styledTo = ed->styledEnd();
+    styleLines(*ed, first, last, styledTo);
     if (m_folding)
         foldUpTo(*ed, foldEnd);
     // Everything before the first line left unstyled counts as done.
@@ -187,7 +183,7 @@ void VerdiganLexer::foldUpTo(EditorControl& ed, int endLine) {
     m_foldKnown = endChanged ? lastLine + 1 : std::max(m_foldKnown, lastLine + 1);
 }
 
-void VerdiganLexer::styleLines(EditorControl& ed, int firstLine, int lastLine) {
+void VerdiganLexer::styleLines(EditorControl& ed, int firstLine, int lastLine, int64_t styledTo) {
     const bool folding = m_folding && firstLine <= m_foldKnown;
     highlight::FoldState state = folding ? foldStateBefore(ed, firstLine) : highlight::FoldState{};
     bool endChanged = false;
@@ -200,6 +196,19 @@ void VerdiganLexer::styleLines(EditorControl& ed, int firstLine, int lastLine) {
         const int64_t textLength = lineEnd - pos;
         const int level = state.depth;
         int64_t done = 0;
+        const bool wasLong = pos == m_longLineStart;
+        if (textLength <= kLongLine && wasLong)
+            m_longLineStart = -1;
+        if (textLength > kLongLine && wasLong && line == firstLine && styledTo > pos &&
+            styledTo < lineEnd) {
+            // The same long line as before, styled up to where it changed:
+            // its styles depend on the word each byte is in, so the rest
+            // from the start of that word is enough.
+            const std::string_view before = ed.rangeView(pos, styledTo);
+            const size_t blank = before.find_last_of(" \t");
+            done = blank == std::string_view::npos ? 0 : int64_t(blank) + 1;
+            startStyling(int(pos + done));
+        }
         if (textLength > 0 && textLength <= kLongLine) {
             highlight::styleLine(ed.rangeView(pos, lineEnd), &m_items, m_runs,
                                  folding ? &state : nullptr);
@@ -209,6 +218,11 @@ void VerdiganLexer::styleLines(EditorControl& ed, int firstLine, int lastLine) {
                 setStyling(int(run.length), run.style);
                 done = run.start + run.length;
             }
+        }
+        if (textLength > kLongLine) {
+            styleLongLine(ed.rangeView(pos + done, lineEnd));
+            done = textLength;
+            m_longLineStart = pos;
         }
         if (folding)
             endChanged = setLineFold(ed, line, level, state);
@@ -220,4 +234,19 @@ void VerdiganLexer::styleLines(EditorControl& ed, int firstLine, int lastLine) {
     }
     if (folding)
         m_foldKnown = endChanged ? lastLine + 1 : std::max(m_foldKnown, lastLine + 1);
+}
+
+void VerdiganLexer::styleLongLine(std::string_view line) {
+    m_longStyles.resize(line.size());
+    size_t run = 0; // bytes of the word so far
+    for (size_t i = 0; i < line.size(); ++i) {
+        const bool blank = line[i] == ' ' || line[i] == '\t';
+        run = blank ? 0 : run + 1;
+        m_longStyles[i] =
+            char(blank || ((run - 1) / kLongLinePiece) % 2 ? highlight::Blank : highlight::Plain);
+    }
+    // One message for the whole line: one a run would be a million for a
+    // line of megabytes.
+    editor()->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX,
+                            static_cast<unsigned long>(line.size()), m_longStyles.data());
 }

@@ -21,6 +21,7 @@
 #include <QColor>
 #include <QFont>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -68,8 +69,13 @@ public:
 
     // Requests up to this many bytes are styled whole; larger ones only where shown.
     static constexpr int kWholeRequest = 256 * 1024;
-    // Longer lines are drawn plain.
+    // Longer lines are drawn plain (their blanks have a style of their own).
     static constexpr int kLongLine = 64 * 1024;
+    // A word of a long line longer than this is drawn in pieces of this many
+    // bytes, in turn in the two styles of the same look: the component
+    // measures a piece of one style at a time, and remembers the widths of
+    // short ones only.
+    static constexpr size_t kLongLinePiece = 16;
 
 private:
     struct PendingFold {
@@ -78,7 +84,9 @@ private:
         bool header;
     };
     void styleRequest(EditorControl& editor, int start, int end);
-    void styleLines(EditorControl& editor, int firstLine, int lastLine);
+    // `styledTo` is where the component's styles end before the request.
+    void styleLines(EditorControl& editor, int firstLine, int lastLine, int64_t styledTo);
+    void styleLongLine(std::string_view line);
     // Fold levels without styles for the lines from the first not known up
     // to the one before `endLine`.
     void foldUpTo(EditorControl& editor, int endLine);
@@ -90,6 +98,9 @@ private:
     std::function<LexerBase()> m_base;
     highlight::NameSet m_items;
     std::vector<highlight::Run> m_runs;
+    std::string m_longStyles;
+    // The start of the last line styled as too long to highlight, or -1.
+    int64_t m_longLineStart = -1;
     bool m_folding = false;
     std::vector<PendingFold>* m_pendingFolds = nullptr;
     // Lines from the first on whose fold levels are right.

@@ -3,6 +3,7 @@
 #include "logic/help/helpsections.h"
 #include "platform/htmlview.h"
 #include "platform/showntext.h"
+#include "platform/windowaccessible.h"
 
 #include <QCollator>
 #include <QKeyEvent>
@@ -32,6 +33,7 @@ public:
 
 HelpViewer::HelpViewer(QWidget* mainWindow, std::function<std::string()> currentToken)
     : QWidget(mainWindow, Qt::Tool), m_currentToken(std::move(currentToken)) {
+    announceAsWindow(this);
     setObjectName(QStringLiteral("helpview"));
     setWindowTitle(QStringLiteral("Verdigan Help"));
     setFont(QFont(QStringLiteral("System")));
@@ -39,6 +41,7 @@ HelpViewer::HelpViewer(QWidget* mainWindow, std::function<std::string()> current
 
     indexList = new QListWidget(this);
     indexList->setObjectName(QStringLiteral("index"));
+    indexList->setAccessibleName(QStringLiteral("Index"));
     indexList->setSelectionMode(QAbstractItemView::SingleSelection);
     indexList->setUniformItemSizes(true);
     indexList->setItemDelegate(new FixedHeightDelegate(indexList));
@@ -49,6 +52,7 @@ HelpViewer::HelpViewer(QWidget* mainWindow, std::function<std::string()> current
 
     itemView = new HtmlView(this);
     itemView->setObjectName(QStringLiteral("html"));
+    itemView->setAccessibleName(QStringLiteral("Help text"));
     itemView->setDefaultColours(Qt::black, QColor(192, 192, 192), Qt::white);
     itemView->setDefaultFont(QFont(QStringLiteral("Arial")));
     QFont fixed(QStringLiteral("Courier New"));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 struct TokenAt {
     std::string token;  // as written: neither lower-cased nor stripped of blanks
@@ -57,6 +58,17 @@ inline bool isSingleDelimiter(char c) {
 
 namespace detail {
 
+// Hands a token to `use`, with its 1-based first and last column in the line
+// when `use` takes them (a word given for a parenthesis has the
+// parenthesis's column for both).
+template <class Use>
+inline void hand(Use& use, std::string_view token, int64_t first, int64_t last) {
+    if constexpr (std::is_invocable_v<Use&, std::string_view, int64_t, int64_t>)
+        use(token, first, last);
+    else
+        use(token);
+}
+
 // The walk behind walkTokens and walkScriptTokens. With `kParenthesesAsWords`
 // a parenthesis ends the piece of the line before it, gives the word, and the
 // piece after it is walked as a line of its own: its first token starts right
@@ -87,7 +99,7 @@ void walk(std::string_view line, std::string& buffer, Use&& use) {
                 if (k == T::single) {
                     if (isParenthesis(s[p - 1])) {
                         // Reached over an empty token: its word is still due.
-                        use(s[p - 1] == '(' ? begin : end);
+                        hand(use, s[p - 1] == '(' ? begin : end, p, p);
                         column = p;
                     }
                     start = p + 1;
@@ -139,9 +151,9 @@ void walk(std::string_view line, std::string& buffer, Use&& use) {
             token = std::string_view(text, size_t(out - text));
         }
         if (!token.empty())
-            use(token);
+            hand(use, token, first, q - 1);
         if (q <= length && isParenthesis(s[q - 1])) {
-            use(s[q - 1] == '(' ? begin : end);
+            hand(use, s[q - 1] == '(' ? begin : end, q, q);
             column = q;
             restart = q + 1;
             continue;
@@ -173,8 +185,10 @@ template <class Use> void walkTokens(std::string_view line, std::string& buffer,
 
 // walkTokens over the line as the declaration scanner reads it: with every
 // "(" written as ",begin," and every ")" as ",end,", without building that
-// longer line. A token never runs into the inserted word, and after it the
-// walk goes on as at the beginning of a line, so each piece between
+// longer line. `use` may also take (token, first, last): the 1-based columns
+// of the token's first and last character as written (blanks inside and after
+// it included; both are the parenthesis's column for its word). A token never runs into the
+// inserted word, and after it the walk goes on as at the beginning of a line, so each piece between
 // parentheses is walked as a line of its own, with the word in between.
 template <class Use> void walkScriptTokens(std::string_view line, std::string& buffer, Use&& use) {
     detail::walk<true>(line, buffer, use);

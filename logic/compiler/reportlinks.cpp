@@ -54,3 +54,109 @@ std::optional<ReportJump> reportJump(const std::string& target, const std::strin
     }
     return std::nullopt;
 }
+
+namespace {
+
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// Where `word` starts at or after `from`, letter case ignored; npos when nowhere.
+size_t findCaseBlind(const std::string& text, const std::string& word, size_t from) {
+    for (size_t i = from; i + word.size() <= text.size(); ++i) {
+        size_t k = 0;
+        while (k < word.size() && lowerAscii(text[i + k]) == word[k])
+            ++k;
+        if (k == word.size())
+            return i;
+    }
+    return std::string::npos;
+}
+
+std::string plainText(const std::string& html) {
+    std::string out;
+    bool inTag = false;
+    for (size_t i = 0; i < html.size(); ++i) {
+        const char c = html[i];
+        if (inTag) {
+            inTag = c != '>';
+            continue;
+        }
+        if (c == '<') {
+            inTag = true;
+            continue;
+        }
+        if (c == '&') {
+            static const std::pair<const char*, char> entities[] = {
+                {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&nbsp;", ' '}};
+            bool decoded = false;
+            for (const auto& [name, ch] : entities)
+                if (html.compare(i, std::char_traits<char>::length(name), name) == 0) {
+                    out += ch;
+                    i += std::char_traits<char>::length(name) - 1;
+                    decoded = true;
+                    break;
+                }
+            if (decoded)
+                continue;
+        }
+        const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+        if (blank) {
+            if (!out.empty() && out.back() != ' ')
+                out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+} // namespace
+
+std::vector<ReportLink> reportLinks(const std::vector<std::string>& lines) {
+    std::string html;
+    for (const std::string& line : lines)
+        html += line + "\n";
+    std::vector<ReportLink> links;
+    size_t at = 0;
+    while ((at = findCaseBlind(html, "<a", at)) != std::string::npos) {
+        const size_t tagEnd = html.find('>', at);
+        if (tagEnd == std::string::npos)
+            break;
+        const char after = html[at + 2];
+        if (after != ' ' && after != '\t' && after != '\n' && after != '\r') {
+            at += 2;
+            continue;
+        }
+        const std::string tag = html.substr(at, tagEnd - at);
+        const size_t closing = findCaseBlind(html, "</a", tagEnd);
+        const size_t textEnd = closing == std::string::npos ? html.size() : closing;
+        size_t href = findCaseBlind(tag, "href", 0);
+        if (href != std::string::npos) {
+            size_t p = href + 4;
+            while (p < tag.size() && (tag[p] == ' ' || tag[p] == '\t'))
+                ++p;
+            if (p < tag.size() && tag[p] == '=') {
+                ++p;
+                while (p < tag.size() && (tag[p] == ' ' || tag[p] == '\t'))
+                    ++p;
+                std::string target;
+                if (p < tag.size() && (tag[p] == '"' || tag[p] == '\'')) {
+                    const size_t close = tag.find(tag[p], p + 1);
+                    target = tag.substr(p + 1, close == std::string::npos ? std::string::npos
+                                                                          : close - p - 1);
+                } else {
+                    size_t q = p;
+                    while (q < tag.size() && tag[q] != ' ' && tag[q] != '\t')
+                        ++q;
+                    target = tag.substr(p, q - p);
+                }
+                links.push_back({target, plainText(html.substr(tagEnd + 1, textEnd - tagEnd - 1))});
+            }
+        }
+        at = textEnd;
+    }
+    return links;
+}

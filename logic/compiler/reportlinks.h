@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct ReportJump {
     std::string file;
@@ -22,3 +23,12 @@ struct ReportJump {
 // names a file and no line. A target that begins with "#" leads nowhere.
 std::optional<ReportJump> reportJump(const std::string& target, const std::string& docdir,
                                      const std::function<bool(const std::string&)>& fileExists);
+
+// A link of the report as written: its target and its text (tags removed,
+// the common entities decoded, blanks run together).
+struct ReportLink {
+    std::string target;
+    std::string text;
+};
+// The links of a report's HTML lines, in order; a link may span lines.
+std::vector<ReportLink> reportLinks(const std::vector<std::string>& lines);

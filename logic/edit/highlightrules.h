@@ -18,8 +18,14 @@ enum Style : int {
     Number = 2,  // decimal, "-" decimal, "$" or "0x" hexadecimal
     Keyword = 3, // the six declaring words, "begin" and "end"
     Item = 4,    // a name of the command reference
+    // The blanks of a line too long to highlight, and every other piece of
+    // a long word in it, drawn as Plain. A style of their own cuts the line
+    // into short runs for the editing component, which measures a line a run
+    // of one style at a time and remembers the widths of short runs: such a
+    // line is measured mostly from memory.
+    Blank = 5,
 };
-inline constexpr int kStyleCount = 5;
+inline constexpr int kStyleCount = 6;
 
 struct Run {
     int64_t start = 0; // byte offset in the line

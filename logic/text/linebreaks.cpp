@@ -1,7 +1,12 @@
 #include "logic/text/linebreaks.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -69,26 +74,81 @@ void LineBreakCounter::endLine() {
     m_line = 0;
 }
 
+namespace {
+
+// Bit i set where bytes[i] is a CR or an LF, for the `n` (at most 64) bytes at `bytes`.
+uint64_t breakMaskTail(const char* bytes, size_t n) {
+    uint64_t mask = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (bytes[i] == '\r' || bytes[i] == '\n')
+            mask |= uint64_t(1) << i;
+    return mask;
+}
+
+// The same for 64 bytes, sixteen at a time.
+uint64_t breakMask64(const char* bytes) {
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
+        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
+        mask |= uint64_t(uint16_t(_mm_movemask_epi8(hit))) << (16 * i);
+    }
+    return mask;
+#else
+    return breakMaskTail(bytes, 64);
+#endif
+}
+
+int lowestBit(uint64_t mask) {
+    return __builtin_ctzll(mask);
+}
+
+} // namespace
+
 void LineBreakCounter::feed(std::string_view piece) {
-    forEachRun(piece, [this](std::string_view run, char brk) {
-        if (m_heldCr) {
-            // The run right after a held CR: an LF that opens it completes a CR LF.
-            m_heldCr = false;
-            if (run.empty() && brk == '\n') {
-                ++m_crLf;
-                return;
-            }
+    const char* const p = piece.data();
+    const size_t n = piece.size();
+    size_t lineStart = 0; // where the bytes of the current line start in the piece
+    if (m_heldCr && n > 0) {
+        // A CR that ended the piece before: an LF that opens this one completes a CR LF.
+        m_heldCr = false;
+        if (p[0] == '\n') {
+            ++m_crLf;
+            lineStart = 1;
+        } else {
             ++m_cr;
         }
-        m_line += run.size();
-        if (brk == '\0')
-            return;
-        endLine();
-        if (brk == '\r')
-            m_heldCr = true;
-        else
-            ++m_lf;
-    });
+    }
+    // The breaks are found 64 bytes at a time, as a mask of their places;
+    // each is then taken in turn; one before the line's start is the LF of a CR LF.
+    for (size_t block = 0; block < n; block += 64) {
+        uint64_t mask =
+            n - block >= 64 ? breakMask64(p + block) : breakMaskTail(p + block, n - block);
+        while (mask) {
+            const size_t at = block + size_t(lowestBit(mask));
+            mask &= mask - 1;
+            if (at < lineStart)
+                continue;
+            m_line += at - lineStart;
+            endLine();
+            if (p[at] == '\n') {
+                ++m_lf;
+                lineStart = at + 1;
+            } else if (at + 1 == n) {
+                m_heldCr = true;
+                lineStart = n;
+            } else if (p[at + 1] == '\n') {
+                ++m_crLf;
+                lineStart = at + 2;
+            } else {
+                ++m_cr;
+                lineStart = at + 1;
+            }
+        }
+    }
+    m_line += n - lineStart;
 }
 
 void LineBreakCounter::finish() {

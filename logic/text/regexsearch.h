@@ -32,7 +32,6 @@ public:
 private:
     QRegularExpression m_regex;
     bool m_utf8;
-    int m_prefixLength = 0;
 };
 
 // A match in bytes of the text: groups[0] is the whole match, then one entry
