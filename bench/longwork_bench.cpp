@@ -47,14 +47,14 @@ void rows(const std::string& operation, const std::string& size,
     for (const bench::Stalls& run : runs) {
         longest.push_back(run.longest);
         total.push_back(run.total);
-        if (run.progressAfter >= 0)
-            shown.push_back(run.progressAfter);
+        // A run that showed none went that long without it.
+        shown.push_back(run.progressAfter >= 0 ? run.progressAfter : run.total);
     }
     bench::row(operation + ": longest stall", size, bench::median(longest), 0, 0, stallGoalMs);
     // Quick work shows no progress window at all.
     if (bench::median(total) > 700)
-        bench::row(operation + ": progress shows after", size,
-                   shown.size() == runs.size() ? bench::median(shown) : 1e9, 0, 0, 600);
+        bench::row(operation + ": progress shows (or the work ends) after", size,
+                   bench::median(shown), 0, 0, 600);
 }
 
 } // namespace

@@ -11,13 +11,14 @@ for program in "$build"/bench/*_bench; do
   echo "running $(basename "$program") ..." >&2
   QT_QPA_PLATFORM=offscreen "$program" | grep '^ROW' >> "$rows" || echo "  $(basename "$program") failed" >&2
 done
-# The same long work and typing on a 1 GB script, when asked for: minutes
-# and a few GB of memory (SCRIVLET_BENCH_HUGE=1 make bench).
-if [ -n "${SCRIVLET_BENCH_HUGE:-}" ]; then
+# Typing and long work again on the largest script asked for, in MB: minutes
+# and a few GB of memory (SCRIVLET_BENCH_LARGEST=1000 make bench).
+largest=${SCRIVLET_BENCH_LARGEST:-}
+if [ "${largest:-0}" -gt 100 ] 2>/dev/null; then
   for program in "$build"/bench/typing_bench "$build"/bench/longwork_bench; do
     [ -x "$program" ] || continue
-    echo "running $(basename "$program") 1000 ..." >&2
-    QT_QPA_PLATFORM=offscreen "$program" 1000 | grep '^ROW' >> "$rows" || echo "  $(basename "$program") 1000 failed" >&2
+    echo "running $(basename "$program") $largest ..." >&2
+    QT_QPA_PLATFORM=offscreen "$program" "$largest" | grep '^ROW' >> "$rows" || echo "  $(basename "$program") $largest failed" >&2
   done
 fi
 awk -F'\t' '

@@ -6,6 +6,7 @@
 #include "benchutil.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -20,6 +21,24 @@ struct Stalls {
     double progressAfter = -1; // ms until the progress window showed; -1 if never
 };
 
+// Notes when a progress window first shows: the work may show it just
+// before it blocks, with no tick of the timer in between.
+class ProgressShown : public QObject {
+public:
+    explicit ProgressShown(double start) : m_start(start) {}
+    double after = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (after < 0 && event->type() == QEvent::Show && qobject_cast<QProgressDialog*>(watched))
+            after = nowMs() - m_start;
+        return false;
+    }
+
+private:
+    double m_start;
+};
+
 inline Stalls watchStalls(const std::function<void()>& work) {
     Stalls stalls;
     QCoreApplication::processEvents();
@@ -31,17 +50,16 @@ inline Stalls watchStalls(const std::function<void()>& work) {
         const double now = nowMs();
         stalls.longest = std::max(stalls.longest, now - last);
         last = now;
-        if (stalls.progressAfter >= 0)
-            return;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QProgressDialog*>(w) && w->isVisible())
-                stalls.progressAfter = now - start;
     });
+    ProgressShown shown(start);
+    qApp->installEventFilter(&shown);
     ticker.start();
     work();
     const double end = nowMs();
+    qApp->removeEventFilter(&shown);
     stalls.longest = std::max(stalls.longest, end - last);
     stalls.total = end - start;
+    stalls.progressAfter = shown.after;
     return stalls;
 }
 
