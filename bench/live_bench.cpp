@@ -4,6 +4,7 @@
 // (the copy of the text in slices, the analysis's hand-over and the drawing),
 // and on a script just under the largest analysed while typing.
 #include "app/mainwindow.h"
+#include "benchapp.h"
 #include "benchutil.h"
 #include "features/analysis/livescript.h"
 #include "platform/editorcontrol.h"
@@ -126,11 +127,8 @@ LiveFigures diagnosticsAfterKeystrokes(const QTemporaryDir& dir, int megabytes, 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Scrivlet"));
-    EditorControl::installPlainAccessibility();
     QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
-    qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath("state")));
+    bench::prepareEditorRun(dir);
     const int megabytes = argc > 1 ? std::atoi(argv[1]) : 100;
     const std::string size = std::to_string(megabytes) + " MB";
 

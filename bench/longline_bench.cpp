@@ -3,6 +3,7 @@
 // and the processor time the window takes at rest with the caret there. Each
 // figure stands beside the same one on a short line of the same window.
 #include "app/mainwindow.h"
+#include "benchapp.h"
 #include "benchutil.h"
 #include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
@@ -103,11 +104,8 @@ double restingCpu(EditorControl* editor, int64_t position) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Scrivlet"));
-    EditorControl::installPlainAccessibility();
     QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
-    qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath("state")));
+    bench::prepareEditorRun(dir);
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i)
         sizes.push_back(std::atoi(argv[i]));

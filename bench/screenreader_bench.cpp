@@ -5,6 +5,7 @@
 // the events it sends; the reader's question for the caret's line after it is
 // timed apart. `screenreader_bench 1000` types into 1 GB.
 #include "app/mainwindow.h"
+#include "benchapp.h"
 #include "benchscript.h"
 #include "benchutil.h"
 #include "features/edit/findreplacedialog.h"
@@ -139,11 +140,8 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet(kOnBus))
         return runOnBus(argc, argv);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Scrivlet"));
-    EditorControl::installPlainAccessibility();
     QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
-    qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath("state")));
+    bench::prepareEditorRun(dir);
     const int megabytes = argc > 1 ? std::atoi(argv[1]) : 100;
     const std::string size = std::to_string(megabytes) + " MB";
     const std::string path = writeScript(dir, megabytes);

@@ -54,7 +54,9 @@ double startMs(const QString& self, const QString& mode, const QString& config) 
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config + QStringLiteral("/config"));
+    // Recovery copies of the user's own would ask their question first.
+    env.insert(QStringLiteral("XDG_STATE_HOME"), config + QStringLiteral("/state"));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;

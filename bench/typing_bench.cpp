@@ -4,6 +4,7 @@
 // the peak memory against the file, and a save while a copy is being taken
 // against a save with none pending. `typing_bench 1000` types into 1 GB.
 #include "app/mainwindow.h"
+#include "benchapp.h"
 #include "benchutil.h"
 #include "document/recoverystore.h"
 #include "platform/editorcontrol.h"
@@ -141,11 +142,8 @@ double saveMs(MainWindow* main, const std::string& path) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Scrivlet"));
-    EditorControl::installPlainAccessibility();
     QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
-    qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath("state")));
+    bench::prepareEditorRun(dir);
     const int megabytes = argc > 1 ? std::atoi(argv[1]) : 100;
     const std::string path = writeScript(dir, megabytes);
     const double fileMb = double(QFileInfo(QString::fromStdString(path)).size()) / 1e6;
