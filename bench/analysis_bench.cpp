@@ -1,6 +1,7 @@
 // Script analysis figures: the declaration scan of a large script with its
 // include files against merely reading and splitting those files, and a jump
 // to the last line of a large document against one caret move.
+#include "arenascript.h"
 #include "benchutil.h"
 
 #include "features/analysis/scriptanalysis.h"
@@ -27,25 +28,9 @@ constexpr int kIncludes = 20;
 std::string generateScript(int lines, const std::string& prefix, int includes) {
     std::string out;
     out.reserve(size_t(lines) * 44);
-    for (int i = 0; i < includes; ++i)
-        out += "include, inc" + std::to_string(i) + ".vgi\r\n";
-    int n = 0;
-    while (n < lines) {
-        const std::string id = prefix + std::to_string(n);
-        out += "# block " + id + " of the generated arena\r\n";
-        out += "define constant (" + std::to_string(n % 97) + ", limit " + id + ")\r\n";
-        out += "global variable (" + std::to_string(n) + ", score " + id + ")\r\n";
-        out += "define script (" + std::to_string(n) + ", fight " + id + ", 2, 0, limit " + id +
-               ")\r\n";
-        out += "script, fight " + id + ", who, where, begin\r\n";
-        out += "    variable (damage, roll, count)\r\n";
-        out += "    setvariable (roll, random (1, 6) + who)\r\n";
-        out += "    if (damage >> limit " + id + ") then (setvariable (damage, 0))\r\n";
-        out += "    setvariable (count, count -- 1) # one less\r\n";
-        out += "    wait (where * 2)\r\n";
-        out += "end\r\n";
-        n += 11;
-    }
+    bench::appendIncludes(out, includes);
+    for (int n = 0; n < lines; n += 11)
+        bench::appendArenaBlock(out, prefix + std::to_string(n), n % 97, std::to_string(n));
     return out;
 }
 

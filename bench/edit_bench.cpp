@@ -9,6 +9,7 @@
 #include "logic/settings/namevaluelist.h"
 #include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
+#include "platform/filesystem.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,11 +42,7 @@ void benchReplaceAll(Rig& rig, const std::string& operation, const std::string& 
     QTemporaryDir dir;
     const QString input = dir.filePath("script.vgs");
     const QString output = dir.filePath("sed.out");
-    {
-        QFile f(input);
-        f.open(QIODevice::WriteOnly);
-        f.write(script.data(), qint64(script.size()));
-    }
+    fsys::writeWholeFile(QFile::encodeName(input).toStdString(), script);
 
     FindReplaceDialog& finder = rig.tools->finder();
     finder.findEdit->setText(QString::fromStdString(find));

@@ -2,8 +2,10 @@
 // script with twenty includes, against re-scanning the same files with
 // scrivlet-info in the same run; and the longest the server keeps another
 // document's answer waiting while a 100 MB script is opened and edited.
+#include "arenascript.h"
 #include "benchutil.h"
 
+#include "platform/filesystem.h"
 #include "server/languageserver.h"
 
 #include <QCoreApplication>
@@ -28,30 +30,17 @@ constexpr int kIncludes = 20;
 std::string generateScript(size_t bytes, const std::string& prefix, int firstId, int includes) {
     std::string out;
     out.reserve(bytes + 512);
-    for (int i = 0; i < includes; ++i)
-        out += "include, inc" + std::to_string(i) + ".vgi\r\n";
-    for (int n = 0; out.size() < bytes; ++n) {
-        const std::string id = prefix + std::to_string(n);
-        const std::string number = std::to_string(firstId + n);
-        out += "# block " + id + " of the generated arena\r\n";
-        out += "define constant (" + std::to_string(n % 97) + ", limit " + id + ")\r\n";
-        out += "global variable (" + number + ", score " + id + ")\r\n";
-        out += "define script (" + number + ", fight " + id + ", 2, 0, limit " + id + ")\r\n";
-        out += "script, fight " + id + ", who, where, begin\r\n";
-        out += "    variable (damage, roll, count)\r\n";
-        out += "    setvariable (roll, random (1, 6) + who)\r\n";
-        out += "    if (damage >> limit " + id + ") then (setvariable (damage, 0))\r\n";
-        out += "    setvariable (count, count -- 1) # one less\r\n";
-        out += "    wait (where * 2)\r\n";
-        out += "end\r\n";
-    }
+    bench::appendIncludes(out, includes);
+    for (int n = 0; out.size() < bytes; ++n)
+        bench::appendArenaBlock(out, prefix + std::to_string(n), n % 97,
+                                std::to_string(firstId + n));
     return out;
 }
 
 void writeFile(const QString& path, const std::string& text) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) < 0)
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    QString why;
+    if (!fsys::writeWholeFile(QFile::encodeName(path).toStdString(), text, &why))
+        std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), qPrintable(why));
 }
 
 QByteArray framed(const QJsonObject& message) {

@@ -7,6 +7,7 @@
 #include "features/edit/editingtools.h"
 #include "features/edit/findreplacedialog.h"
 #include "platform/editorcontrol.h"
+#include "platform/filesystem.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,11 +28,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString input = dir.filePath("script.vgs");
     const QString output = dir.filePath("out");
-    {
-        QFile f(input);
-        f.open(QIODevice::WriteOnly);
-        f.write(script.data(), qint64(script.size()));
-    }
+    fsys::writeWholeFile(QFile::encodeName(input).toStdString(), script);
     FindReplaceDialog& finder = rig.tools->finder();
     finder.regexBox->setChecked(true);
     finder.findEdit->setText("c([a-z]+)r");

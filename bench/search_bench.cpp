@@ -9,6 +9,7 @@
 #include "logic/settings/namevaluelist.h"
 #include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
+#include "platform/filesystem.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,11 +54,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString input = dir.filePath("script.vgs");
     const QString output = dir.filePath("out");
-    {
-        QFile f(input);
-        f.open(QIODevice::WriteOnly);
-        f.write(script.data(), qint64(script.size()));
-    }
+    fsys::writeWholeFile(QFile::encodeName(input).toStdString(), script);
     FindReplaceDialog& finder = rig.tools->finder();
     rig.text->loadText(script);
     // The gap in the middle, as an edit there leaves it.
