@@ -1,17 +1,18 @@
 // Showing a compiler report in the error console: a report of the usual kind
-// (one link per message) at 1 MB and at 20 MB, against loading the same HTML
-// straight into the console's view (the cost of the console's own work on top),
-// and how long the window waits for its event loop meanwhile at 20 MB (a long
-// report is read on another thread while the window paints).
+// (one link per message) at 1 MB, against loading the same HTML straight into
+// the console's HTML view, and at 20 MB, against reading the page alone (a
+// report that long is read on another thread and shown by the view that lays
+// out only what is on screen); and how long the window waits for its event
+// loop meanwhile and in the half second after, one report replacing another.
 #include "bench/benchutil.h"
 #include "bench/stallwatch.h"
 #include "features/compiler/errorconsole.h"
-#include "logic/text/lines.h"
 #include "platform/htmlview.h"
 
 #include <QApplication>
+#include <QTest>
+#include <QTextDocument>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,14 +32,20 @@ std::vector<std::string> report(size_t bytes) {
     return lines;
 }
 
-// The report's last link is what the view shows at its end.
+// The report's last link is what the console shows at its end.
 void check(const ErrorConsole& console, size_t lineCount) {
-    const QString text = console.reportView->toPlainText();
+    const QString text = console.shownText();
     const QString last = QStringLiteral("game.vgs(%1)").arg(lineCount - 2);
     if (!text.contains(last)) {
         std::fprintf(stderr, "error console: the report does not end in %s\n", qPrintable(last));
         std::exit(1);
     }
+}
+
+void settle(int ms) {
+    const double end = bench::nowMs() + ms;
+    while (bench::nowMs() < end)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 } // namespace
@@ -47,22 +54,38 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QWidget main;
     ErrorConsole console(&main, nullptr);
-    for (size_t size : {size_t(1) << 20, size_t(20) << 20}) {
-        const std::vector<std::string> lines = report(size);
-        const int runs = size > (size_t(1) << 20) ? 3 : 7;
-        const double base = bench::timeMedian(runs, [&] { console.reportView->loadLines(lines); });
-        const double ms = bench::timeMedian(runs, [&] { console.showReport(lines); });
-        check(console, lines.size());
-        bench::row("error console: show report", std::to_string(size >> 20) + " MB", ms, base, 1.5,
-                   -1);
-        if (size > (size_t(1) << 20)) {
-            std::vector<double> stalls;
-            for (int i = 0; i < runs; ++i)
-                stalls.push_back(bench::watchStalls([&] { console.showReport(lines); }).longest);
-            check(console, lines.size());
-            bench::row("error console: longest stall showing a report",
-                       std::to_string(size >> 20) + " MB", bench::median(stalls), 0, 0, 50);
-        }
+    console.show();
+    if (!QTest::qWaitForWindowExposed(&console))
+        return 1;
+
+    const std::vector<std::string> small = report(size_t(1) << 20);
+    const double smallBase = bench::timeMedian(7, [&] { console.reportView->loadLines(small); });
+    const double smallMs = bench::timeMedian(7, [&] { console.showReport(small); });
+    check(console, small.size());
+    bench::row("error console: show report vs the HTML view's own load", "1 MB", smallMs, smallBase,
+               1.5, -1);
+
+    const std::vector<std::string> large = report(size_t(20) << 20);
+    const std::string html = HtmlView::joinedLines(large);
+    const HtmlView::PageDefaults defaults = console.reportView->pageDefaults();
+    const auto [largeMs, largeBase] = bench::timeMediansInTurn(
+        3, [&] { console.showReport(large); },
+        [&] { HtmlView::preparePage(defaults, html).reset(); });
+    check(console, large.size());
+    bench::row("error console: show report vs reading the page alone", "20 MB", largeMs, largeBase,
+               1.5, -1);
+
+    std::vector<double> stalls;
+    for (bool shown : {true, false, true}) {
+        console.setVisible(shown);
+        std::vector<std::string> lines = large; // the console is given them
+        stalls.push_back(bench::watchStalls([&] {
+                             console.showReport(std::move(lines));
+                             settle(500);
+                         }).longest);
+        check(console, large.size());
     }
+    bench::row("error console: longest stall showing a report, shown or hidden", "20 MB",
+               bench::median(stalls), 0, 0, 50);
     return 0;
 }

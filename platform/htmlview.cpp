@@ -52,10 +52,6 @@ public:
     }
 };
 
-void registerInertImages(QTextDocument* doc) {
-    doc->documentLayout()->registerHandler(QTextFormat::ImageObject, new InertImageHandler(doc));
-}
-
 QString cssColour(const QColor& colour) {
     return colour.name(QColor::HexRgb);
 }
@@ -83,7 +79,7 @@ HtmlView::HtmlView(QWidget* parent) : QTextBrowser(parent) {
     auto* doc = new InertDocument(this);
     doc->setUndoRedoEnabled(false);
     setDocument(doc);
-    registerInertImages(doc);
+    keepImagesInert(doc);
 
     m_font = font();
     m_fixed = QFont(QStringLiteral("Courier New"));
@@ -148,11 +144,28 @@ void HtmlView::showPage(std::unique_ptr<QTextDocument> page) {
     QTextDocument* previous = document();
     QTextDocument* shown = page.release();
     shown->setParent(this);
-    registerInertImages(shown);
+    keepImagesInert(shown);
     setDocument(shown);
     if (previous && previous->parent() == this)
         delete previous;
     showFromTheTop();
+}
+
+void HtmlView::keepImagesInert(QTextDocument* page) {
+    page->documentLayout()->registerHandler(QTextFormat::ImageObject, new InertImageHandler(page));
+}
+
+void HtmlView::applyColours(QAbstractScrollArea* view, const QColor& background, const QColor& text,
+                            const QColor& link) {
+    QPalette pal = view->palette();
+    pal.setColor(QPalette::Base, background);
+    pal.setColor(QPalette::Window, background);
+    pal.setColor(QPalette::Text, text);
+    pal.setColor(QPalette::WindowText, text);
+    pal.setColor(QPalette::Link, link);
+    pal.setColor(QPalette::LinkVisited, link);
+    view->setPalette(pal);
+    view->viewport()->setPalette(pal);
 }
 
 void HtmlView::showFromTheTop() {
@@ -210,15 +223,7 @@ void HtmlView::reportAnchor() {
 }
 
 void HtmlView::applyDefaults() {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Base, m_background);
-    pal.setColor(QPalette::Window, m_background);
-    pal.setColor(QPalette::Text, m_text);
-    pal.setColor(QPalette::WindowText, m_text);
-    pal.setColor(QPalette::Link, m_link);
-    pal.setColor(QPalette::LinkVisited, m_link);
-    setPalette(pal);
-    viewport()->setPalette(pal);
+    applyColours(this, m_background, m_text, m_link);
 
     document()->setDefaultFont(m_font);
     document()->setDefaultStyleSheet(QStringLiteral("a { color: %1; }\npre, code, tt { %2 }\n")

@@ -37,6 +37,12 @@ public:
     static std::unique_ptr<QTextDocument> preparePage(const PageDefaults& defaults,
                                                       const std::string& html);
     void showPage(std::unique_ptr<QTextDocument> page);
+    // Keeps a page's images unloaded under its current layout (a page given
+    // another layout needs this again).
+    static void keepImagesInert(QTextDocument* page);
+    // The colours of a view of a page: its background, its text and links.
+    static void applyColours(QAbstractScrollArea* view, const QColor& background,
+                             const QColor& text, const QColor& link);
 
     // Defaults for this view only: they apply where the HTML sets nothing.
     void setDefaultColours(const QColor& background, const QColor& text, const QColor& link);

@@ -77,9 +77,7 @@ private:
     void pressF5();
     pid_t lastPid() const { return m_main->compiler()->launcher()->lastPid(); }
     QString toolsPath(const QString& name) const { return m_dir->filePath("tools/" + name); }
-    QString consoleText() const {
-        return m_main->compiler()->errorConsole()->reportView->toPlainText();
-    }
+    QString consoleText() const { return m_main->compiler()->errorConsole()->shownText(); }
 
     // Recovery copies of this run only, whatever other runs left behind.
     QTemporaryDir m_state;

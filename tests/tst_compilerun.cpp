@@ -158,7 +158,7 @@ struct Rig {
         return lines;
     }
 
-    QString consoleText() const { return ci->errorConsole()->reportView->toPlainText(); }
+    QString consoleText() const { return ci->errorConsole()->shownText(); }
 };
 
 std::string canonicalDir(const std::string& dir) {
@@ -731,9 +731,9 @@ void TestCompileRun::hostileReportsShow() {
     console.show();
     QVERIFY(QTest::qWaitForWindowExposed(&console));
     console.showReport(hostile.lines);
-    const QString text = console.reportView->toPlainText();
+    const QString text = console.shownText();
     QVERIFY(text.contains(QString::fromStdString(hostile.shownText)));
-    QCOMPARE(testsupport::linkTarget(console.reportView, "after"), std::string("#about-after"));
+    QCOMPARE(testsupport::linkTarget(console.shownPage(), "after"), std::string("#about-after"));
 }
 
 QTEST_MAIN(TestCompileRun)

@@ -260,7 +260,8 @@ void TestHelpView::hostileItemsShow() {
     showIdle("hostile");
     const QString text = m_view->itemView->toPlainText();
     QVERIFY(text.contains(QString::fromStdString(hostile.shownText)));
-    QCOMPARE(testsupport::linkTarget(m_view->itemView, "after"), std::string("#about-after"));
+    QCOMPARE(testsupport::linkTarget(m_view->itemView->document(), "after"),
+             std::string("#about-after"));
 }
 
 QTEST_MAIN(TestHelpView)

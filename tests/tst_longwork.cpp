@@ -13,6 +13,7 @@
 #include "logic/text/lines.h"
 #include "platform/editorcontrol.h"
 #include "platform/htmlview.h"
+#include "platform/longpageview.h"
 #include "platform/longtask.h"
 #include "support/mainwindowfixture.h"
 #include "support/testsupport.h"
@@ -22,7 +23,9 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QtTest>
 
@@ -94,6 +97,7 @@ private slots:
     void hugeOpenShowsTheProgressFirst_data();
     void hugeOpenShowsTheProgressFirst();
     void longReportShowsAsAShortOneDoes();
+    void longReportLinksJump();
     void cancelledReportKeepsThePreviousOne();
     void cancelledScanKeepsThePreviousInformation();
     void scanOfAHugeTextSeesTheLinesOfTheWhole();
@@ -235,48 +239,97 @@ void LongWorkTest::hugeOpenShowsTheProgressFirst() {
 void LongWorkTest::longReportShowsAsAShortOneDoes() {
     QWidget main;
     ErrorConsole console(&main, nullptr);
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
     console.showReport({"<p>earlier</p>"});
-    QTextDocument* earlier = console.reportView->document();
+    QVERIFY(console.reportView->isVisible());
     const std::vector<std::string> lines = longReport();
     QVERIFY(console.showReport(lines));
-    QVERIFY(console.reportView->document() != earlier);
-    QCOMPARE(console.reportView->document()->thread(), console.thread());
-    QCOMPARE(console.reportView->document()->parent(), console.reportView);
+    QVERIFY(console.longReportView->isVisible());
+    QVERIFY(!console.reportView->isVisible());
+    QVERIFY(console.reportView->document()->isEmpty());
+    QTextDocument* page = console.shownPage();
+    QCOMPARE(page, console.longReportView->document());
+    QCOMPARE(page->thread(), console.thread());
+    QCOMPARE(page->parent(), console.longReportView);
+    QCOMPARE(console.reportLines, lines);
 
-    // The same page read by the view itself.
+    // The same page read by the HTML view itself.
     ErrorConsole direct(&main, nullptr);
     std::vector<std::string> withStyle{"<style>a { text-decoration: none; }</style>"};
     withStyle.insert(withStyle.end(), lines.begin(), lines.end());
     direct.reportView->loadLines(withStyle);
-    QCOMPARE(console.reportView->document()->toHtml(), direct.reportView->document()->toHtml());
-    QCOMPARE(console.reportView->textCursor().position(), 0);
-    QCOMPARE(linkTarget(console.reportView, QStringLiteral("last")), std::string("last#9"));
+    QCOMPARE(page->toHtml(), direct.reportView->document()->toHtml());
+    QCOMPARE(console.longReportView->textCursor().position(), 0);
+    QCOMPARE(linkTarget(page, QStringLiteral("last")), std::string("last#9"));
+    QCOMPARE(console.longReportView->palette().color(QPalette::Base), QColor(Qt::black));
     // Images stay unloaded.
-    QVERIFY(console.reportView
-                ->loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile("/etc/passwd"))
-                .isNull());
-    QVERIFY(console.reportView->document()
-                ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("/etc/passwd")))
-                .isNull());
+    QVERIFY(
+        page->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("/etc/passwd"))).isNull());
+
+    // Only what is on screen is laid out, however long the page and however
+    // long it is shown (the HTML layout goes on through the page meanwhile).
+    QTest::qWait(500);
+    QVERIFY(page->firstBlock().layout()->lineCount() > 0);
+    QCOMPARE(page->findBlockByNumber(page->blockCount() / 2).layout()->lineCount(), 0);
+
+    // A short report shows in the HTML view again; the long page is let go of.
+    QPointer<QTextDocument> previous = page;
+    QVERIFY(console.showReport({"<p>later</p>"}));
+    QVERIFY(console.reportView->isVisible());
+    QCOMPARE(console.shownText().trimmed(), QStringLiteral("later"));
+    QTRY_VERIFY(previous.isNull());
+    QVERIFY(console.longReportView->document()->isEmpty());
+}
+
+void LongWorkTest::longReportLinksJump() {
+    writeFile(*m_dir, "game.vgs", "x\r\n");
+    std::vector<int32_t> jumps;
+    QWidget main;
+    ErrorConsole console(
+        &main, [&](int32_t, int32_t line, const std::string&, bool) { jumps.push_back(line); });
+    console.documentDirectory = str(m_dir->path()) + "/";
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    QVERIFY(console.showReport(longReport()));
+    LongPageView* view = console.longReportView;
+    auto pointAt = [view](const QString& text, int offset) {
+        QTextCursor at(view->document()->find(text));
+        at.setPosition(at.selectionStart() + offset);
+        return view->cursorRect(at).center();
+    };
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pointAt("error: unknown", 2));
+    QCOMPARE(jumps, std::vector<int32_t>{0});
+    // A click beside the links, and a selection drawn from one, go nowhere.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pointAt("game.vgs(2)", 2));
+    const QPoint from = pointAt("error: unknown", 2);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, from + QPoint(40, 0), view->viewport()->mapToGlobal(from),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(view->viewport(), &move);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, from + QPoint(40, 0));
+    QVERIFY(view->textCursor().hasSelection());
+    QCOMPARE(jumps, std::vector<int32_t>{0});
 }
 
 void LongWorkTest::cancelledReportKeepsThePreviousOne() {
     QWidget main;
     ErrorConsole console(&main, nullptr);
     console.showReport({"<p>earlier <a href=\"game.vgs#3\">three</a></p>"});
-    QTextDocument* earlier = console.reportView->document();
+    QTextDocument* earlier = console.shownPage();
     Seen seen;
     atFirstStep(&seen, true);
     QVERIFY(!console.showReport(longReport()));
     QVERIFY(seen.shown);
     QVERIFY(seen.cancelButton);
     QCOMPARE(seen.accessibleName, QStringLiteral("Loading the compiler report"));
-    QCOMPARE(console.reportView->document(), earlier);
-    QCOMPARE(console.reportView->toPlainText().trimmed(), QStringLiteral("earlier three"));
-    QCOMPARE(linkTarget(console.reportView, QStringLiteral("three")), std::string("game.vgs#3"));
+    QCOMPARE(console.shownPage(), earlier);
+    QCOMPARE(console.shownText().trimmed(), QStringLiteral("earlier three"));
+    QCOMPARE(linkTarget(console.shownPage(), QStringLiteral("three")), std::string("game.vgs#3"));
+    QCOMPARE(console.reportLines.size(), size_t(1));
     // The next report shows as ever.
     QVERIFY(console.showReport(longReport()));
-    QCOMPARE(linkTarget(console.reportView, QStringLiteral("last")), std::string("last#9"));
+    QCOMPARE(linkTarget(console.shownPage(), QStringLiteral("last")), std::string("last#9"));
 }
 
 void LongWorkTest::cancelledScanKeepsThePreviousInformation() {

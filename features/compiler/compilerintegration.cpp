@@ -7,7 +7,6 @@
 #include "logic/text/lines.h"
 #include "platform/errorreport.h"
 #include "platform/filesystem.h"
-#include "platform/htmlview.h"
 #include "platform/processlauncher.h"
 
 #include <QAction>
@@ -147,7 +146,7 @@ void CompilerIntegration::locateCompiler() {
 
 void CompilerIntegration::compilerFinished() {
     if (m_errorConsole)
-        m_errorConsole->reportView->clearView();
+        m_errorConsole->clearReport();
     if (reportLoaded)
         reportLoaded({}, m_document.directory());
     const std::string report =
@@ -164,10 +163,9 @@ void CompilerIntegration::compilerFinished() {
     std::vector<std::string> lines = splitLines(bytes);
     std::string().swap(bytes);
     // A cancelled report leaves the console, and the report file, as they were.
-    if (!form->showReport(lines))
+    if (!form->showReport(std::move(lines)))
         return;
     form->documentDirectory = m_document.directory();
-    form->reportLines = std::move(lines);
     form->show();
     fsys::deleteFile(report);
     if (reportLoaded)

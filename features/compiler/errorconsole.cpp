@@ -3,6 +3,7 @@
 #include "logic/compiler/reportlinks.h"
 #include "platform/filesystem.h"
 #include "platform/htmlview.h"
+#include "platform/longpageview.h"
 #include "platform/longtask.h"
 #include "platform/windowaccessible.h"
 
@@ -19,8 +20,9 @@ namespace {
 
 const QColor grey(128, 128, 128);
 
-// A report this long takes the view about a tenth of a second to read; a
-// longer one is read on another thread.
+// A report this long takes the HTML view about a tenth of a second to read,
+// and its layout of the whole page as much again; a longer one is read on
+// another thread and shown by the view that lays out only what is on screen.
 constexpr size_t kReadAside = size_t(1) << 20;
 
 } // namespace
@@ -47,25 +49,71 @@ ErrorConsole::ErrorConsole(QWidget* mainWindow, JumpToLine jumpToLine)
     reportView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     reportView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
 
+    longReportView = new LongPageView(this);
+    longReportView->setObjectName(QStringLiteral("errorlistlong"));
+    longReportView->setAccessibleName(reportView->accessibleName());
+    longReportView->setDefaultColours(Qt::black, grey, grey);
+    longReportView->setFont(viewFont);
+    longReportView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    longReportView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    longReportView->hide();
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(reportView);
+    layout->addWidget(longReportView);
 
-    connect(
-        reportView, &HtmlView::linkClicked, this,
-        [this](const std::string& target, bool& handled) { reportLinkClicked(target, handled); });
+    auto onClick = [this](const std::string& target, bool& handled) {
+        reportLinkClicked(target, handled);
+    };
+    connect(reportView, &HtmlView::linkClicked, this, onClick);
+    connect(longReportView, &LongPageView::linkClicked, this, onClick);
 }
 
-bool ErrorConsole::showReport(const std::vector<std::string>& lines) {
+void ErrorConsole::showView(bool longReport) {
+    if (longReport) {
+        longReportView->show();
+        reportView->hide();
+        reportView->clearView();
+    } else {
+        reportView->show();
+        longReportView->hide();
+        longReportView->clearView();
+    }
+}
+
+void ErrorConsole::keepLines(std::vector<std::string> lines) {
+    // The lines of a long report take a tenth of a second to free: another
+    // thread frees them.
+    auto previous = std::make_shared<std::vector<std::string>>(std::move(reportLines));
+    reportLines = std::move(lines);
+    if (previous->size() > 10000)
+        QThreadPool::globalInstance()->start([previous] { previous->clear(); });
+}
+
+void ErrorConsole::clearReport() {
+    reportView->clearView();
+    longReportView->clearView();
+}
+
+QTextDocument* ErrorConsole::shownPage() const {
+    return longReportView->isHidden() ? reportView->document() : longReportView->document();
+}
+
+QString ErrorConsole::shownText() const {
+    return shownPage()->toPlainText();
+}
+
+bool ErrorConsole::showReport(std::vector<std::string> lines) {
     // Links read like the text around them, unless the report styles them.
-    std::vector<std::string> withStyle;
-    withStyle.reserve(lines.size() + 1);
-    withStyle.push_back("<style>a { text-decoration: none; }</style>");
-    withStyle.insert(withStyle.end(), lines.begin(), lines.end());
-    std::string html = HtmlView::joinedLines(withStyle);
-    std::vector<std::string>().swap(withStyle);
-    if (html.size() < kReadAside) {
-        reportView->loadHtml(html);
+    const std::string style = "<style>a { text-decoration: none; }</style>\n";
+    size_t length = style.size();
+    for (const std::string& line : lines)
+        length += line.size() + 1;
+    if (length < kReadAside) {
+        reportView->loadHtml(style + HtmlView::joinedLines(lines));
+        showView(false);
+        keepLines(std::move(lines));
         return true;
     }
     // Owned by whichever side is last; the page is only ever deleted by the
@@ -74,13 +122,16 @@ bool ErrorConsole::showReport(const std::vector<std::string>& lines) {
         std::mutex mutex;
         bool abandoned = false;
         std::unique_ptr<QTextDocument> page;
+        std::vector<std::string> lines; // handed back with the page
         std::promise<void> done;
     };
     auto job = std::make_shared<Job>();
+    job->lines = std::move(lines);
     std::future<void> done = job->done.get_future();
     QThreadPool::globalInstance()->start(
-        [job, html = std::move(html), defaults = reportView->pageDefaults(), owner = thread()] {
-            std::unique_ptr<QTextDocument> page = HtmlView::preparePage(defaults, html);
+        [job, style, defaults = reportView->pageDefaults(), owner = thread()] {
+            std::unique_ptr<QTextDocument> page =
+                LongPageView::preparePage(defaults, style + HtmlView::joinedLines(job->lines));
             {
                 const std::lock_guard<std::mutex> lock(job->mutex);
                 if (!job->abandoned) {
@@ -101,7 +152,9 @@ bool ErrorConsole::showReport(const std::vector<std::string>& lines) {
     }
     if (!ready)
         return false;
-    reportView->showPage(std::move(page));
+    longReportView->showPage(std::move(page));
+    showView(true);
+    keepLines(std::move(job->lines));
     return true;
 }
 

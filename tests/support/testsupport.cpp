@@ -238,11 +238,11 @@ const std::vector<HostilePage>& hostilePages() {
     return pages;
 }
 
-std::string linkTarget(HtmlView* view, const QString& text) {
-    const QTextCursor found = view->document()->find(text);
+std::string linkTarget(const QTextDocument* page, const QString& text) {
+    const QTextCursor found = page->find(text);
     if (found.isNull())
         return {};
-    QTextCursor inside(view->document());
+    QTextCursor inside(const_cast<QTextDocument*>(page));
     inside.setPosition(found.selectionStart() + 1);
     return inside.charFormat().anchorHref().toStdString();
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 class EditorControl;
-class HtmlView;
+class QTextDocument;
 class QTemporaryDir;
 
 namespace testsupport {
@@ -76,6 +76,6 @@ struct HostilePage {
 };
 const std::vector<HostilePage>& hostilePages();
 // The target of the first link whose text is `text`; empty when none.
-std::string linkTarget(HtmlView* view, const QString& text);
+std::string linkTarget(const QTextDocument* page, const QString& text);
 
 } // namespace testsupport

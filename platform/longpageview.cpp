@@ -1,0 +1,104 @@
+#include "platform/longpageview.h"
+
+#include <QMouseEvent>
+#include <QPlainTextDocumentLayout>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QThreadPool>
+
+namespace {
+
+// As HtmlView's: lines break between words only.
+constexpr QTextOption::WrapMode kWrap = QTextOption::WordWrap;
+
+// A page of many megabytes takes a quarter of a second to free: it is let go
+// of by this thread and freed on another.
+void freeAside(QTextDocument* page) {
+    page->setParent(nullptr);
+    page->moveToThread(nullptr);
+    QThreadPool::globalInstance()->start([page] { delete page; });
+}
+
+std::unique_ptr<QTextDocument> emptyPage() {
+    return LongPageView::preparePage({}, {});
+}
+
+} // namespace
+
+LongPageView::LongPageView(QWidget* parent) : QPlainTextEdit(parent) {
+    setReadOnly(true);
+    setUndoRedoEnabled(false);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    setWordWrapMode(kWrap);
+    swapIn(emptyPage().release());
+}
+
+std::unique_ptr<QTextDocument> LongPageView::preparePage(const HtmlView::PageDefaults& defaults,
+                                                         const std::string& html) {
+    std::unique_ptr<QTextDocument> page = HtmlView::preparePage(defaults, html);
+    // A change of the wrapping, as setting the layout, walks every line of
+    // the page: both are done here, off the window's thread, the wrapping as
+    // the view sets it. Showing it walks them once more, on the window's
+    // thread: about 50 ms for 200,000 lines.
+    QTextOption option = page->defaultTextOption();
+    option.setWrapMode(kWrap);
+    page->setDefaultTextOption(option);
+    page->setDocumentLayout(new QPlainTextDocumentLayout(page.get()));
+    HtmlView::keepImagesInert(page.get());
+    return page;
+}
+
+void LongPageView::showPage(std::unique_ptr<QTextDocument> page) {
+    swapIn(page.release());
+}
+
+void LongPageView::clearView() {
+    if (!document()->isEmpty())
+        swapIn(emptyPage().release());
+}
+
+void LongPageView::swapIn(QTextDocument* page) {
+    // The view deletes a page of its own making itself when it is replaced.
+    QTextDocument* previous = document()->parent() == this ? document() : nullptr;
+    page->setParent(this);
+    setDocument(page);
+    if (previous)
+        freeAside(previous);
+    moveCursor(QTextCursor::Start);
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+}
+
+void LongPageView::setDefaultColours(const QColor& background, const QColor& text,
+                                     const QColor& link) {
+    HtmlView::applyColours(this, background, text, link);
+}
+
+std::string LongPageView::linkAt(const QPoint& viewportPos) const {
+    return anchorAt(viewportPos).toUtf8().toStdString();
+}
+
+void LongPageView::mousePressEvent(QMouseEvent* event) {
+    m_pressTarget = linkAt(event->position().toPoint());
+    QPlainTextEdit::mousePressEvent(event);
+}
+
+void LongPageView::mouseMoveEvent(QMouseEvent* event) {
+    QPlainTextEdit::mouseMoveEvent(event);
+    const bool overLink = !linkAt(event->position().toPoint()).empty();
+    viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
+}
+
+void LongPageView::mouseReleaseEvent(QMouseEvent* event) {
+    QPlainTextEdit::mouseReleaseEvent(event);
+    // A click on a link, not the end of a selection drawn from it.
+    if (event->button() != Qt::LeftButton || m_pressTarget.empty() || textCursor().hasSelection())
+        return;
+    const std::string target = linkAt(event->position().toPoint());
+    const bool sameLink = target == m_pressTarget;
+    m_pressTarget.clear();
+    if (!sameLink)
+        return;
+    bool handled = false;
+    emit linkClicked(target, handled);
+}
