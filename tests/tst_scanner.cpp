@@ -96,6 +96,8 @@ private slots:
     void badInputFinishes_data();
     void badInputFinishes();
     void sharedIds();
+    void namesFoundWhileTheTableGrows_data();
+    void namesFoundWhileTheTableGrows();
 };
 
 void TestScanner::declarations_data() {
@@ -470,6 +472,33 @@ void TestScanner::sharedIds() {
                      false, false);
     QCOMPARE(sharedIdLines(lists),
              (std::vector<std::string>{"global 12=a,b", "global -1=d,e", "script 7=foo,bar"}));
+}
+
+void TestScanner::namesFoundWhileTheTableGrows_data() {
+    QTest::addColumn<int>("count");
+    QTest::newRow("before the first growth") << 20;
+    QTest::newRow("across many") << 20000;
+}
+
+// Each ID is declared, then declared again among later ones: every later
+// declaration must find its ID's line, whichever table holds it by then.
+void TestScanner::namesFoundWhileTheTableGrows() {
+    QFETCH(int, count);
+    std::string script;
+    std::vector<std::string> expected(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        script += "global variable (" + std::to_string(k) + ", g" + std::to_string(k) + ")\n";
+        expected[size_t(k)] = std::to_string(k) + "=(g" + std::to_string(k) + ")";
+        script += "global variable (" + std::to_string(k / 3) + ", h" + std::to_string(k) + ")\n";
+        expected[size_t(k / 3)] += ",(h" + std::to_string(k) + ")";
+    }
+    MemoryFiles files;
+    DeclarationLists lists;
+    DeclarationScanner scanner(lists, IncludeSearch{}, files);
+    QVERIFY(scanner.parseall(splitLineViews(script), false, false));
+    QCOMPARE(lists.globals.count(), count);
+    for (int k = 0; k < count; ++k)
+        QCOMPARE(lists.globals.at(k), expected[size_t(k)]);
 }
 
 QTEST_GUILESS_MAIN(TestScanner)

@@ -4,6 +4,7 @@
 #include "logic/analysis/tokenreader.h"
 #include "logic/text/textutil.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
@@ -169,12 +170,17 @@ private:
     }
 
     int find(std::string_view name, uint32_t hash) const {
-        const size_t mask = m_slots.size() - 1;
+        const int found = findIn(m_slots, name, hash);
+        return found >= 0 || m_old.empty() ? found : findIn(m_old, name, hash);
+    }
+
+    int findIn(const std::vector<Slot>& slots, std::string_view name, uint32_t hash) const {
+        const size_t mask = slots.size() - 1;
         for (size_t at = hash & mask;; at = (at + 1) & mask) {
-            const Slot& slot = m_slots[at];
-            if (slot.index < 0)
+            const Slot& slot = slots[at];
+            if (slot.index == kEmpty)
                 return -1;
-            if (slot.hash == hash && isLineOf(m_list.at(slot.index), name))
+            if (slot.index >= 0 && slot.hash == hash && isLineOf(m_list.at(slot.index), name))
                 return slot.index;
         }
     }
@@ -205,30 +211,56 @@ private:
         return index;
     }
 
+    // The table doubles when half full, and its names move to the new one a
+    // few at each insert after that, the old table still searched meanwhile:
+    // moved at once, a million names held the window for tens of milliseconds.
+    // The new table is a quarter full at most when it takes over, and every
+    // name has moved by the time it is half full.
     void insert(int index, uint32_t hash) {
-        if ((m_used + 1) * 2 > m_slots.size()) {
-            std::vector<Slot> old(m_slots.size() * 2);
-            old.swap(m_slots);
-            m_used = 0;
-            for (const Slot& slot : old)
-                if (slot.index >= 0)
-                    place(slot);
+        if ((m_names + 1) * 2 > m_slots.size()) {
+            moveOldNames(m_old.size());
+            m_old.swap(m_slots);
+            m_slots.assign(m_old.size() * 2, Slot{});
+            m_moved = 0;
         }
         place(Slot{hash, index});
+        ++m_names;
+        moveOldNames(kMovesPerInsert);
+    }
+
+    void moveOldNames(size_t slots) {
+        if (m_old.empty())
+            return;
+        const size_t end = std::min(m_old.size(), m_moved + slots);
+        for (; m_moved < end; ++m_moved) {
+            Slot& slot = m_old[m_moved];
+            if (slot.index >= 0) {
+                place(slot);
+                // Searches of the old table go on past it.
+                slot.index = kMoved;
+            }
+        }
+        if (m_moved == m_old.size())
+            std::vector<Slot>().swap(m_old);
     }
 
     void place(Slot slot) {
         const size_t mask = m_slots.size() - 1;
         size_t at = slot.hash & mask;
-        while (m_slots[at].index >= 0)
+        while (m_slots[at].index != kEmpty)
             at = (at + 1) & mask;
         m_slots[at] = slot;
-        ++m_used;
     }
+
+    static constexpr int kEmpty = -1;
+    static constexpr int kMoved = -2;
+    static constexpr size_t kMovesPerInsert = 4;
 
     NameValueList& m_list;
     std::vector<Slot> m_slots;
-    size_t m_used = 0;
+    std::vector<Slot> m_old; // the table before the last doubling, until its names have moved
+    size_t m_moved = 0;      // the old table's slots looked at so far
+    size_t m_names = 0;      // in both tables
     std::vector<std::string> m_spare; // the old lines, whose storage is reused
     size_t m_nextSpare = 0;
 };
