@@ -161,23 +161,58 @@ QString RecoveryStore::lockPathOf(const QString& copyFile) {
     return path + kLockSuffix;
 }
 
-bool RecoveryStore::lockOwn(QString* error) {
-    if (m_ownLock)
-        return true;
+RecoveryStore::TakenLock RecoveryStore::takeOwnLock() const {
+    TakenLock taken;
     if (!QDir().mkpath(m_directory)) {
-        if (error)
-            *error = QStringLiteral("Cannot create the directory %1").arg(m_directory);
-        return false;
+        taken.error = QStringLiteral("Cannot create the directory %1").arg(m_directory);
+        return taken;
     }
     auto lock = std::make_unique<QLockFile>(lockPathOf(ownCopyPath()));
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
+        taken.error = QStringLiteral("Cannot lock the recovery copy %1").arg(ownCopyPath());
+        return taken;
+    }
+    taken.lock = std::move(lock);
+    return taken;
+}
+
+RecoveryStore::Lock RecoveryStore::adoptTakenLock(QString* error) {
+    TakenLock taken = m_lockTaking.get();
+    if (!taken.lock) {
         if (error)
-            *error = QStringLiteral("Cannot lock the recovery copy %1").arg(ownCopyPath());
+            *error = taken.error;
+        return Lock::Failed;
+    }
+    m_ownLock = std::move(taken.lock);
+    return Lock::Held;
+}
+
+bool RecoveryStore::lockOwn(QString* error) {
+    if (m_ownLock)
+        return true;
+    if (m_lockTaking.valid())
+        return adoptTakenLock(error) == Lock::Held;
+    TakenLock taken = takeOwnLock();
+    if (!taken.lock) {
+        if (error)
+            *error = taken.error;
         return false;
     }
-    m_ownLock = std::move(lock);
+    m_ownLock = std::move(taken.lock);
     return true;
+}
+
+RecoveryStore::Lock RecoveryStore::lockOwnAside(QString* error) {
+    if (m_ownLock)
+        return Lock::Held;
+    if (!m_lockTaking.valid()) {
+        m_lockTaking = std::async(std::launch::async, [this] { return takeOwnLock(); });
+        return Lock::Pending;
+    }
+    if (m_lockTaking.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return Lock::Pending;
+    return adoptTakenLock(error);
 }
 
 bool RecoveryStore::write(const RecoveryHeader& header, std::string_view bytes, QString* error) {
@@ -212,6 +247,8 @@ bool RecoveryStore::hasOwn() const {
 
 void RecoveryStore::removeOwn() {
     QFile::remove(ownCopyPath());
+    if (m_lockTaking.valid())
+        adoptTakenLock(nullptr);
     if (m_ownLock) {
         m_ownLock->unlock();
         m_ownLock.reset();
@@ -310,6 +347,9 @@ struct RecoveryWriter::Job {
 };
 
 namespace {
+// How often a copy that waits for its lock looks again.
+constexpr int kLockPollMs = 10;
+
 // The piece of `length` bytes at `from` of a text in two parts.
 std::string pieceOf(const RecoveryWriter::Text& text, size_t from, size_t length) {
     std::string piece;
@@ -438,7 +478,13 @@ void RecoveryWriter::tick() {
     if (!copyDue())
         return;
     QString error;
-    if (!m_store.lockOwn(&error)) {
+    switch (m_store.lockOwnAside(&error)) {
+    case RecoveryStore::Lock::Held:
+        break;
+    case RecoveryStore::Lock::Pending:
+        QTimer::singleShot(kLockPollMs, this, &RecoveryWriter::tick);
+        return;
+    case RecoveryStore::Lock::Failed:
         report(false, error);
         return;
     }

@@ -62,6 +62,11 @@ public:
     // owns the store, and writing the copy file, which touches nothing of the
     // store and so may run on any thread.
     bool lockOwn(QString* error);
+    // lockOwn without waiting: the lock file is flushed to disk, which takes
+    // a while on a busy disk, so it is taken on another thread; Pending until
+    // then, when asking again tells how it went.
+    enum class Lock { Held, Pending, Failed };
+    Lock lockOwnAside(QString* error);
     static bool writeCopy(const QString& copyFile, const RecoveryHeader& header,
                           std::string_view bytes, QString* error);
     // The same for a text in pieces, written one after the other.
@@ -84,10 +89,18 @@ public:
 
 private:
     static QString lockPathOf(const QString& copyFile);
+    struct TakenLock {
+        std::unique_ptr<QLockFile> lock; // null when it could not be taken
+        QString error;
+    };
+    TakenLock takeOwnLock() const;
+    // The lock being taken on another thread, if any, made this store's.
+    Lock adoptTakenLock(QString* error);
 
     QString m_directory;
     QString m_base; // this editor's file name without extension
     std::unique_ptr<QLockFile> m_ownLock;
+    std::future<TakenLock> m_lockTaking;
     std::map<QString, std::unique_ptr<QLockFile>> m_claims;
 };
 

@@ -109,6 +109,7 @@ private slots:
     void damagedCopy();
     void copyOfKilledEditor();
     void removeOwnLeavesNothing();
+    void lockTakenAside();
     void writerFollowsDocument();
     void cleanWhileACopyIsWritten_data();
     void cleanWhileACopyIsWritten();
@@ -244,6 +245,45 @@ void TestRecoveryStore::removeOwnLeavesNothing() {
     }
     RecoveryStore next(dir.path());
     QCOMPARE(next.orphans().size(), size_t(1));
+}
+
+void TestRecoveryStore::lockTakenAside() {
+    using Lock = RecoveryStore::Lock;
+    QTemporaryDir dir;
+    QString error;
+    {
+        RecoveryStore store(dir.path());
+        QCOMPARE(store.lockOwnAside(&error), Lock::Pending);
+        QTRY_COMPARE(store.lockOwnAside(&error), Lock::Held);
+        QVERIFY(store.write("/x/doc.vgs", "abc"));
+        RecoveryStore other(dir.path());
+        QVERIFY(other.orphans().empty());
+        store.removeOwn();
+        // Removed while its lock is still being taken: nothing stays.
+        QCOMPARE(store.lockOwnAside(&error), Lock::Pending);
+        store.removeOwn();
+        QVERIFY(filesIn(dir.path()).isEmpty());
+        // Or written at once meanwhile, which waits for that lock.
+        QCOMPARE(store.lockOwnAside(&error), Lock::Pending);
+        QVERIFY(store.write("/x/doc.vgs", "abcd"));
+        QCOMPARE(store.lockOwnAside(&error), Lock::Held);
+        store.removeOwn();
+    }
+    QVERIFY(filesIn(dir.path()).isEmpty());
+
+    // A folder that cannot be made is told, as a lock taken at once tells it.
+    RecoveryStore blocked(dir.filePath("file/state"));
+    QFile file(dir.filePath("file"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QCOMPARE(blocked.lockOwnAside(&error), Lock::Pending);
+    Lock lock = Lock::Pending;
+    for (int i = 0; i < 500 && lock == Lock::Pending; ++i) {
+        QTest::qWait(10);
+        lock = blocked.lockOwnAside(&error);
+    }
+    QCOMPARE(lock, Lock::Failed);
+    QVERIFY(error.startsWith("Cannot create the directory"));
 }
 
 void TestRecoveryStore::writerFollowsDocument() {
