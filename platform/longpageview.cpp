@@ -1,5 +1,8 @@
 #include "platform/longpageview.h"
 
+#include "logic/text/boundedhtml.h"
+#include "logic/text/paragraphjoin.h"
+
 #include <QMouseEvent>
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
@@ -7,6 +10,8 @@
 #include <QThreadPool>
 
 namespace {
+
+constexpr int kLinesPerParagraph = 32;
 
 // As HtmlView's: lines break between words only.
 constexpr QTextOption::WrapMode kWrap = QTextOption::WordWrap;
@@ -35,7 +40,12 @@ LongPageView::LongPageView(QWidget* parent) : QPlainTextEdit(parent) {
 
 std::unique_ptr<QTextDocument> LongPageView::preparePage(const HtmlView::PageDefaults& defaults,
                                                          const std::string& html) {
-    std::unique_ptr<QTextDocument> page = HtmlView::preparePage(defaults, html);
+    // The view walks every paragraph of a page when it is given it, on the
+    // window's thread: 50 to 100 ms for a report of 200,000 one-line
+    // paragraphs. Joined many lines a paragraph (shown alike here, without
+    // paragraph spacing), it walks a few thousand.
+    const std::string joined = paragraphjoin::join(boundedhtml::bound(html), kLinesPerParagraph);
+    std::unique_ptr<QTextDocument> page = HtmlView::preparePage(defaults, joined);
     // A change of the wrapping, as setting the layout, walks every line of
     // the page: both are done here, off the window's thread, the wrapping as
     // the view sets it. Showing it walks them once more, on the window's

@@ -254,12 +254,22 @@ void LongWorkTest::longReportShowsAsAShortOneDoes() {
     QCOMPARE(page->parent(), console.longReportView);
     QCOMPARE(console.reportLines, lines);
 
-    // The same page read by the HTML view itself.
+    // The text the HTML view itself shows, its links underlined nowhere.
     ErrorConsole direct(&main, nullptr);
-    std::vector<std::string> withStyle{"<style>a { text-decoration: none; }</style>"};
-    withStyle.insert(withStyle.end(), lines.begin(), lines.end());
-    direct.reportView->loadLines(withStyle);
-    QCOMPARE(page->toHtml(), direct.reportView->document()->toHtml());
+    QVERIFY(direct.showReport({lines.begin(), lines.begin() + 200}));
+    const QString text = page->toPlainText();
+    QVERIFY(text.startsWith(direct.shownText().trimmed()));
+    QCOMPARE(text.count(QLatin1Char('\n')), int(lines.size()) - 3);
+    for (const QString& link :
+         {QStringLiteral("game.vgs(1):"), QStringLiteral("game.vgs(9000):")}) {
+        QTextCursor at = page->find(link);
+        at.setPosition(at.selectionEnd() + 2);
+        QVERIFY(at.charFormat().isAnchor());
+        QVERIFY(!at.charFormat().fontUnderline());
+    }
+    QCOMPARE(linkTarget(page, QStringLiteral("game.vgs#9000")), std::string());
+    QCOMPARE(linkTarget(page, QStringLiteral("error: unknown word 'frobnicate' here")),
+             std::string("game.vgs#1"));
     QCOMPARE(console.longReportView->textCursor().position(), 0);
     QCOMPARE(linkTarget(page, QStringLiteral("last")), std::string("last#9"));
     QCOMPARE(console.longReportView->palette().color(QPalette::Base), QColor(Qt::black));
