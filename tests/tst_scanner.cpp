@@ -96,6 +96,7 @@ private slots:
     void badInputFinishes_data();
     void badInputFinishes();
     void sharedIds();
+    void reservedListsScanAlike();
     void namesFoundWhileTheTableGrows_data();
     void namesFoundWhileTheTableGrows();
 };
@@ -472,6 +473,20 @@ void TestScanner::sharedIds() {
                      false, false);
     QCOMPARE(sharedIdLines(lists),
              (std::vector<std::string>{"global 12=a,b", "global -1=d,e", "script 7=foo,bar"}));
+}
+
+void TestScanner::reservedListsScanAlike() {
+    const std::string script = "global variable (1, a, 2, b)\ndefine script (3, s, none)\n"
+                               "script, s, begin\nvariable (x)\ndefine constant (4, k)\nend";
+    MemoryFiles files;
+    DeclarationLists first, again;
+    DeclarationScanner(first, IncludeSearch{}, files)
+        .parseall(splitLineViews(script), false, false);
+    reserveAsIn(again, first);
+    QVERIFY(again.globals.lines().capacity() >= size_t(first.globals.count()));
+    DeclarationScanner(again, IncludeSearch{}, files)
+        .parseall(splitLineViews(script), false, false);
+    QCOMPARE(dump(again), dump(first));
 }
 
 void TestScanner::namesFoundWhileTheTableGrows_data() {

@@ -171,6 +171,7 @@ void ScriptAnalysis::showScriptInfo() {
         // The scan fills lists of its own: a cancelled one leaves the lists,
         // and the window showing them, as they were.
         DeclarationLists lists;
+        reserveAsIn(lists, m_lists);
         LongTask task(m_mainWindow, QStringLiteral("Reading the declarations of the script"), true);
         WindowFiles files(*this);
         IncludeSearch search;

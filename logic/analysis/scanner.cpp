@@ -73,9 +73,15 @@ public:
     IndexedList(NameValueList& list, bool afresh) : m_list(list) {
         if (afresh) {
             m_spare = list.takeLines();
-            std::vector<std::string> lines;
-            lines.reserve(m_spare.size());
-            list.setLines(std::move(lines));
+            if (m_spare.empty()) {
+                // Keeps the room the list was given.
+                list.setLines(std::move(m_spare));
+                m_spare = {};
+            } else {
+                std::vector<std::string> lines;
+                lines.reserve(m_spare.size());
+                list.setLines(std::move(lines));
+            }
         }
         m_slots.resize(64);
         for (int i = 0; i < list.count(); ++i) {
@@ -573,6 +579,16 @@ void DeclarationScanner::scanLines(const LineViews& lines, bool included, bool d
                 consider(batch.tokens[t]);
         }
     }
+}
+
+void reserveAsIn(DeclarationLists& lists, const DeclarationLists& like) {
+    lists.scripts.reserve(size_t(like.scripts.count()));
+    lists.defines.reserve(size_t(like.defines.count()));
+    lists.globals.reserve(size_t(like.globals.count()));
+    lists.constants.reserve(size_t(like.constants.count()));
+    lists.variables.reserve(size_t(like.variables.count()));
+    lists.includes.reserve(size_t(like.includes.count()));
+    lists.atline.reserve(size_t(like.atline.count()));
 }
 
 std::vector<std::string> sharedIdLines(const DeclarationLists& lists) {

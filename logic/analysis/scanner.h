@@ -25,6 +25,11 @@ struct DeclarationLists {
     NameValueList atline;    // name=0-based line, declarations of the document only
 };
 
+// Room in each list for as many lines as `like` holds: a scan of the same
+// script again then never grows them (storage doubling at half a million
+// lines moves them all at once).
+void reserveAsIn(DeclarationLists& lists, const DeclarationLists& like);
+
 // What the scanner needs from the outside world to find and read include files.
 class IncludeFileAccess {
 public:

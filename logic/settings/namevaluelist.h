@@ -22,6 +22,7 @@ public:
 
     void append(std::string line) { m_lines.push_back(std::move(line)); }
     void clear() { m_lines.clear(); }
+    void reserve(size_t lines) { m_lines.reserve(lines); }
     int count() const { return int(m_lines.size()); }
     const std::string& at(int i) const { return m_lines[size_t(i)]; }
     std::string& operator[](int i) { return m_lines[size_t(i)]; }
