@@ -43,13 +43,11 @@ std::unique_ptr<QTextDocument> LongPageView::preparePage(const HtmlView::PageDef
     // The view walks every paragraph of a page when it is given it, on the
     // window's thread: 50 to 100 ms for a report of 200,000 one-line
     // paragraphs. Joined many lines a paragraph (shown alike here, without
-    // paragraph spacing), it walks a few thousand.
+    // paragraph spacing), it walks a few thousand. A change of the wrapping
+    // and the setting of the layout walk them too: both are done here, off
+    // the window's thread, the wrapping as the view sets it.
     const std::string joined = paragraphjoin::join(boundedhtml::bound(html), kLinesPerParagraph);
     std::unique_ptr<QTextDocument> page = HtmlView::preparePage(defaults, joined);
-    // A change of the wrapping, as setting the layout, walks every line of
-    // the page: both are done here, off the window's thread, the wrapping as
-    // the view sets it. Showing it walks them once more, on the window's
-    // thread: about 50 ms for 200,000 lines.
     QTextOption option = page->defaultTextOption();
     option.setWrapMode(kWrap);
     page->setDefaultTextOption(option);
