@@ -42,7 +42,7 @@ static_assert(EditorControl::kBaseStyle == B::STYLE_DEFAULT &&
 
 // Texts larger than this keep no style bytes.
 constexpr size_t kStylelessBytes = size_t(32) << 20;
-constexpr size_t kLoadChunk = size_t(1) << 20;
+constexpr size_t kLoadChunk = size_t(256) << 10;
 constexpr int kStrikeIndicator = 8;
 constexpr int kSquiggleIndicator = 9;
 // Markers 25 to 31 are the fold margin's.
