@@ -32,8 +32,9 @@ public:
     // The palette the windows get with "theme=dark".
     static QPalette darkPalette();
 
-    // Printing: the printer keeps the user's choices between prints.
-    EditorPrinter& printer() { return *m_printer; }
+    // Printing: the printer keeps the user's choices between prints. It is
+    // made at its first use: making one loads the system's printing support.
+    EditorPrinter& printer();
     // Prints at once to the printer as it is set up; false, after telling
     // the user, when that failed.
     bool printNow();

@@ -42,8 +42,7 @@ void MainWindow::createDesktop() {
     };
 }
 
-DesktopFeatures::DesktopFeatures(MainWindow& main)
-    : QObject(&main), m_main(main), m_printer(std::make_unique<EditorPrinter>()) {
+DesktopFeatures::DesktopFeatures(MainWindow& main) : QObject(&main), m_main(main) {
     m_launcher = new ProcessLauncher(this);
     m_editorProgram = editorProgram();
     m_drop = new FileDropFilter(
@@ -154,27 +153,33 @@ bool DesktopFeatures::eventFilter(QObject* watched, QEvent* event) {
 
 // Printing --------------------------------------------------------------------
 
+EditorPrinter& DesktopFeatures::printer() {
+    if (!m_printer)
+        m_printer = std::make_unique<EditorPrinter>();
+    return *m_printer;
+}
+
 bool DesktopFeatures::printNow() {
-    m_printer->setTitle(fsys::toQt(m_main.document()->name()));
-    if (m_main.editor()->print(*m_printer))
+    printer().setTitle(fsys::toQt(m_main.document()->name()));
+    if (m_main.editor()->print(printer()))
         return true;
     showErrorReport(&m_main, "The document could not be printed");
     return false;
 }
 
 void DesktopFeatures::print() {
-    QPrintDialog dialog(m_printer.get(), &m_main);
+    QPrintDialog dialog(&printer(), &m_main);
     dialog.setObjectName(QStringLiteral("printdialog"));
     if (dialog.exec() == QDialog::Accepted)
         printNow();
 }
 
 void DesktopFeatures::preview() {
-    m_printer->setTitle(fsys::toQt(m_main.document()->name()));
-    QPrintPreviewDialog dialog(m_printer.get(), &m_main);
+    printer().setTitle(fsys::toQt(m_main.document()->name()));
+    QPrintPreviewDialog dialog(&printer(), &m_main);
     dialog.setObjectName(QStringLiteral("printpreview"));
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter*) { m_main.editor()->print(*m_printer); });
+            [this](QPrinter*) { m_main.editor()->print(printer()); });
     dialog.exec();
 }
 

@@ -42,7 +42,7 @@ static_assert(EditorControl::kBaseStyle == B::STYLE_DEFAULT &&
 
 // Texts larger than this keep no style bytes.
 constexpr size_t kStylelessBytes = size_t(32) << 20;
-constexpr size_t kLoadChunk = size_t(4) << 20;
+constexpr size_t kLoadChunk = size_t(256) << 10;
 constexpr int kStrikeIndicator = 8;
 constexpr int kSquiggleIndicator = 9;
 // Markers 25 to 31 are the fold margin's.
@@ -594,7 +594,12 @@ void EditorControl::appendLoad(std::string_view chunk) {
     m_breaks.feed(chunk);
     const bool crLfOnly = m_breaks.loneCr() + m_breaks.loneLf() == loneBefore;
     std::string joined;
-    if (m_heldCr) {
+    if (m_heldCr && crLfOnly) {
+        // The CR is the first half of a CR LF: it goes first on its own,
+        // rather than in a copy of the chunk.
+        appendRaw("\r");
+        m_heldCr = false;
+    } else if (m_heldCr) {
         joined.reserve(chunk.size() + 1);
         joined.push_back('\r');
         joined.append(chunk);

@@ -150,15 +150,16 @@ void EditorControlTest::loadKeepsBytes() {
     pieces.endLoad();
     QCOMPARE(QByteArray::fromStdString(pieces.wholeText()), held);
     QCOMPARE(QString::fromLatin1(lineBreakName(pieces.lineBreakStyle())), breaks);
+    QCOMPARE(pieces.lineCount(), editor.lineCount());
 }
 
 void EditorControlTest::fileIsShownAsUtf8OnlyWhenItAllIs_data() {
-    // A file is read in pieces of a few megabytes; these place the deciding
+    // A file is read in pieces of a quarter megabyte; these place the deciding
     // bytes at the start, across the cut between two pieces, and far after it.
     QTest::addColumn<std::string>("bytes");
     QTest::addColumn<bool>("utf8");
     const std::string big(size_t(9) << 20, 'a');
-    const size_t cut = size_t(4) << 20;
+    const size_t cut = size_t(256) << 10;
     QTest::newRow("ASCII") << "a\r\nb"s << true;
     QTest::newRow("empty") << ""s << true;
     QTest::newRow("UTF-8") << "caf\xc3\xa9\r\n"s << true;

@@ -125,8 +125,7 @@ void LiveScript::keepModelUp() {
     }
     m_pause->stop();
     m_copier->stop();
-    std::vector<std::string>().swap(m_copy);
-    m_copied = 0;
+    dropCopy();
 }
 
 void LiveScript::setDefinitionOn(bool on) {
@@ -142,8 +141,14 @@ void LiveScript::textChanged() {
     // Problems still to be drawn are of it too.
     m_copier->stop();
     m_drawer->stop();
+    dropCopy();
     if (keepsModel())
         m_pause->start();
+}
+
+void LiveScript::dropCopy() {
+    std::vector<std::string>().swap(m_copy);
+    m_copied = 0;
 }
 
 void LiveScript::startCopy() {
@@ -152,6 +157,12 @@ void LiveScript::startCopy() {
     const bool asked = m_pendingDefinition >= 0 || m_pendingRename;
     if (!keepsModel() && !asked)
         return;
+    // A text being loaded is only part of one: its copy waits for another
+    // pause, after the load.
+    if (m_editor.isLoading()) {
+        m_pause->start();
+        return;
+    }
     if (m_editor.textLength() > m_largestAnalysed) {
         clearProblems();
         m_pendingDefinition = -1;
@@ -177,9 +188,10 @@ void LiveScript::startCopy() {
 }
 
 void LiveScript::copySlice() {
-    if (m_editor.textVersion() != m_copyVersion) {
+    if (m_editor.textVersion() != m_copyVersion || m_editor.isLoading()) {
         // Changed meanwhile: the pause timer runs again.
         m_copier->stop();
+        dropCopy();
         return;
     }
     const auto [before, after] = m_editor.textPieces();

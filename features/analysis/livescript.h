@@ -118,6 +118,8 @@ private:
     void keepModelUp();
     void startCopy();
     void copySlice();
+    // Frees the slices of a copy that was given up.
+    void dropCopy();
     void startAnalysis();
     void analysisDone();
     void apply(Result& result);
