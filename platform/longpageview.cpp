@@ -6,8 +6,12 @@
 #include <QMouseEvent>
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QThreadPool>
+
+#include <vector>
 
 namespace {
 
@@ -22,6 +26,36 @@ void freeAside(QTextDocument* page) {
     page->setParent(nullptr);
     page->moveToThread(nullptr);
     QThreadPool::globalInstance()->start([page] { delete page; });
+}
+
+// The view lays out a paragraph whole as soon as any of it shows: one of
+// 200,000 lines ("<br>" after each) kept the window from painting for
+// seconds. Such a paragraph is split, kLinesPerParagraph lines a part, each
+// part with the paragraph's own format.
+void splitLongParagraphs(QTextDocument& page) {
+    QTextCursor cursor(&page);
+    cursor.beginEditBlock();
+    for (QTextBlock block = page.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        if (text.count(QChar::LineSeparator) < 2 * kLinesPerParagraph)
+            continue;
+        // From the end, so that the positions before stay true.
+        std::vector<int> cuts;
+        int lines = 0;
+        for (int i = 0; i < text.size(); ++i)
+            if (text[i] == QChar::LineSeparator && ++lines % kLinesPerParagraph == 0)
+                cuts.push_back(block.position() + i);
+        const QTextBlockFormat format = block.blockFormat();
+        for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
+            // The separator is selected, not deleted as a character: that
+            // would find its grapheme bounds, reading the whole paragraph.
+            cursor.setPosition(*cut);
+            cursor.setPosition(*cut + 1, QTextCursor::KeepAnchor);
+            cursor.insertBlock(format);
+        }
+        block = page.findBlock(cuts.back());
+    }
+    cursor.endEditBlock();
 }
 
 std::unique_ptr<QTextDocument> emptyPage() {
@@ -51,6 +85,8 @@ std::unique_ptr<QTextDocument> LongPageView::preparePage(const HtmlView::PageDef
     QTextOption option = page->defaultTextOption();
     option.setWrapMode(kWrap);
     page->setDefaultTextOption(option);
+    // Before the layout is set: it lays out a changed paragraph whole at once.
+    splitLongParagraphs(*page);
     page->setDocumentLayout(new QPlainTextDocumentLayout(page.get()));
     HtmlView::keepImagesInert(page.get());
     return page;

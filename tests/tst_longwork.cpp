@@ -98,6 +98,8 @@ private slots:
     void hugeOpenShowsTheProgressFirst();
     void longReportShowsAsAShortOneDoes();
     void longReportLinksJump();
+    void longReportInOneParagraphIsSplit_data();
+    void longReportInOneParagraphIsSplit();
     void cancelledReportKeepsThePreviousOne();
     void cancelledScanKeepsThePreviousInformation();
     void scanOfAHugeTextSeesTheLinesOfTheWhole();
@@ -320,6 +322,51 @@ void LongWorkTest::longReportLinksJump() {
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, from + QPoint(40, 0));
     QVERIFY(view->textCursor().hasSelection());
     QCOMPARE(jumps, std::vector<int32_t>{0});
+}
+
+void LongWorkTest::longReportInOneParagraphIsSplit_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("lineEnd");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("a line break after each") << "<p>"
+                                             << "<br>"
+                                             << "</p>";
+    QTest::newRow("preformatted") << "<pre>"
+                                  << ""
+                                  << "</pre>";
+}
+
+// The view lays out a paragraph whole as soon as a line of it shows: one of
+// thousands of lines is shown in parts, every line as it was.
+void LongWorkTest::longReportInOneParagraphIsSplit() {
+    QFETCH(QString, before);
+    QFETCH(QString, lineEnd);
+    QFETCH(QString, after);
+    const int count = 16000; // over a megabyte
+    std::vector<std::string> lines{before.toStdString()};
+    for (int i = 1; i <= count; ++i)
+        lines.push_back("game.vgs(" + std::to_string(i) + "): <a href=\"game.vgs#" +
+                        std::to_string(i) + "\">error: unknown word 'frobnicate' here</a>" +
+                        lineEnd.toStdString());
+    lines.push_back(after.toStdString());
+    QWidget main;
+    ErrorConsole console(&main, nullptr);
+    QVERIFY(console.showReport(lines));
+    QTextDocument* page = console.longReportView->document();
+    QCOMPARE(console.shownPage(), page);
+    QVERIFY(page->blockCount() >= count / 32);
+    for (QTextBlock block = page->begin(); block.isValid(); block = block.next())
+        QVERIFY(block.text().count(QChar::LineSeparator) < 64);
+    // Line for line what the HTML view shows.
+    HtmlView direct;
+    direct.loadLines(lines);
+    const QStringList shown = page->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(shown.size(), count);
+    QCOMPARE(shown, direct.toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+    QCOMPARE(linkTarget(page, QStringLiteral("game.vgs(77): error")), std::string());
+    QTextCursor at = page->find(QStringLiteral("game.vgs(7777): "));
+    at.setPosition(at.selectionEnd() + 1);
+    QCOMPARE(at.charFormat().anchorHref(), QStringLiteral("game.vgs#7777"));
 }
 
 void LongWorkTest::cancelledReportKeepsThePreviousOne() {

@@ -31,6 +31,14 @@ void TestParagraphJoin::join_data() {
     QTest::newRow("no paragraphs") << QByteArray("a<br/>b</pre>") << QByteArray("a<br/>b</pre>");
     QTest::newRow("a page that ends early")
         << QByteArray("<p>1</p>\r\n<") << QByteArray("<p>1</p>\r\n<");
+    QTest::newRow("preformatted lines, breaks at the ends kept")
+        << QByteArray("<p>1</p><pre>\na\r\nb\n\nc\n</pre><p>2</p><p>3</p>")
+        << QByteArray("<p>1</p><pre>\na<br/>b<br/><br/>c\n</pre><p>2<br>3</p>");
+    QTest::newRow("preformatted with attributes, unclosed")
+        << QByteArray("<pre class=\"x\">a\nb</pre><pre>a\nb")
+        << QByteArray("<pre class=\"x\">a<br/>b</pre><pre>a\nb");
+    QTest::newRow("a tag that only starts alike")
+        << QByteArray("<prefix>a\nb</prefix>") << QByteArray("<prefix>a\nb</prefix>");
     QTest::newRow("empty") << QByteArray() << QByteArray();
 }
 
