@@ -178,7 +178,10 @@ RecoveryStore::TakenLock RecoveryStore::takeOwnLock() const {
 }
 
 RecoveryStore::Lock RecoveryStore::adoptTakenLock(QString* error) {
-    TakenLock taken = m_lockTaking.get();
+    return adopt(m_lockTaking.get(), error);
+}
+
+RecoveryStore::Lock RecoveryStore::adopt(TakenLock taken, QString* error) {
     if (!taken.lock) {
         if (error)
             *error = taken.error;
@@ -191,16 +194,8 @@ RecoveryStore::Lock RecoveryStore::adoptTakenLock(QString* error) {
 bool RecoveryStore::lockOwn(QString* error) {
     if (m_ownLock)
         return true;
-    if (m_lockTaking.valid())
-        return adoptTakenLock(error) == Lock::Held;
-    TakenLock taken = takeOwnLock();
-    if (!taken.lock) {
-        if (error)
-            *error = taken.error;
-        return false;
-    }
-    m_ownLock = std::move(taken.lock);
-    return true;
+    const Lock lock = m_lockTaking.valid() ? adoptTakenLock(error) : adopt(takeOwnLock(), error);
+    return lock == Lock::Held;
 }
 
 RecoveryStore::Lock RecoveryStore::lockOwnAside(QString* error) {

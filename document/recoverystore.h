@@ -94,7 +94,8 @@ private:
         QString error;
     };
     TakenLock takeOwnLock() const;
-    // The lock being taken on another thread, if any, made this store's.
+    // A lock taken, or the one being taken on another thread, made this store's.
+    Lock adopt(TakenLock taken, QString* error);
     Lock adoptTakenLock(QString* error);
 
     QString m_directory;

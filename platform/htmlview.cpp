@@ -130,8 +130,12 @@ HtmlView::PageDefaults HtmlView::pageDefaults() const {
 
 std::unique_ptr<QTextDocument> HtmlView::preparePage(const PageDefaults& defaults,
                                                      const std::string& html) {
-    const std::string bounded = boundedhtml::bound(html);
-    const QString text = shownText(bounded, isValidUtf8(html));
+    return prepareBoundedPage(defaults, boundedhtml::bound(html), isValidUtf8(html));
+}
+
+std::unique_ptr<QTextDocument> HtmlView::prepareBoundedPage(const PageDefaults& defaults,
+                                                            const std::string& bounded, bool utf8) {
+    const QString text = shownText(bounded, utf8);
     auto page = std::make_unique<InertDocument>(nullptr);
     page->setUndoRedoEnabled(false);
     page->setDefaultFont(defaults.font);

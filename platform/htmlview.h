@@ -36,6 +36,10 @@ public:
     PageDefaults pageDefaults() const;
     static std::unique_ptr<QTextDocument> preparePage(const PageDefaults& defaults,
                                                       const std::string& html);
+    // The same for HTML bounded already (boundedhtml::bound); `utf8` tells
+    // how its bytes read.
+    static std::unique_ptr<QTextDocument> prepareBoundedPage(const PageDefaults& defaults,
+                                                             const std::string& bounded, bool utf8);
     void showPage(std::unique_ptr<QTextDocument> page);
     // Keeps a page's images unloaded under its current layout (a page given
     // another layout needs this again).

@@ -2,6 +2,7 @@
 
 #include "logic/text/boundedhtml.h"
 #include "logic/text/paragraphjoin.h"
+#include "logic/text/utf8.h"
 
 #include <QMouseEvent>
 #include <QPlainTextDocumentLayout>
@@ -81,7 +82,8 @@ std::unique_ptr<QTextDocument> LongPageView::preparePage(const HtmlView::PageDef
     // and the setting of the layout walk them too: both are done here, off
     // the window's thread, the wrapping as the view sets it.
     const std::string joined = paragraphjoin::join(boundedhtml::bound(html), kLinesPerParagraph);
-    std::unique_ptr<QTextDocument> page = HtmlView::preparePage(defaults, joined);
+    std::unique_ptr<QTextDocument> page =
+        HtmlView::prepareBoundedPage(defaults, joined, isValidUtf8(html));
     QTextOption option = page->defaultTextOption();
     option.setWrapMode(kWrap);
     page->setDefaultTextOption(option);

@@ -71,15 +71,12 @@ ErrorConsole::ErrorConsole(QWidget* mainWindow, JumpToLine jumpToLine)
 }
 
 void ErrorConsole::showView(bool longReport) {
-    if (longReport) {
-        longReportView->show();
-        reportView->hide();
+    reportView->setVisible(!longReport);
+    longReportView->setVisible(longReport);
+    if (longReport)
         reportView->clearView();
-    } else {
-        reportView->show();
-        longReportView->hide();
+    else
         longReportView->clearView();
-    }
 }
 
 void ErrorConsole::keepLines(std::vector<std::string> lines) {
