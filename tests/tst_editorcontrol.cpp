@@ -94,6 +94,8 @@ private slots:
     void columnSelectionPieces_data();
     void columnSelectionPieces();
     void caretStaysLitOnLongLines();
+    void longLineLayoutFollowsEdits_data();
+    void longLineLayoutFollowsEdits();
     void textIsDrawnOnlyOnceLoaded_data();
     void textIsDrawnOnlyOnceLoaded();
 };
@@ -856,6 +858,99 @@ void EditorControlTest::caretStaysLitOnLongLines() {
     QCOMPARE(period(), 0);
     editor.loadText("short\r\n");
     QCOMPARE(period(), blink);
+}
+
+void EditorControlTest::longLineLayoutFollowsEdits_data() {
+    QTest::addColumn<double>("where"); // how far into the line, 1 for its end
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("typed at the end") << 1.0 << 0 << "ab cd 12";
+    QTest::newRow("typed in the middle") << 0.5 << 0 << "x y";
+    QTest::newRow("typed near the start") << 0.0001 << 0 << "z";
+    QTest::newRow("erased at the end") << 1.0 << 7 << "";
+    QTest::newRow("replaced in the middle") << 0.5 << 40 << "if";
+    QTest::newRow("a word split by a blank") << 0.25 << 0 << " ";
+    QTest::newRow("a tab") << 0.75 << 0 << "\t";
+    QTest::newRow("characters of two and three bytes") << 0.6 << 0 << "\u00e9\u20ac";
+}
+
+// After edits anywhere in a long line, every character stands where a fresh
+// editor with the same text puts it: the kept part of an earlier layout
+// never shows through.
+void EditorControlTest::longLineLayoutFollowsEdits() {
+    QFETCH(double, where);
+    QFETCH(int, removed);
+    QFETCH(QString, typed);
+    static const char* const words[] = {"definescript",
+                                        "fight",
+                                        "(who,",
+                                        "how)",
+                                        "variable",
+                                        "\tluck",
+                                        "strength",
+                                        "+",
+                                        "5)",
+                                        "\xc3\xa9t\xc3\xa9",
+                                        "averyveryverylongwordoftwentyeight",
+                                        "end"};
+    std::string line;
+    for (unsigned i = 0; line.size() < 150 * 1024; ++i)
+        line += std::string(words[(i * 7) % 12]) + ' ' + std::to_string(i % 997) + ' ';
+    const std::string text = line + "\r\nshort\r\n";
+    LexedEditor fixture;
+    EditorControl& editor = fixture.editor;
+    editor.setLexer(&fixture.lexer);
+    editor.resize(600, 300);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.loadText(text);
+    // Laid out once before the edit, so that the edit finds a layout.
+    editor.setSelStart(int64_t(line.size()));
+    editor.viewport()->repaint();
+    const int64_t at = std::min<int64_t>(int64_t(line.size() * where), int64_t(line.size()));
+    editor.selectRange(at - removed, removed);
+    if (removed > 0)
+        QTest::keyClick(&editor, Qt::Key_Backspace);
+    for (const QChar c : typed) {
+        if (c == QLatin1Char('\t'))
+            QTest::keyClick(&editor, Qt::Key_Tab);
+        else if (c.unicode() < 0x80)
+            QTest::keyClicks(&editor, QString(c));
+        else // the key events of the test library carry Latin-1 only
+            editor.replaceSelection(QString(c).toUtf8().toStdString());
+        editor.viewport()->repaint();
+    }
+    QCOMPARE(editor.textLength(), int64_t(text.size()) - removed + int64_t(typed.toUtf8().size()));
+
+    // Scrolled to the line's start, so that no position left of the view is
+    // rounded the other way.
+    auto* component = editor.findChild<QsciScintillaBase*>();
+    component->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 0ul);
+    const int64_t end = editor.lineEnd(0);
+    std::vector<int64_t> samples;
+    for (int64_t p = 0; p <= end; p += 509)
+        samples.push_back(p);
+    for (int64_t p = std::max<int64_t>(0, at - 300); p <= std::min(end, at + 300); ++p)
+        samples.push_back(p);
+    samples.push_back(end);
+    std::vector<int> kept;
+    for (const int64_t p : samples)
+        kept.push_back(editor.characterCell(p).left());
+    // The same line laid out from nothing, with the same text and styles.
+    const unsigned long cache =
+        static_cast<unsigned long>(component->SendScintilla(QsciScintillaBase::SCI_GETLAYOUTCACHE));
+    component->SendScintilla(QsciScintillaBase::SCI_SETLAYOUTCACHE,
+                             static_cast<unsigned long>(QsciScintillaBase::SC_CACHE_NONE));
+    component->SendScintilla(QsciScintillaBase::SCI_SETLAYOUTCACHE, cache);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const int fresh = editor.characterCell(samples[i]).left();
+        if (kept[i] != fresh)
+            QFAIL(qPrintable(QStringLiteral("position %1 of %2 stands at %3, laid out anew at %4")
+                                 .arg(samples[i])
+                                 .arg(end)
+                                 .arg(kept[i])
+                                 .arg(fresh)));
+    }
 }
 
 void EditorControlTest::textIsDrawnOnlyOnceLoaded_data() {
