@@ -16,10 +16,6 @@
 
 namespace {
 
-// Each edit in a line makes the component measure the whole line again:
-// about half a second a megabyte, whatever the wrap mode.
-constexpr size_t kLongLine = size_t(1) << 20;
-
 const struct {
     LineBreakStyle style;
     Command command;
@@ -82,8 +78,9 @@ void MainWindow::textLoaded() {
     if (!notice) {
         notice = new QMessageBox(
             QMessageBox::Information, QApplication::applicationName(),
-            QStringLiteral("This file has a line longer than 1 MB, and every key typed in such "
-                           "a line takes seconds: it is shown read-only."),
+            QStringLiteral("This file has a line longer than %1 MB, which takes the editor "
+                           "too long to lay out after each key: it is shown read-only.")
+                .arg(kLongLine >> 20),
             QMessageBox::Ok, this);
         notice->setObjectName(QStringLiteral("longlinenotice"));
         notice->setWindowModality(Qt::NonModal);

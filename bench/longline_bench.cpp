@@ -2,9 +2,11 @@
 // after the open, a keystroke at the end of the line with the paint it brings,
 // and the processor time the window takes at rest with the caret there. Each
 // figure stands beside the same one on a short line of the same window.
+#include "app/desktopfeatures.h"
 #include "app/mainwindow.h"
 #include "benchapp.h"
 #include "benchutil.h"
+#include "features/edit/documentwords.h"
 #include "platform/editorcontrol.h"
 #include "platform/filedialogs.h"
 
@@ -90,10 +92,15 @@ double cpuMs() {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
 
-// Processor time a second while the window rests with the caret at `position`.
-double restingCpu(EditorControl* editor, int64_t position) {
-    editor->setSelStart(position);
-    QTest::qWait(1000); // what the move brought settles first
+// Processor time a second while the window rests with the caret at `position`,
+// once the work that the typing brought (the gathering of the document's
+// words for completion, a pass over the whole text) is over.
+double restingCpu(MainWindow* main, int64_t position) {
+    main->editor()->setSelStart(position);
+    QTest::qWait(1500);
+    while (main->desktop()->documentWords()->isGathering())
+        QTest::qWait(50);
+    QTest::qWait(500);
     const double c0 = cpuMs(), t0 = bench::nowMs();
     QTest::qWait(3000);
     return (cpuMs() - c0) * 1000.0 / (bench::nowMs() - t0);
@@ -138,8 +145,8 @@ int main(int argc, char** argv) {
         const int keys = megabytes > 10 ? 3 : 5;
         const double longKey = keyMedian(editor, editor->lineEnd(0), keys);
         const double shortKey = keyMedian(editor, editor->lineEnd(1), keys);
-        const double longRest = restingCpu(editor, editor->lineEnd(0));
-        const double shortRest = restingCpu(editor, editor->lineEnd(1));
+        const double longRest = restingCpu(main, editor->lineEnd(0));
+        const double shortRest = restingCpu(main, editor->lineEnd(1));
         // The keys went where they were typed, and nothing else changed.
         const bool right = editor->lineCount() == 2 &&
                            editor->lineEnd(0) == int64_t(bytes) + keys &&

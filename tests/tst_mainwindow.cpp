@@ -356,8 +356,8 @@ void MainWindowTest::wideUnicodeFilesAreRefused() {
 void MainWindowTest::longLineOpensReadOnly_data() {
     QTest::addColumn<int>("length");
     QTest::addColumn<bool>("readOnly");
-    QTest::newRow("a line of 1 MB") << (1 << 20) << false;
-    QTest::newRow("one byte longer") << (1 << 20) + 1 << true;
+    QTest::newRow("a line at the bound") << int(MainWindow::kLongLine) << false;
+    QTest::newRow("one byte longer") << int(MainWindow::kLongLine) + 1 << true;
 }
 
 void MainWindowTest::longLineOpensReadOnly() {
@@ -371,7 +371,8 @@ void MainWindowTest::longLineOpensReadOnly() {
     auto* notice = w->findChild<QMessageBox*>("longlinenotice");
     QCOMPARE(notice != nullptr && notice->isVisible(), readOnly);
     if (notice) {
-        QVERIFY(notice->text().contains("longer than 1 MB"));
+        QVERIFY(notice->text().contains(
+            QStringLiteral("longer than %1 MB").arg(MainWindow::kLongLine >> 20)));
         QVERIFY(!notice->isModal());
         notice->close();
     }
