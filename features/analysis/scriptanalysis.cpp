@@ -8,10 +8,13 @@
 #include "platform/editorcontrol.h"
 #include "platform/errorreport.h"
 #include "platform/filesystem.h"
+#include "platform/freeaside.h"
 #include "platform/longtask.h"
 
 #include <QApplication>
 #include <QLineEdit>
+
+#include <utility>
 
 // Include files as the window finds them: on disk by the fixed-name rule, read
 // into one include buffer in turn, missing ones asked for with the file
@@ -187,7 +190,8 @@ void ScriptAnalysis::showScriptInfo() {
         const bool whole = scanner.parseall(lines, false, false);
         if (scanner.stopped())
             return;
-        m_lists = std::move(lists);
+        // The lists of the scan before are freed aside.
+        freeAside(std::exchange(m_lists, std::move(lists)));
         if (!whole)
             return;
         // The lists are taken: from here on the window is filled whatever

@@ -2,26 +2,15 @@
 
 #include "logic/edit/completion.h"
 #include "platform/editorcontrol.h"
+#include "platform/freeaside.h"
+#include "platform/longtask.h"
 
 #include <QFutureWatcher>
-#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <algorithm>
 #include <memory>
 #include <vector>
-
-namespace {
-
-// Many words take a while to free: another thread does it.
-template <typename T> void freeAside(T words) {
-    if (words.empty())
-        return;
-    auto taken = std::make_shared<T>(std::move(words));
-    QThreadPool::globalInstance()->start([taken]() mutable { taken.reset(); });
-}
-
-} // namespace
 
 DocumentWords::DocumentWords(EditorControl& editor, completion::CompletionSource& source,
                              QObject* parent)
@@ -76,6 +65,10 @@ void DocumentWords::startPass() {
 }
 
 void DocumentWords::gatherSlice() {
+    // The turns of the event loop that long work lets through are for
+    // painting: the pass waits for it to end.
+    if (LongTask::anyRunning())
+        return;
     if (m_editor.textVersion() != m_version) {
         textChanged();
         return;

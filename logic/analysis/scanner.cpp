@@ -83,7 +83,13 @@ public:
                 list.setLines(std::move(lines));
             }
         }
-        m_slots.resize(64);
+        // Room for as many names as the list held before: scanning the same
+        // script again never doubles the table (a table of millions of slots
+        // is made and filled in one go when it doubles).
+        size_t slots = 64;
+        while (slots < 2 * (std::max(m_spare.size(), size_t(list.count())) + 1))
+            slots *= 2;
+        m_slots.resize(slots);
         for (int i = 0; i < list.count(); ++i) {
             const std::string& line = list.at(i);
             if (line.find('=') == std::string::npos)
