@@ -12,12 +12,14 @@
 #include "features/edit/findresultswindow.h"
 #include "features/help/contexthelp.h"
 #include "features/help/helpviewer.h"
+#include "logic/edit/completion.h"
 #include "logic/edit/highlightrules.h"
 #include "logic/edit/theme.h"
 #include "platform/editorcontrol.h"
 #include "platform/editorprinter.h"
 #include "platform/filedrop.h"
 #include "platform/htmlview.h"
+#include "platform/longtask.h"
 #include "platform/processlauncher.h"
 #include "support/mainwindowfixture.h"
 #include "support/testsupport.h"
@@ -100,6 +102,7 @@ private slots:
     void textDropStaysTheEditors();
     void completionBeforeAnyScan_data();
     void completionBeforeAnyScan();
+    void documentWordsWaitForLongWork();
 
 private:
     MainWindow* start(const std::string& ini, const std::vector<std::string>& files = {});
@@ -441,6 +444,29 @@ void DesktopTest::completionBeforeAnyScan_data() {
         << QByteArray() << QByteArray("gammaray gam") << QByteArray("gammaray gammaray");
     QTest::newRow("a word just typed, words turned off")
         << QByteArray("documentwords=off\r\n") << QByteArray("gammaray gam") << QByteArray();
+}
+
+// The turns of the event loop that long work lets through paint the windows;
+// the gathering of the document's words goes on once the work is over.
+void DesktopTest::documentWordsWaitForLongWork() {
+    const std::string doc = writeFile(*m_dir, "doc.vgs", "alpha beta\r\n");
+    MainWindow* w = start({}, {doc});
+    DocumentWords* words = w->desktop()->documentWords();
+    words->setPause(0);
+    QTRY_VERIFY(!words->isGathering());
+    const size_t before = w->completionSource()->documentWordCount();
+    {
+        LongTask work(w, QStringLiteral("work"), false);
+        w->editor()->setSelStart(0);
+        QTest::keyClicks(w->editor(), "gammaray ");
+        for (int i = 0; i < 20; ++i)
+            work.step(0, 0);
+        QTest::qWait(100);
+        QVERIFY(words->isGathering());
+        QCOMPARE(w->completionSource()->documentWordCount(), before);
+    }
+    QTRY_VERIFY(!words->isGathering());
+    QCOMPARE(w->completionSource()->documentWordCount(), before + 1);
 }
 
 void DesktopTest::completionBeforeAnyScan() {
