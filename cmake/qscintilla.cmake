@@ -31,8 +31,11 @@ if(SCRIVLET_OWN_QSCINTILLA)
     set_target_properties(QScintilla::QScintilla PROPERTIES
       IMPORTED_LOCATION ${scrivlet_qsci_out}/lib/libqscintilla2_qt6.a
       INTERFACE_INCLUDE_DIRECTORIES ${scrivlet_qsci_out}/include
-      IMPORTED_NO_SYSTEM TRUE
+      SYSTEM FALSE
       INTERFACE_LINK_LIBRARIES "Qt6::Widgets;Qt6::PrintSupport")
+    # A component rebuilt, or removed, for another build directory
+    # configures this one again, which relinks against it or rebuilds it.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${scrivlet_qsci_out}/stamp)
     message(STATUS "QScintilla: built from source with ${scrivlet_qsci_count} patches")
   else()
     message(WARNING "QScintilla could not be built from source, so the system's library is used: "
