@@ -123,11 +123,22 @@ log=$out/obj/build.log
 ) >"$log" 2>&1 || fail "the build failed (log: $log)"
 [ -f "$out/obj/libqscintilla2_qt6.a" ] || fail "the build left no libqscintilla2_qt6.a (log: $log)"
 
-# The library and the public headers, each put in place whole.
+# The library and the public headers, each put in place whole. A file that
+# has not changed keeps its time, so that what includes or links it is not
+# built again.
+keep_or_copy() {
+  if cmp -s "$1" "$2/$3"; then
+    cp -p "$2/$3" "$2.new/$3"
+  else
+    cp "$1" "$2.new/$3"
+  fi
+}
 rm -rf "$out/lib.new" "$out/include.new"
 mkdir -p "$out/lib.new" "$out/include.new/Qsci"
-cp "$out/obj/libqscintilla2_qt6.a" "$out/lib.new/"
-cp "$out/src/src/Qsci/"*.h "$out/include.new/Qsci/"
+keep_or_copy "$out/obj/libqscintilla2_qt6.a" "$out/lib" libqscintilla2_qt6.a
+for h in "$out/src/src/Qsci/"*.h; do
+  keep_or_copy "$h" "$out/include" "Qsci/$(basename "$h")"
+done
 rm -rf "${out:?}/lib" "${out:?}/include"
 mv "$out/lib.new" "$out/lib"
 mv "$out/include.new" "$out/include"
