@@ -50,7 +50,7 @@ exec 9>"$out/lock"
 flock 9
 
 patches=()
-while read -r line; do
+while read -r line || [ -n "$line" ]; do
   case "$line" in '' | '#'*) continue ;; esac
   [ -f "$patchdir/$line" ] || fail "patch $line of the series is missing"
   patches+=("$line")
