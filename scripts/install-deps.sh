@@ -14,6 +14,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqscintilla2-qt6-dev
   # draws the editor's own SVG icon
   libqt6svg6
+  # fetch, patch and build the editing component from its source package
+  # (scripts/build-qscintilla.sh); the system's library above is the fallback
+  curl patch qmake6
 )
 case "${1:-run}" in
   run) ;;
