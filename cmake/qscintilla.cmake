@@ -32,7 +32,10 @@ if(SCRIVLET_OWN_QSCINTILLA)
       IMPORTED_LOCATION ${scrivlet_qsci_out}/lib/libqscintilla2_qt6.a
       INTERFACE_INCLUDE_DIRECTORIES ${scrivlet_qsci_out}/include
       SYSTEM FALSE
-      INTERFACE_LINK_LIBRARIES "Qt6::Widgets;Qt6::PrintSupport")
+      INTERFACE_LINK_LIBRARIES "Qt6::Widgets;Qt6::PrintSupport"
+      # The series lays out a changed line from where it changed: the
+      # editor lets longer lines be edited.
+      INTERFACE_COMPILE_DEFINITIONS SCRIVLET_LONG_LINE_LAYOUT)
     # A component rebuilt, or removed, for another build directory
     # configures this one again, which relinks against it or rebuilds it.
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${scrivlet_qsci_out}/stamp)

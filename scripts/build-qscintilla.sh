@@ -118,7 +118,7 @@ log=$out/obj/build.log
 (
   cd "$out/obj"
   qmake6 "$out/src/src/qscintilla.pro" CONFIG+=staticlib CONFIG+=release \
-    "QMAKE_CXXFLAGS_RELEASE=-O2 -g" &&
+    "QMAKE_CXXFLAGS_RELEASE=-O2" &&
     make -j "$jobs"
 ) >"$log" 2>&1 || fail "the build failed (log: $log)"
 [ -f "$out/obj/libqscintilla2_qt6.a" ] || fail "the build left no libqscintilla2_qt6.a (log: $log)"
