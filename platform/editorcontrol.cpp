@@ -51,9 +51,6 @@ constexpr int kCompileErrorMarker = 21;
 int markerOf(EditorControl::LineMark mark) {
     return mark == EditorControl::LineMark::Problem ? kProblemMarker : kCompileErrorMarker;
 }
-// Each blink of the caret draws its line again, and the component lays the
-// line out again to draw it: on a line longer than this the caret stays lit.
-constexpr int64_t kSteadyCaretLine = 64 * 1024;
 // Margins: 0 line numbers, 1 bookmarks, 2 fold marks, 3 problems and errors.
 constexpr unsigned long kBookmarkMargin = 1;
 constexpr unsigned long kFoldMargin = 2;

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,6 +25,15 @@
 class QsciLexer;
 class QsciPrinter;
 class QsciScintillaBase;
+
+// On a line longer than this the caret stays lit. The system's component
+// lays the caret's line out again for each blink; the patched one keeps the
+// layout, and a blink draws only what is on screen.
+#ifdef SCRIVLET_LONG_LINE_LAYOUT
+inline constexpr int64_t kSteadyCaretLine = std::numeric_limits<int64_t>::max();
+#else
+inline constexpr int64_t kSteadyCaretLine = 64 * 1024;
+#endif
 
 class EditorControl : public QWidget {
     Q_OBJECT

@@ -833,8 +833,9 @@ void EditorControlTest::columnSelectionPieces() {
     QCOMPARE(editor.wholeText(), std::string("one\r\ntwo\r\nsix\r\nend"));
 }
 
-// Each blink draws the caret's line again, which lays it out again: on a long
-// line the caret stops blinking, wherever it came from, and blinks again off it.
+// With a component that lays the caret's line out again for each blink, the
+// caret stops blinking on a long line, wherever it came from, and blinks again
+// off it; with one that keeps the layout it blinks on every line.
 void EditorControlTest::caretStaysLitOnLongLines() {
     EditorControl editor;
     editor.show();
@@ -844,18 +845,19 @@ void EditorControlTest::caretStaysLitOnLongLines() {
     };
     const long blink = period();
     QVERIFY(blink > 0);
+    const long onLong = kSteadyCaretLine < 70 * 1024 ? 0 : blink;
     editor.loadText(std::string(70 * 1024, 'a') + "\r\nshort\r\n");
-    QCOMPARE(period(), 0); // a load puts the caret on the first line
+    QCOMPARE(period(), onLong); // a load puts the caret on the first line
     editor.setSelStart(editor.lineStart(1));
     QCOMPARE(period(), blink);
     QTest::keyClick(&editor, Qt::Key_Up);
-    QCOMPARE(period(), 0);
+    QCOMPARE(period(), onLong);
     QTest::keyClick(&editor, Qt::Key_Down);
     QCOMPARE(period(), blink);
     // A selection from the short line up into the long one has its caret there.
     editor.setSelStart(editor.lineStart(1));
     QTest::keyClick(&editor, Qt::Key_Up, Qt::ShiftModifier);
-    QCOMPARE(period(), 0);
+    QCOMPARE(period(), onLong);
     editor.loadText("short\r\n");
     QCOMPARE(period(), blink);
 }
