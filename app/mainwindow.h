@@ -54,146 +54,86 @@ struct MainHooks {
     std::function<void()> beforeJump;     // a jump to a line is about to move the caret
 };
 
+// A file with a line longer than this opens read-only. The component built
+// with the project's patches lays a changed line out from where it changed
+// (milliseconds a key at the end of a 16 MB line, a third of a second when the
+// caret first comes onto it); the system's lays the whole line out at every key.
+#ifdef SCRIVLET_LONG_LINE_LAYOUT
+inline constexpr size_t kReadOnlyLineLength = size_t(16) << 20;
+#else
+inline constexpr size_t kReadOnlyLineLength = size_t(1) << 20;
+#endif
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // A file with a line longer than this opens read-only. The component
-    // built with the project's patches lays out only what changed in a line
-    // (milliseconds a key at 16 MB, a third of a second when the caret first
-    // comes onto it); the system's lays the whole line out at every key.
-#ifdef SCRIVLET_LONG_LINE_LAYOUT
-    static constexpr size_t kLongLine = size_t(16) << 20;
-#else
-    static constexpr size_t kLongLine = size_t(1) << 20;
-#endif
+    static constexpr size_t kLongLine = kReadOnlyLineLength;
 
     // The arguments are the files named on the command line, as bytes.
     explicit MainWindow(std::vector<std::string> arguments, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // The editor that holds the document's text.
-    EditorControl* editor() const {
-        return m_editor;
-    }
+    EditorControl* editor() const { return m_editor; }
     // The open document: its name, directory, modified flag and line breaks.
-    Document* document() const {
-        return m_document;
-    }
+    Document* document() const { return m_document; }
     // Controls.
-    QLabel* caretLabel() const {
-        return m_caretLabel;
-    }
-    QLabel* tokenLabel() const {
-        return m_tokenLabel;
-    }
+    QLabel* caretLabel() const { return m_caretLabel; }
+    QLabel* tokenLabel() const { return m_tokenLabel; }
     // The document's line breaks: "CR LF", "LF" or "CR".
-    QLabel* lineBreakLabel() const {
-        return m_lineBreakLabel;
-    }
+    QLabel* lineBreakLabel() const { return m_lineBreakLabel; }
     // What the last search came to when it found nothing; hidden otherwise.
-    QLabel* searchLabel() const {
-        return m_searchLabel;
-    }
+    QLabel* searchLabel() const { return m_searchLabel; }
     // Lists every match in the document and its include files; choosing one
     // opens it (an include file as the document, after the save question).
     void findInIncludes();
     // The list, made at the first search.
-    FindResultsWindow* existingFindResults() const {
-        return m_findResults;
-    }
-    EditorFileDialog* openDialog() const {
-        return m_openDialog;
-    }
-    EditorFileDialog* saveDialog() const {
-        return m_saveDialog;
-    }
+    FindResultsWindow* existingFindResults() const { return m_findResults; }
+    EditorFileDialog* openDialog() const { return m_openDialog; }
+    EditorFileDialog* saveDialog() const { return m_saveDialog; }
     // The recent-files menu's items, 0 to 9.
-    QAction* recentItem(int slot) const {
-        return m_recentItems[slot];
-    }
+    QAction* recentItem(int slot) const { return m_recentItems[slot]; }
 
     // The settings, and the values that mirror settings between reading
     // and writing them.
-    Settings& settings() {
-        return m_settings;
-    }
-    const Settings& settings() const {
-        return m_settings;
-    }
-    const std::string& settingsPath() const {
-        return m_settingsPath;
-    }
-    void setSettingsPath(const std::string& path) {
-        m_settingsPath = path;
-    }
-    std::string& helpDirectory() {
-        return m_helpDirectory;
-    }
-    const std::string& includeDirectory() const {
-        return m_includeDirectory;
-    }
-    CompilerSettings& compilerSettings() {
-        return m_compilerSettings;
-    }
+    Settings& settings() { return m_settings; }
+    const Settings& settings() const { return m_settings; }
+    const std::string& settingsPath() const { return m_settingsPath; }
+    void setSettingsPath(const std::string& path) { m_settingsPath = path; }
+    std::string& helpDirectory() { return m_helpDirectory; }
+    const std::string& includeDirectory() const { return m_includeDirectory; }
+    CompilerSettings& compilerSettings() { return m_compilerSettings; }
 
     // The shared dialogs. The message dialog is made at its first use.
     MessageDialog* message();
-    LocateDialog* locateDialog() const {
-        return m_locateDialog;
-    }
+    LocateDialog* locateDialog() const { return m_locateDialog; }
 
     // The subsystems, created with the windows; the main window forwards its
     // menu commands to them.
-    ContextHelp* contextHelp() const {
-        return m_contextHelp;
-    }
-    ScriptAnalysis* analysis() const {
-        return m_analysis;
-    }
-    CompilerIntegration* compiler() const {
-        return m_compiler;
-    }
-    EditingTools* tools() const {
-        return m_tools;
-    }
+    ContextHelp* contextHelp() const { return m_contextHelp; }
+    ScriptAnalysis* analysis() const { return m_analysis; }
+    CompilerIntegration* compiler() const { return m_compiler; }
+    EditingTools* tools() const { return m_tools; }
     // Conveniences beyond the classic editor (each may be off).
-    VerdiganLexer* lexer() const {
-        return m_lexer;
-    }
-    DiskWatch* diskWatch() const {
-        return m_diskWatch;
-    }
-    CompletionPopup* completionPopup() const {
-        return m_completionPopup;
-    }
-    completion::CompletionSource* completionSource() const {
-        return m_completionSource.get();
-    }
+    VerdiganLexer* lexer() const { return m_lexer; }
+    DiskWatch* diskWatch() const { return m_diskWatch; }
+    CompletionPopup* completionPopup() const { return m_completionPopup; }
+    completion::CompletionSource* completionSource() const { return m_completionSource.get(); }
     // Problems while typing, compile errors at their lines, go to definition.
-    LiveScript* live() const {
-        return m_live;
-    }
-    QLabel* problemLabel() const {
-        return m_problemLabel;
-    }
+    LiveScript* live() const { return m_live; }
+    QLabel* problemLabel() const { return m_problemLabel; }
     // The look, printing, dropped files and completion's names from the start.
-    DesktopFeatures* desktop() const {
-        return m_desktop;
-    }
+    DesktopFeatures* desktop() const { return m_desktop; }
 
     // Moves the caret to a line of the open document (the information window
     // and the error console use it).
     void jumpToLine(int32_t column, int32_t line, const std::string& documentPath, bool selectLine);
 
     // The normalised token under the caret, as `tokenLabel` shows it.
-    const std::string& caretToken() const {
-        return m_caretToken;
-    }
+    const std::string& caretToken() const { return m_caretToken; }
 
     // How the subsystems take part in the settings and the editor's Escape.
-    MainHooks& hooks() {
-        return m_hooks;
-    }
+    MainHooks& hooks() { return m_hooks; }
 
     // The menu item of a command.
     QAction* action(Command command) const;
@@ -262,9 +202,7 @@ public:
     // was restored.
     bool offerRecovery();
     // Milliseconds between recovery copies while the text changes (set before the first show).
-    void setRecoveryInterval(int milliseconds) {
-        m_recoveryInterval = milliseconds;
-    }
+    void setRecoveryInterval(int milliseconds) { m_recoveryInterval = milliseconds; }
 
     // Runs the start-up steps once; called on the first show.
     void startUp();
