@@ -67,8 +67,6 @@ inline constexpr size_t kReadOnlyLineLength = size_t(1) << 20;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr size_t kLongLine = kReadOnlyLineLength;
-
     // The arguments are the files named on the command line, as bytes.
     explicit MainWindow(std::vector<std::string> arguments, QWidget* parent = nullptr);
     ~MainWindow() override;

@@ -69,7 +69,7 @@ void MainWindow::convertLineBreaks(LineBreakStyle style) {
 
 void MainWindow::textLoaded() {
     showLineBreaks();
-    const bool tooLong = m_editor->longestLoadedLine() > kLongLine;
+    const bool tooLong = m_editor->longestLoadedLine() > kReadOnlyLineLength;
     m_editor->setReadOnly(tooLong);
     if (!tooLong)
         return;
@@ -80,7 +80,7 @@ void MainWindow::textLoaded() {
             QMessageBox::Information, QApplication::applicationName(),
             QStringLiteral("This file has a line longer than %1 MB, which takes the editor "
                            "too long to lay out after each key: it is shown read-only.")
-                .arg(kLongLine >> 20),
+                .arg(kReadOnlyLineLength >> 20),
             QMessageBox::Ok, this);
         notice->setObjectName(QStringLiteral("longlinenotice"));
         notice->setWindowModality(Qt::NonModal);

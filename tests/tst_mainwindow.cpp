@@ -356,8 +356,8 @@ void MainWindowTest::wideUnicodeFilesAreRefused() {
 void MainWindowTest::longLineOpensReadOnly_data() {
     QTest::addColumn<int>("length");
     QTest::addColumn<bool>("readOnly");
-    QTest::newRow("a line at the bound") << int(MainWindow::kLongLine) << false;
-    QTest::newRow("one byte longer") << int(MainWindow::kLongLine) + 1 << true;
+    QTest::newRow("a line at the bound") << int(kReadOnlyLineLength) << false;
+    QTest::newRow("one byte longer") << int(kReadOnlyLineLength) + 1 << true;
 }
 
 void MainWindowTest::longLineOpensReadOnly() {
@@ -372,7 +372,7 @@ void MainWindowTest::longLineOpensReadOnly() {
     QCOMPARE(notice != nullptr && notice->isVisible(), readOnly);
     if (notice) {
         QVERIFY(notice->text().contains(
-            QStringLiteral("longer than %1 MB").arg(MainWindow::kLongLine >> 20)));
+            QStringLiteral("longer than %1 MB").arg(kReadOnlyLineLength >> 20)));
         QVERIFY(!notice->isModal());
         notice->close();
     }

@@ -2,6 +2,7 @@
 
 #include "logic/compiler/reportlinks.h"
 #include "platform/filesystem.h"
+#include "platform/freeaside.h"
 #include "platform/htmlview.h"
 #include "platform/longpageview.h"
 #include "platform/longtask.h"
@@ -15,6 +16,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -82,10 +84,7 @@ void ErrorConsole::showView(bool longReport) {
 void ErrorConsole::keepLines(std::vector<std::string> lines) {
     // The lines of a long report take a tenth of a second to free: another
     // thread frees them.
-    auto previous = std::make_shared<std::vector<std::string>>(std::move(reportLines));
-    reportLines = std::move(lines);
-    if (previous->size() > 10000)
-        QThreadPool::globalInstance()->start([previous] { previous->clear(); });
+    freeAside(std::exchange(reportLines, std::move(lines)));
 }
 
 void ErrorConsole::clearReport() {
