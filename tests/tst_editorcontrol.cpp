@@ -49,7 +49,23 @@ struct LexedEditor {
                 lexer.refreshStyles();
         });
     }
+    // Highlighted and shown, ready to be laid out and drawn.
+    bool show() {
+        editor.setLexer(&lexer);
+        editor.resize(600, 300);
+        editor.show();
+        return QTest::qWaitForWindowExposed(&editor);
+    }
 };
+
+// Drops the component's line layouts: the next question lays them out anew.
+void dropLayouts(QsciScintillaBase* component) {
+    const unsigned long cache =
+        static_cast<unsigned long>(component->SendScintilla(QsciScintillaBase::SCI_GETLAYOUTCACHE));
+    component->SendScintilla(QsciScintillaBase::SCI_SETLAYOUTCACHE,
+                             static_cast<unsigned long>(QsciScintillaBase::SC_CACHE_NONE));
+    component->SendScintilla(QsciScintillaBase::SCI_SETLAYOUTCACHE, cache);
+}
 } // namespace
 
 class EditorControlTest : public QObject {
@@ -96,6 +112,8 @@ private slots:
     void caretStaysLitOnLongLines();
     void longLineLayoutFollowsEdits_data();
     void longLineLayoutFollowsEdits();
+    void longLineLayoutIsTheSameOnEveryPath_data();
+    void longLineLayoutIsTheSameOnEveryPath();
     void textIsDrawnOnlyOnceLoaded_data();
     void textIsDrawnOnlyOnceLoaded();
 };
@@ -901,10 +919,7 @@ void EditorControlTest::longLineLayoutFollowsEdits() {
     const std::string text = line + "\r\nshort\r\n";
     LexedEditor fixture;
     EditorControl& editor = fixture.editor;
-    editor.setLexer(&fixture.lexer);
-    editor.resize(600, 300);
-    editor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QVERIFY(fixture.show());
     editor.loadText(text);
     // Laid out once before the edit, so that the edit finds a layout.
     editor.setSelStart(int64_t(line.size()));
@@ -939,11 +954,7 @@ void EditorControlTest::longLineLayoutFollowsEdits() {
     for (const int64_t p : samples)
         kept.push_back(editor.characterCell(p).left());
     // The same line laid out from nothing, with the same text and styles.
-    const unsigned long cache =
-        static_cast<unsigned long>(component->SendScintilla(QsciScintillaBase::SCI_GETLAYOUTCACHE));
-    component->SendScintilla(QsciScintillaBase::SCI_SETLAYOUTCACHE,
-                             static_cast<unsigned long>(QsciScintillaBase::SC_CACHE_NONE));
-    component->SendScintilla(QsciScintillaBase::SCI_SETLAYOUTCACHE, cache);
+    dropLayouts(component);
     for (size_t i = 0; i < samples.size(); ++i) {
         const int fresh = editor.characterCell(samples[i]).left();
         if (kept[i] != fresh)
@@ -953,6 +964,80 @@ void EditorControlTest::longLineLayoutFollowsEdits() {
                                  .arg(kept[i])
                                  .arg(fresh)));
     }
+}
+
+void EditorControlTest::longLineLayoutIsTheSameOnEveryPath_data() {
+    QTest::addColumn<QByteArrayList>("words");
+    QTest::newRow("ASCII") << QByteArrayList{
+        "definescript", "fight", "(who,", "how)", "+", "5)", "averyveryverylongwordoftwentyeight"};
+    QTest::newRow("two- and three-byte characters")
+        << QByteArrayList{"\xc3\xa9t\xc3\xa9", "fight", "\xe2\x82\xac", "a\xc3\xa9"};
+    QTest::newRow("control characters") << QByteArrayList{"a\x01z", "fight", "\x1b", "end"};
+    QTest::newRow("long runs of blanks")
+        << QByteArrayList{"fight", QByteArray(400, ' ') + "end", "luck"};
+    QTest::newRow("8-bit text") << QByteArrayList{"caf\xe9", "fight", "\xff\xfe", "end"};
+}
+
+// A line of megabytes is laid out the same, to the pixel, whichever way the
+// component takes: in one go or from an edit on, and for lines with a tab
+// (which the component measures one segment after the other) or without.
+void EditorControlTest::longLineLayoutIsTheSameOnEveryPath() {
+    QFETCH(QByteArrayList, words);
+    std::string line;
+    for (unsigned i = 0; line.size() < (size_t(3) << 19); ++i)
+        line += words[int((i * 7) % unsigned(words.size()))].toStdString() + ' ' +
+                std::to_string(i % 997) + ' ';
+    LexedEditor fixture;
+    EditorControl& editor = fixture.editor;
+    QVERIFY(fixture.show());
+    editor.loadText(line + "\r\nshort\r\n");
+    editor.viewport()->repaint();
+    auto* component = editor.findChild<QsciScintillaBase*>();
+    const int64_t at = int64_t(line.size() / 4);
+    std::vector<int64_t> samples;
+    for (int64_t p = 0; p < int64_t(line.size()); p += 4093)
+        samples.push_back(p);
+    for (int64_t p = at - 300; p <= at + 300; ++p)
+        samples.push_back(p);
+    // Scrolled to the line's start, as an edit scrolls the caret into view.
+    const auto cells = [&] {
+        component->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 0ul);
+        std::vector<int> left;
+        for (const int64_t p : samples)
+            left.push_back(editor.characterCell(p).left());
+        return left;
+    };
+    // The same text with a tab after it, laid out from nothing.
+    const auto cellsWithTabAfter = [&] {
+        editor.selectRange(editor.lineEnd(0), 0);
+        editor.replaceSelection("\t");
+        dropLayouts(component);
+        const std::vector<int> left = cells();
+        editor.selectRange(editor.lineEnd(0) - 1, 1);
+        editor.replaceSelection("");
+        editor.viewport()->repaint();
+        return left;
+    };
+    const auto compare = [&](const std::vector<int>& got, const std::vector<int>& expected,
+                             const char* what) {
+        for (size_t i = 0; i < samples.size(); ++i) {
+            if (got[i] != expected[i])
+                QFAIL(qPrintable(QStringLiteral("%1: position %2 stands at %3, with a tab at %4")
+                                     .arg(QLatin1String(what))
+                                     .arg(samples[i])
+                                     .arg(got[i])
+                                     .arg(expected[i])));
+        }
+    };
+    const std::vector<int> whole = cells();
+    compare(whole, cellsWithTabAfter(), "laid out whole");
+    if (QTest::currentTestFailed())
+        return;
+    editor.selectRange(at, 0);
+    editor.replaceSelection("x y");
+    editor.viewport()->repaint();
+    const std::vector<int> fromEdit = cells();
+    compare(fromEdit, cellsWithTabAfter(), "laid out from an edit");
 }
 
 void EditorControlTest::textIsDrawnOnlyOnceLoaded_data() {
