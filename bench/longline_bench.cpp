@@ -106,6 +106,21 @@ double restingCpu(MainWindow* main, int64_t position) {
     return (cpuMs() - c0) * 1000.0 / (bench::nowMs() - t0);
 }
 
+// Opens `path` in a new main window and returns the time until its first
+// paint is over.
+double openAndPaint(MainWindow* main, const std::string& path) {
+    main->resize(1000, 700);
+    main->show();
+    // The window's own first paint is over before the open is timed.
+    (void)QTest::qWaitForWindowExposed(main);
+    paintNow(main);
+    const double t0 = bench::nowMs();
+    main->openDialog()->setFileName(path);
+    main->openChosenFile();
+    paintNow(main->editor());
+    return bench::nowMs() - t0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -129,17 +144,8 @@ int main(int argc, char** argv) {
         const std::string size = std::to_string(megabytes) + " MB";
         MainWindow* main = createWindows({});
         main->setSettingsPath(ini);
-        main->resize(1000, 700);
-        main->show();
-        // The window's own first paint is over before the open is timed.
-        (void)QTest::qWaitForWindowExposed(main);
+        const double firstPaint = openAndPaint(main, path);
         EditorControl* editor = main->editor();
-        paintNow(main);
-        const double t0 = bench::nowMs();
-        main->openDialog()->setFileName(path);
-        main->openChosenFile();
-        paintNow(editor);
-        const double firstPaint = bench::nowMs() - t0;
         // A guard may show such a line read-only: the figures are for typing.
         editor->setReadOnly(false);
         const int keys = megabytes > 10 ? 3 : 5;
@@ -164,6 +170,17 @@ int main(int argc, char** argv) {
         bench::row("processor at rest, caret at the end of a long line (ms/s)", size, longRest,
                    shortRest, 1.5, 0);
         main->setModified(false);
+        delete main;
+        QFile::remove(QString::fromStdString(path));
+    }
+    // A file this large keeps no styles, so its long line is one run of one
+    // style, which the component cuts into pieces itself. Shown read-only.
+    if (argc == 1) {
+        const std::string path = writeLongLine(dir, size_t(40) << 20);
+        MainWindow* main = createWindows({});
+        main->setSettingsPath(ini);
+        bench::row("first paint of a file of one long line, too large for styles", "40 MB",
+                   openAndPaint(main, path), 0, 0, 0);
         delete main;
         QFile::remove(QString::fromStdString(path));
     }
