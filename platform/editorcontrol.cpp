@@ -43,6 +43,12 @@ static_assert(EditorControl::kBaseStyle == B::STYLE_DEFAULT &&
 // Texts larger than this keep no style bytes.
 constexpr size_t kStylelessBytes = size_t(32) << 20;
 constexpr size_t kLoadChunk = size_t(256) << 10;
+// Texts from this size on have the component's index of line starts sized
+// before they come in; smaller ones grow it in a moment.
+constexpr size_t kSizedLineIndex = size_t(16) << 20;
+// SCI_ALLOCATELINES, which the project's build of the component answers (the
+// system's ignores it).
+constexpr unsigned int kAllocateLines = 2089;
 constexpr int kStrikeIndicator = 8;
 constexpr int kSquiggleIndicator = 9;
 // Markers 25 to 31 are the fold margin's.
@@ -543,6 +549,9 @@ void EditorControl::applyDocumentSettings(bool utf8) {
 void EditorControl::beginLoad(size_t sizeHint, bool utf8) {
     m_heldCr = false;
     m_breaks = LineBreakCounter();
+    m_loadHint = sizeHint;
+    m_loadFed = 0;
+    m_lineIndexSized = false;
     ++m_textVersion;
     m_editsKnown = false;
     m_lowestChange = 0;
@@ -589,6 +598,9 @@ void EditorControl::appendLoad(std::string_view chunk) {
     // converting; it keeps a CR at the end for the next chunk as well.
     const size_t loneBefore = m_breaks.loneCr() + m_breaks.loneLf();
     m_breaks.feed(chunk);
+    m_loadFed += chunk.size();
+    if (!m_lineIndexSized)
+        sizeLineIndex();
     const bool crLfOnly = m_breaks.loneCr() + m_breaks.loneLf() == loneBefore;
     std::string joined;
     if (m_heldCr && crLfOnly) {
@@ -612,6 +624,20 @@ void EditorControl::appendLoad(std::string_view chunk) {
         appendRaw(chunk);
     else
         appendRaw(toCrLf(chunk));
+}
+
+// Room in the index of line starts for the lines the whole text will likely
+// have, judged from its first piece with a quarter to spare: the index grows
+// by copying itself into a larger one, a tenth of a second each time at tens
+// of millions of lines. Room asked for and not used costs address space only.
+void EditorControl::sizeLineIndex() {
+    m_lineIndexSized = true;
+    if (m_loadHint < kSizedLineIndex || m_loadFed == 0)
+        return;
+    const size_t lines = m_breaks.crLf() + m_breaks.loneCr() + m_breaks.loneLf();
+    const double expected = double(lines) / double(m_loadFed) * double(m_loadHint) * 1.25;
+    const size_t room = std::min(size_t(expected) + 1024, m_loadHint / 4);
+    m_sci->SendScintilla(kAllocateLines, static_cast<unsigned long>(room));
 }
 
 void EditorControl::endLoad() {

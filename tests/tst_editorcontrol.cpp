@@ -75,6 +75,8 @@ private slots:
     void loadKeepsBytes();
     void fileIsShownAsUtf8OnlyWhenItAllIs_data();
     void fileIsShownAsUtf8OnlyWhenItAllIs();
+    void largeFileKeepsEveryLine_data();
+    void largeFileKeepsEveryLine();
     void piecesAroundTheEdit_data();
     void piecesAroundTheEdit();
     void linesAndCaret();
@@ -171,6 +173,38 @@ void EditorControlTest::loadKeepsBytes() {
     QCOMPARE(QByteArray::fromStdString(pieces.wholeText()), held);
     QCOMPARE(QString::fromLatin1(lineBreakName(pieces.lineBreakStyle())), breaks);
     QCOMPARE(pieces.lineCount(), editor.lineCount());
+}
+
+void EditorControlTest::largeFileKeepsEveryLine_data() {
+    // Room for the lines of a large file is made from its first piece (a
+    // quarter megabyte): these have a first piece like the rest, one of far
+    // longer lines, and one of far shorter lines than the rest.
+    QTest::addColumn<int>("firstLine");
+    QTest::addColumn<int>("line");
+    QTest::newRow("lines alike") << 20 << 20;
+    QTest::newRow("long lines first") << 5000 << 20;
+    QTest::newRow("short lines first") << 1 << 60;
+}
+
+void EditorControlTest::largeFileKeepsEveryLine() {
+    QFETCH(int, firstLine);
+    QFETCH(int, line);
+    const size_t cut = size_t(256) << 10;
+    std::string text;
+    std::vector<int64_t> starts;
+    while (text.size() < (size_t(17) << 20)) {
+        starts.push_back(int64_t(text.size()));
+        const int width = text.size() < cut ? firstLine : line;
+        text += std::to_string(starts.size()) + std::string(size_t(width), 'x') + "\r\n";
+    }
+    QTemporaryDir dir;
+    EditorControl editor;
+    QVERIFY(editor.loadFile(testsupport::writeFile(dir, "large.vgs", text)));
+    QVERIFY(editor.textView() == text);
+    QCOMPARE(editor.lineCount(), int(starts.size()));
+    for (size_t i = 0; i < starts.size(); i += 997)
+        QCOMPARE(editor.lineStart(int(i)), starts[i]);
+    QCOMPARE(editor.lineStart(int(starts.size()) - 1), starts.back());
 }
 
 void EditorControlTest::fileIsShownAsUtf8OnlyWhenItAllIs_data() {
