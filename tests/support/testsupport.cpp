@@ -15,6 +15,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -52,7 +53,10 @@ void whenModalAppears(std::function<void(QWidget*)> act, int timeoutMs) {
     QObject::connect(timer, &QTimer::timeout, [timer, before, act, elapsed, timeoutMs] {
         *elapsed += 10;
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal != before.data() && modal->isVisible()) {
+        // The progress window of long work (shown when a step is slow, as a
+        // save's flush can be on a busy machine) is not the one waited for.
+        if (modal && modal != before.data() && modal->isVisible() &&
+            !qobject_cast<QProgressDialog*>(modal)) {
             timer->stop();
             timer->deleteLater();
             act(modal);

@@ -18,7 +18,8 @@ class QTemporaryDir;
 namespace testsupport {
 
 // Runs `act` on the next modal widget that becomes active and is not the one
-// active now; gives up after timeoutMs. Register before the call that blocks.
+// active now, nor a progress window; gives up after timeoutMs. Register
+// before the call that blocks.
 void whenModalAppears(std::function<void(QWidget*)> act, int timeoutMs = 5000);
 // Clicks the child button whose object name or caption (without "&") is given;
 // false when there is none.
