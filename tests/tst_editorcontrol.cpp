@@ -77,6 +77,7 @@ private slots:
     void fileIsShownAsUtf8OnlyWhenItAllIs();
     void largeFileKeepsEveryLine_data();
     void largeFileKeepsEveryLine();
+    void largeTextsGiveWayToOneAnother();
     void piecesAroundTheEdit_data();
     void piecesAroundTheEdit();
     void linesAndCaret();
@@ -205,6 +206,22 @@ void EditorControlTest::largeFileKeepsEveryLine() {
     for (size_t i = 0; i < starts.size(); i += 997)
         QCOMPARE(editor.lineStart(int(i)), starts[i]);
     QCOMPARE(editor.lineStart(int(starts.size()) - 1), starts.back());
+}
+
+// A large text is freed on a thread of its own when the next one has taken
+// its place: the next ones are whole, and the editor goes on working.
+void EditorControlTest::largeTextsGiveWayToOneAnother() {
+    EditorControl editor;
+    for (const char fill : {'a', 'b', 'c'}) {
+        const std::string text = std::string(size_t(65) << 20, fill) + "\r\nend\r\n";
+        editor.loadText(text);
+        QVERIFY(editor.textView() == text);
+        QCOMPARE(editor.lineText(1), std::string("end"));
+    }
+    editor.loadText("short\r\n");
+    editor.selectRange(0, 0);
+    editor.replaceSelection("x");
+    QCOMPARE(editor.lineText(0), std::string("xshort"));
 }
 
 void EditorControlTest::fileIsShownAsUtf8OnlyWhenItAllIs_data() {
