@@ -5,9 +5,12 @@
 #include "logic/text/textutil.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <new>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -64,6 +67,47 @@ void appendAll(std::string& line, std::initializer_list<std::string_view> pieces
 //
 // Names are tokens, and a token never holds "=", so the line of a name is the
 // one that starts with the name and then "=".
+// The slots of a table of names, every one empty as it is made: a large
+// table comes from calloc as pages the system clears when they are first
+// touched, so that a doubled table costs nothing until its slots are used
+// (filling one of millions of slots in one go held the window for tens of
+// milliseconds, and the first scan of a large script doubles it often).
+class SlotTable {
+public:
+    struct Slot {
+        uint32_t hash;
+        int stored; // 0 for none, kMoved once moved on, else the line's index + 1
+    };
+    static constexpr int kMoved = -1;
+
+    SlotTable() = default;
+    explicit SlotTable(size_t size)
+        : m_slots(static_cast<Slot*>(std::calloc(size, sizeof(Slot)))), m_size(size) {
+        if (!m_slots)
+            throw std::bad_alloc();
+    }
+    SlotTable(SlotTable&& other) noexcept
+        : m_slots(std::exchange(other.m_slots, nullptr)), m_size(std::exchange(other.m_size, 0)) {}
+    SlotTable& operator=(SlotTable&& other) noexcept {
+        std::free(m_slots);
+        m_slots = std::exchange(other.m_slots, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        return *this;
+    }
+    SlotTable(const SlotTable&) = delete;
+    SlotTable& operator=(const SlotTable&) = delete;
+    ~SlotTable() { std::free(m_slots); }
+
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    Slot& operator[](size_t at) { return m_slots[at]; }
+    const Slot& operator[](size_t at) const { return m_slots[at]; }
+
+private:
+    Slot* m_slots = nullptr;
+    size_t m_size = 0;
+};
+
 class IndexedList {
 public:
     // With `afresh` the list is emptied, and the lines written from then on
@@ -89,7 +133,7 @@ public:
         size_t slots = 64;
         while (slots < 2 * (std::max(m_spare.size(), size_t(list.count())) + 1))
             slots *= 2;
-        m_slots.resize(slots);
+        m_slots = SlotTable(slots);
         for (int i = 0; i < list.count(); ++i) {
             const std::string& line = list.at(i);
             if (line.find('=') == std::string::npos)
@@ -147,10 +191,7 @@ public:
     }
 
 private:
-    struct Slot {
-        uint32_t hash = 0;
-        int index = -1;
-    };
+    using Slot = SlotTable::Slot;
 
     std::string_view nameOf(int index) const {
         const std::string& line = m_list.at(index);
@@ -186,14 +227,14 @@ private:
         return found >= 0 || m_old.empty() ? found : findIn(m_old, name, hash);
     }
 
-    int findIn(const std::vector<Slot>& slots, std::string_view name, uint32_t hash) const {
+    int findIn(const SlotTable& slots, std::string_view name, uint32_t hash) const {
         const size_t mask = slots.size() - 1;
         for (size_t at = hash & mask;; at = (at + 1) & mask) {
             const Slot& slot = slots[at];
-            if (slot.index == kEmpty)
+            if (slot.stored == 0)
                 return -1;
-            if (slot.index >= 0 && slot.hash == hash && isLineOf(m_list.at(slot.index), name))
-                return slot.index;
+            if (slot.stored > 0 && slot.hash == hash && isLineOf(m_list.at(slot.stored - 1), name))
+                return slot.stored - 1;
         }
     }
 
@@ -231,11 +272,11 @@ private:
     void insert(int index, uint32_t hash) {
         if ((m_names + 1) * 2 > m_slots.size()) {
             moveOldNames(m_old.size());
-            m_old.swap(m_slots);
-            m_slots.assign(m_old.size() * 2, Slot{});
+            m_old = std::move(m_slots);
+            m_slots = SlotTable(m_old.size() * 2);
             m_moved = 0;
         }
-        place(Slot{hash, index});
+        place(Slot{hash, index + 1});
         ++m_names;
         moveOldNames(kMovesPerInsert);
     }
@@ -246,33 +287,31 @@ private:
         const size_t end = std::min(m_old.size(), m_moved + slots);
         for (; m_moved < end; ++m_moved) {
             Slot& slot = m_old[m_moved];
-            if (slot.index >= 0) {
+            if (slot.stored > 0) {
                 place(slot);
                 // Searches of the old table go on past it.
-                slot.index = kMoved;
+                slot.stored = SlotTable::kMoved;
             }
         }
         if (m_moved == m_old.size())
-            std::vector<Slot>().swap(m_old);
+            m_old = SlotTable();
     }
 
     void place(Slot slot) {
         const size_t mask = m_slots.size() - 1;
         size_t at = slot.hash & mask;
-        while (m_slots[at].index != kEmpty)
+        while (m_slots[at].stored != 0)
             at = (at + 1) & mask;
         m_slots[at] = slot;
     }
 
-    static constexpr int kEmpty = -1;
-    static constexpr int kMoved = -2;
     static constexpr size_t kMovesPerInsert = 4;
 
     NameValueList& m_list;
-    std::vector<Slot> m_slots;
-    std::vector<Slot> m_old; // the table before the last doubling, until its names have moved
-    size_t m_moved = 0;      // the old table's slots looked at so far
-    size_t m_names = 0;      // in both tables
+    SlotTable m_slots;
+    SlotTable m_old;    // the table before the last doubling, until its names have moved
+    size_t m_moved = 0; // the old table's slots looked at so far
+    size_t m_names = 0; // in both tables
     std::vector<std::string> m_spare; // the old lines, whose storage is reused
     size_t m_nextSpare = 0;
 };
