@@ -549,9 +549,7 @@ void EditorControl::applyDocumentSettings(bool utf8) {
 void EditorControl::beginLoad(size_t sizeHint, bool utf8) {
     m_heldCr = false;
     m_breaks = LineBreakCounter();
-    m_loadHint = sizeHint;
-    m_loadFed = 0;
-    m_lineIndexSized = false;
+    m_unsizedLoad = sizeHint;
     ++m_textVersion;
     m_editsKnown = false;
     m_lowestChange = 0;
@@ -598,9 +596,8 @@ void EditorControl::appendLoad(std::string_view chunk) {
     // converting; it keeps a CR at the end for the next chunk as well.
     const size_t loneBefore = m_breaks.loneCr() + m_breaks.loneLf();
     m_breaks.feed(chunk);
-    m_loadFed += chunk.size();
-    if (!m_lineIndexSized)
-        sizeLineIndex();
+    if (m_unsizedLoad > 0)
+        sizeLineIndex(chunk.size());
     const bool crLfOnly = m_breaks.loneCr() + m_breaks.loneLf() == loneBefore;
     std::string joined;
     if (m_heldCr && crLfOnly) {
@@ -630,13 +627,13 @@ void EditorControl::appendLoad(std::string_view chunk) {
 // have, judged from its first piece with a quarter to spare: the index grows
 // by copying itself into a larger one, a tenth of a second each time at tens
 // of millions of lines. Room asked for and not used costs address space only.
-void EditorControl::sizeLineIndex() {
-    m_lineIndexSized = true;
-    if (m_loadHint < kSizedLineIndex || m_loadFed == 0)
+void EditorControl::sizeLineIndex(size_t firstPiece) {
+    const size_t size = std::exchange(m_unsizedLoad, 0);
+    if (size < kSizedLineIndex)
         return;
     const size_t lines = m_breaks.crLf() + m_breaks.loneCr() + m_breaks.loneLf();
-    const double expected = double(lines) / double(m_loadFed) * double(m_loadHint) * 1.25;
-    const size_t room = std::min(size_t(expected) + 1024, m_loadHint / 4);
+    const double expected = double(lines) / double(firstPiece) * double(size) * 1.25;
+    const size_t room = std::min(size_t(expected) + 1024, size / 4);
     m_sci->SendScintilla(kAllocateLines, static_cast<unsigned long>(room));
 }
 

@@ -413,7 +413,7 @@ private:
     void flushChange();
     void checkCaret();
     void appendRaw(std::string_view bytes);
-    void sizeLineIndex();
+    void sizeLineIndex(size_t firstPiece);
     void applyDocumentSettings(bool utf8);
     int64_t normalisePosition(int64_t position) const;
     std::pair<int64_t, int64_t> mainPiece() const;
@@ -448,10 +448,9 @@ private:
     LineBreakCounter m_breaks;
     LineBreakStyle m_lineBreakStyle = LineBreakStyle::CrLf;
     size_t m_longestLoadedLine = 0;
-    // The size a load was begun with and how much of it came so far; whether
-    // the component's index of line starts was sized from the first piece.
-    size_t m_loadHint = 0, m_loadFed = 0;
-    bool m_lineIndexSized = false;
+    // The size a load was begun with, until the component's index of line
+    // starts is sized from its first piece.
+    size_t m_unsizedLoad = 0;
     void* m_previousDocument = nullptr;
     // Where the previous document's caret and view were, for abortLoad.
     int64_t m_previousAnchor = 0, m_previousCaret = 0, m_previousFirstLine = 0, m_previousX = 0;

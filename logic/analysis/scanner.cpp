@@ -5,6 +5,7 @@
 #include "logic/text/textutil.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -57,16 +58,6 @@ void appendAll(std::string& line, std::initializer_list<std::string_view> pieces
     }
 }
 
-// A name=value list together with a hash table from each name to its first
-// line, so that lookups stay cheap in lists of tens of thousands of lines. The
-// table holds line indexes with their names' hashes and compares against the
-// lines themselves only when the hashes agree, so it costs no allocation per
-// name and seldom touches a line. Every write of a scan goes through here, and
-// the scanner never writes an empty value, so no line is ever removed and the
-// table stays true.
-//
-// Names are tokens, and a token never holds "=", so the line of a name is the
-// one that starts with the name and then "=".
 // The slots of a table of names, every one empty as it is made: a large
 // table comes from calloc as pages the system clears when they are first
 // touched, so that a doubled table costs nothing until its slots are used
@@ -108,6 +99,16 @@ private:
     size_t m_size = 0;
 };
 
+// A name=value list together with a hash table from each name to its first
+// line, so that lookups stay cheap in lists of tens of thousands of lines. The
+// table holds line indexes with their names' hashes and compares against the
+// lines themselves only when the hashes agree, so it costs no allocation per
+// name and seldom touches a line. Every write of a scan goes through here, and
+// the scanner never writes an empty value, so no line is ever removed and the
+// table stays true.
+//
+// Names are tokens, and a token never holds "=", so the line of a name is the
+// one that starts with the name and then "=".
 class IndexedList {
 public:
     // With `afresh` the list is emptied, and the lines written from then on
